@@ -1,0 +1,33 @@
+# Shared build settings as INTERFACE targets; every project target links
+# them through kivora_target_defaults().
+
+add_library(kivora_warnings INTERFACE)
+add_library(kivora::warnings ALIAS kivora_warnings)
+target_compile_options(kivora_warnings INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wshadow -Wconversion
+    -Wno-sign-conversion -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+    -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough>)
+
+add_library(kivora_sanitize INTERFACE)
+add_library(kivora::sanitize ALIAS kivora_sanitize)
+if(KIVORA_SANITIZE)
+  set(_allowed "address;undefined" "address" "undefined" "thread")
+  string(REPLACE ";" "," _sanitizers "${KIVORA_SANITIZE}")
+  if(NOT _sanitizers MATCHES "^(address|undefined|thread)(,(address|undefined))*$")
+    message(FATAL_ERROR "KIVORA_SANITIZE must be 'address;undefined' or 'thread', not '${KIVORA_SANITIZE}'")
+  endif()
+  target_compile_options(kivora_sanitize INTERFACE
+    -fsanitize=${_sanitizers} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  target_link_options(kivora_sanitize INTERFACE -fsanitize=${_sanitizers})
+endif()
+
+# The render must give the same bytes on every build: no fused multiply-add,
+# no value-changing optimisation.
+add_library(kivora_strict_fp INTERFACE)
+add_library(kivora::strict_fp ALIAS kivora_strict_fp)
+target_compile_options(kivora_strict_fp INTERFACE
+  $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
+
+function(kivora_target_defaults target)
+  target_link_libraries(${target} PRIVATE kivora::warnings kivora::sanitize)
+endfunction()

@@ -1,0 +1,125 @@
+// The window's sound state and the play road: MakeSound, Play with its
+// 1000-slot ring and 0.12 s minimum interval, Save over an abstract dialog,
+// and the dialog preparation. Free of Qt; the window supplies the controls
+// through the small interfaces below.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "audio/sound_device.h"
+#include "audio/wave_template.h"
+#include "render/render.h"
+
+namespace kivora::audio {
+
+class ParameterSource {
+ public:
+  virtual ~ParameterSource() = default;
+  virtual render::SoundParameters ReadSoundParameters() = 0;
+};
+
+class PlayButton {  // cmdPlay
+ public:
+  virtual ~PlayButton() = default;
+  virtual void SetPlayEnabled(bool enabled) = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::steady_clock::time_point Now() = 0;
+};
+
+class SteadyClock final : public Clock {
+ public:
+  std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
+};
+
+// Stand-in for the common dialog cdlgLoad. The properties keep the values
+// the window gives them; ShowSave returns false when the user cancels.
+class SaveDialog {
+ public:
+  virtual ~SaveDialog() = default;
+  bool cancelError = false;
+  std::string filter;       // "(*.WAV)|*.WAV"
+  std::uint32_t flags = 0;  // 4100
+  std::string fileName;
+  virtual bool ShowSave() = 0;
+};
+
+// What a failed play or save came from, so the window can say what to do.
+enum class FailureCause {
+  Template,  // wav.wav missing, unreadable, truncated or rejected; sound too short
+  Format,    // a format the sound device refuses
+  Render,    // an arithmetic fault in the render
+  Device,    // a sound device operation failed
+  Write,     // the file could not be written (save only)
+};
+
+// A failed play; what() is the technical reason.
+class PlayError : public std::runtime_error {
+ public:
+  PlayError(FailureCause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
+  FailureCause cause() const noexcept { return cause_; }
+
+ private:
+  FailureCause cause_;
+};
+
+// A failed render or write after the save dialog closed.
+class SaveError : public std::runtime_error {
+ public:
+  SaveError(FailureCause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
+  FailureCause cause() const noexcept { return cause_; }
+
+ private:
+  FailureCause cause_;
+};
+
+class SoundController {
+ public:
+  static constexpr int kRingSlots = 1000;
+  static constexpr std::chrono::milliseconds kMinimumInterval{120};
+
+  SoundController(SoundDevice& device, std::filesystem::path templatePath, ParameterSource& controls,
+                  PlayButton& playButton, Clock& clock);
+
+  // Start-up: the two notification events (receiver: the window's callback).
+  void CreateEvents(std::function<void(EventHandle)> receiver);
+  void DestroyEvents() noexcept;  // shut-down
+
+  std::unique_ptr<SoundBuffer> MakeSound();  // throws PlayError
+  void Play();                               // throws PlayError
+  // Returns false when the user cancelled; throws PlayError from its
+  // opening play and SaveError for a failure after the dialog.
+  bool Save(SaveDialog& dialog);
+  void PrepareDialog(SaveDialog& dialog);  // cmdLoad Click
+
+  // For tests and the window.
+  int NextSlot() const noexcept { return nextSlot_; }
+  const SoundBuffer* Slot(int index) const noexcept { return ring_[static_cast<std::size_t>(index)].get(); }
+  EventHandle Event(int index) const noexcept { return events_[static_cast<std::size_t>(index)]; }
+  const WaveTemplateReader& Template() const noexcept { return reader_; }
+
+ private:
+  SoundDevice& device_;
+  WaveTemplateReader reader_;
+  ParameterSource& controls_;
+  PlayButton& playButton_;
+  Clock& clock_;
+  std::array<EventHandle, 2> events_{};
+  render::SampleBuffer samples_;
+  std::array<std::unique_ptr<SoundBuffer>, kRingSlots> ring_;
+  int nextSlot_ = 0;
+  std::optional<std::chrono::steady_clock::time_point> lastPlay_;
+};
+
+}  // namespace kivora::audio

@@ -1,0 +1,71 @@
+// Our stand-in for the platform sound device: a device that creates sound
+// buffers of B bytes in a wave format, plays them once from byte 0, mixed
+// with every other playing buffer, and signals position notifications.
+// The real device lives in audio/sdl; tests use the mixer directly or a fake.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <span>
+
+#include "audio/wave_format.h"
+
+namespace kivora::audio {
+
+using EventHandle = std::uint32_t;  // non-zero when valid
+
+// Flags of a sound buffer (the values the window passes; kept for fidelity).
+inline constexpr std::uint32_t kCtrlPositionNotify = 256;
+inline constexpr std::uint32_t kGetCurrentPosition2 = 65536;
+inline constexpr std::uint32_t kSoundBufferFlags = kCtrlPositionNotify | kGetCurrentPosition2;  // 65792
+
+struct BufferDescription {
+  std::uint32_t flags = 0;
+  std::int32_t bufferBytes = 0;  // B
+};
+
+struct NotificationPosition {
+  std::int32_t offset = 0;
+  EventHandle event = 0;
+};
+
+// One sound buffer. Destroying it (releasing the last hold) ends its
+// playback; after the destructor returns the audio thread no longer touches
+// anything of it.
+class SoundBuffer {
+ public:
+  virtual ~SoundBuffer() = default;
+  virtual const WaveFormat& Format() const noexcept = 0;
+  virtual std::int32_t Length() const noexcept = 0;  // B
+  virtual void SetNotificationPositions(std::span<const NotificationPosition> positions) = 0;
+  // Copies bytes to [start, start + size); throws DeviceError past the end.
+  virtual void WriteBuffer(std::int32_t start, std::span<const std::uint8_t> bytes) = 0;
+  // Starts playback from byte 0, once; returns at once.
+  virtual void Play() = 0;
+  // Writes the whole buffer (B bytes) as a WAV file; throws WriteError.
+  virtual void SaveToFile(const std::filesystem::path& path) const = 0;
+};
+
+class SoundDevice {
+ public:
+  virtual ~SoundDevice() = default;
+  // Validates the format with CheckDeviceFormat and B > 0 before allocating;
+  // throws FormatError. The new buffer holds the format's silence.
+  virtual std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
+                                                         const WaveFormat& format) = 0;
+  // The receiver is called on the user-interface thread, from
+  // DispatchNotifications, with the handle of each signalled event.
+  virtual EventHandle CreateEvent(std::function<void(EventHandle)> receiver) = 0;
+  virtual void DestroyEvent(EventHandle event) = 0;
+  // Runs on the user-interface thread: delivers the notifications the audio
+  // thread has signalled since the last call and frees finished voices.
+  virtual void DispatchNotifications() = 0;
+};
+
+// Opens the default output (SDL; the driver follows SDL's own environment
+// variables). Throws DeviceError when no output device can be opened.
+std::unique_ptr<SoundDevice> OpenDefaultSoundDevice();
+
+}  // namespace kivora::audio

@@ -1,0 +1,44 @@
+// Reads the audio format and the data length D from the wave template
+// (wav.wav). The file handle stays open from one read to the next, as the
+// window's sound state keeps it.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "audio/wave_format.h"
+
+namespace kivora::audio {
+
+class WaveTemplateReader {
+ public:
+  explicit WaveTemplateReader(std::filesystem::path templatePath);
+  ~WaveTemplateReader();
+  WaveTemplateReader(const WaveTemplateReader&) = delete;
+  WaveTemplateReader& operator=(const WaveTemplateReader&) = delete;
+
+  // Reopens the template and returns its format record; updates D when a
+  // data chunk is reached. A header that is not RIFF/WAVE or whose first
+  // chunk is shorter than 16 bytes gives the all-zero record and keeps D.
+  // Throws TemplateError when the file cannot be opened or read, or ends
+  // inside the header, the format fields or before a "data" chunk.
+  WaveFormat ReadWaveFormat();
+
+  void CloseTemplate() noexcept;
+  bool IsOpen() const noexcept;
+  // Offset of the kept handle (for tests); -1 when closed.
+  std::int64_t HandleOffset() const noexcept;
+
+  std::int32_t DataLength() const noexcept { return dataLength_; }  // D
+  const std::filesystem::path& TemplatePath() const noexcept { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::int32_t dataLength_ = 0;
+};
+
+// The template path: the program's directory followed by "wav.wav".
+std::filesystem::path DefaultTemplatePath();
+
+}  // namespace kivora::audio
