@@ -1,0 +1,169 @@
+// Internal to the render: the per-sample stages as inline functions over the
+// terms that do not depend on the sample, computed once per render. The
+// public WaveformValue, ShapeSample and PitchFactor wrap these, so the loop
+// and the single-sample entry points cannot drift apart.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "render/noise.h"
+#include "render/numeric.h"
+#include "render/sound_parameters.h"
+
+namespace kivora::render::detail {
+
+// Constant sums' terms: sines of fixed arguments, the same for every sample.
+struct ConstantTerms {
+  double sin4Over2, sin8Over2, sin8Over3, sin16Over4, sin32Over5, sin128Over7, sin512Over9;
+  double sinLn2SquaredOver2;    // sin((1 + ln 2)^2) / 2
+  double sinLn40SquaredOver2;   // sin((40 + ln 2)^2) / 2
+};
+
+const ConstantTerms& Constants() noexcept;
+
+struct RenderTerms {
+  SoundParameters params;
+  std::int32_t n = 1;
+  double nDouble = 1;
+  double pitch10 = 8;            // P/10 + 1
+  double pitch70 = 2;            // P/70 + 1
+  double vcfCap = 0.5;           // C/100
+  double resonanceCentre = 0.65;   // (C + 15)/100
+  double resonanceSilence = 0.8;   // (C + 30)/100
+  double fiveOverN = 5;          // 5/N
+  double twoHundredOverN = 200;  // 200/N
+  double half = 0.5;             // M = N/2
+  double cosStep = 0;            // (3.141592654/2)/N
+  const ConstantTerms* constants = nullptr;
+
+  RenderTerms(const SoundParameters& p, std::int32_t upperBound) noexcept
+      : params(p), n(upperBound), nDouble(upperBound), constants(&Constants()) {
+    pitch10 = p.pitch / 10.0 + 1;
+    pitch70 = p.pitch / 70.0 + 1;
+    vcfCap = p.vcfLevel / 100.0;
+    resonanceCentre = (p.vcfLevel + 15) / 100.0;
+    resonanceSilence = (p.vcfLevel + 30) / 100.0;
+    fiveOverN = 5.0 / nDouble;
+    twoHundredOverN = 200.0 / nDouble;
+    half = nDouble / 2;
+    // The decimal constant, not the library's pi: its cosine at i = N is
+    // about -2e-10, which still rounds to the silent level.
+    cosStep = (3.141592654 / 2) / nDouble;
+  }
+};
+
+inline double Ramp(const RenderTerms& t, std::int32_t i) noexcept { return 1 + i * t.fiveOverN; }
+
+inline double PitchFactorAt(const RenderTerms& t, std::int32_t i) noexcept {
+  const SoundParameters& p = t.params;
+  double f = 1;
+  if (p.bigChange) {
+    f = -(std::sin(i / 10000.0) + 1);
+    if (p.bpo) f = (f / 10) * t.pitch10 + 50;
+  } else if (p.pitchMode == 1) {
+    f = Sgn(std::sin(i / 100.0)) / 10 + 1;
+  } else if (p.pitchMode == 2) {
+    f = std::sin(static_cast<double>(i)) / 10 + 1;
+  }
+  if (p.vcf && f > t.vcfCap) f = t.vcfCap;
+  return f;
+}
+
+// The terms of "チュイーン(?)" and "Water" share sin(r^3); computing it once
+// changes no bit.
+inline double GlideSum(double siny, double r, double sixthFactor) noexcept {
+  const double sinR3 = std::sin(std::pow(r, 3.0));
+  return siny + sinR3 / 3 + std::sin(std::pow(r, 5.0)) / 5 + std::sin(std::pow(r, 7.0)) / r +
+         std::sin(std::pow(r, 2.0)) / 100 + sixthFactor * (sinR3 / r) +
+         std::sin(std::pow(std::log(r + 1) + r, 2.0)) / 2 + 1;
+}
+
+inline double WaveformAt(const RenderTerms& t, std::int32_t i, double r, double f) {
+  const ConstantTerms& c = *t.constants;
+  const double i_f = i * f;
+  switch (t.params.waveform) {
+    case 0: {
+      const double x = (i_f / 70) * t.pitch10;
+      return 127 * DecimalRoundTrip(std::sin(x) + c.sin8Over3 + c.sin32Over5 + c.sin128Over7 +
+                                    c.sinLn2SquaredOver2 + 1);
+    }
+    case 1: {
+      const double x = (i_f / 70) * t.pitch10;
+      return 127 * DecimalRoundTrip(std::sin(x) + std::sin(std::pow(2.0, r)) / r + c.sin4Over2 + c.sin8Over2 +
+                                    c.sin16Over4 + c.sinLn2SquaredOver2 + 1);
+    }
+    case 2:
+      return 100 * std::sin((i_f / 70) * t.pitch10);
+    case 3:
+      return std::fabs(200 * std::sin((i_f / 20) * t.pitch10));
+    case 4: {
+      const float u = ProcessNoise().Next();
+      const float v = 255.0f * u;
+      return v;
+    }
+    case 5:
+      return (Sgn(std::sin((i_f / 10) * t.pitch10)) + 1) * 127;
+    case 6:
+      return Mod(20 * ((i_f / 70) * t.pitch10), 255);
+    case 7: {
+      std::int32_t w = Mod(16 * ((i_f / 70) * t.pitch10), 200);
+      if (w > 100) w = 100 - (w - 100);
+      return (w / 100.0) * 255;
+    }
+    case 8:
+      return Mod(16 * ((i_f / 70) * t.pitch10), 200) > 180 ? 255 : 0;
+    case 9:
+      return Mod(16 * ((i_f / 70) * t.pitch10), 200) > t.twoHundredOverN * i ? 255 : 0;
+    case 10: {
+      const double y = (i_f / 70) * t.pitch70;
+      return 127 * DecimalRoundTrip(std::sin(y) + c.sin8Over3 + c.sin32Over5 + c.sin128Over7 + c.sin512Over9 +
+                                    c.sin8Over3 + std::sin(std::pow(r, 3.0)) / (-10) + c.sinLn40SquaredOver2 +
+                                    1);
+    }
+    case 11: {
+      const double y = (i_f / 70) * t.pitch70;
+      return 127 * DecimalRoundTrip(std::sin(y) + c.sin8Over3 + c.sin32Over5 + std::sin(std::pow(r, 7.0)) / 7 +
+                                    std::sin(std::pow(r, 2.0)) / 100 + std::sin(std::pow(r, 3.0)) / 3 +
+                                    c.sinLn2SquaredOver2 + 1);
+    }
+    case 12:
+      return 127 * DecimalRoundTrip(GlideSum(std::sin((i_f / 70) * t.pitch70), r, 1));
+    default:  // 13, "Water": the sixth term ten times as large
+      return 127 * DecimalRoundTrip(GlideSum(std::sin((i_f / 70) * t.pitch70), r, 10));
+  }
+}
+
+inline double ShapeAt(const RenderTerms& t, double v, std::int32_t i, double f) noexcept {
+  const SoundParameters& p = t.params;
+  switch (p.envelope) {
+    case 1:
+      v = ((v - 128) / t.nDouble) * (t.n - i) + 128;
+      break;
+    case 2:
+      v = ((v - 128) / t.nDouble) * i + 128;
+      break;
+    case 3:
+      v = (v - 128) * std::cos(t.cosStep * i) + 128;
+      break;
+    case 4: {
+      const double m = t.half;
+      if (i < m) {
+        v = ((v - 128) / m) * i + 128;
+      } else {
+        v = ((v - 128) / m) * (m - (i - m)) + 128;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  if (p.resonance) {
+    if (f > t.vcfCap) v = (v - 128) * std::fabs(f - t.resonanceCentre) + 128;
+    if (f > t.resonanceSilence) v = 128;
+  }
+  if (p.waveVariation) v = v * std::sin(i / 100.0);
+  return v;
+}
+
+}  // namespace kivora::render::detail
