@@ -11,7 +11,9 @@
 
 namespace kivora::audio {
 
-// The complete file image.
+// The complete file image: "RIFF", "WAVE", a "fmt " chunk of the six format
+// fields, and a "data" chunk of `data` with a pad byte when its length is
+// odd. Throws WriteError when `data` is too long for a RIFF size field.
 std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<const std::uint8_t> data);
 
 // Writes to a temporary file in the target's folder and renames it into
@@ -19,5 +21,9 @@ std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<con
 // with the path and the system's reason.
 void WriteWaveFile(const std::filesystem::path& path, const WaveFormat& format,
                    std::span<const std::uint8_t> data);
+
+// The same replace-on-success write for any bytes (the batch renderer's raw
+// output). The new file gets mode 0666 less the umask.
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kivora::audio

@@ -22,6 +22,12 @@ struct WaveFormat {
 // 8-bit mono, 11025 samples per second: the format of the default wav.wav.
 inline constexpr WaveFormat kDefaultWaveFormat{1, 1, 11025, 11025, 1, 8, 0, 0};
 
+// The byte that sounds silent in this format: 128 for unsigned 8-bit
+// samples, 0 for signed 16-bit ones. Bytes of a sound past its samples hold it.
+inline constexpr std::uint8_t SilenceByte(const WaveFormat& format) noexcept {
+  return format.bitsPerSample == 8 ? 128 : 0;
+}
+
 // Throws FormatError unless a sound device here accepts the format: PCM
 // (tag 1), 1 or 2 channels, 8 or 16 bits, block align = channels * bits / 8,
 // 100..200000 samples per second. Shared by the sound device and

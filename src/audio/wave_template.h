@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "audio/wave_format.h"
 
@@ -20,8 +21,9 @@ class WaveTemplateReader {
   // Reopens the template and returns its format record; updates D when a
   // data chunk is reached. A header that is not RIFF/WAVE or whose first
   // chunk is shorter than 16 bytes gives the all-zero record and keeps D.
-  // Throws TemplateError when the file cannot be opened or read, or ends
-  // inside the header, the format fields or before a "data" chunk.
+  // Throws TemplateError when the file cannot be opened or read, is not a
+  // regular file, or ends inside the header, the format fields or before a
+  // "data" chunk; D is kept and the handle closed then.
   WaveFormat ReadWaveFormat();
 
   void CloseTemplate() noexcept;
@@ -31,14 +33,19 @@ class WaveTemplateReader {
 
   std::int32_t DataLength() const noexcept { return dataLength_; }  // D
   const std::filesystem::path& TemplatePath() const noexcept { return path_; }
+  // Why the last read gave the all-zero record ("its form type is not
+  // \"WAVE\""); empty after a read that reached a data chunk.
+  const std::string& RejectReason() const noexcept { return rejectReason_; }
 
  private:
   std::filesystem::path path_;
   int fd_ = -1;
   std::int32_t dataLength_ = 0;
+  std::string rejectReason_;
 };
 
 // The template path: the program's directory followed by "wav.wav".
+// Throws TemplateError when the platform does not say where the program is.
 std::filesystem::path DefaultTemplatePath();
 
 }  // namespace kivora::audio

@@ -1,0 +1,149 @@
+// The saved file: "RIFF" size "WAVE", a 16-byte "fmt " chunk, the "data"
+// chunk and its pad byte. A file is written under a temporary name beside
+// the target, flushed to disk and renamed over the target, so a reader sees
+// either the old file or the whole new one, never a part.
+#include "audio/wav_writer.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "audio/errors.h"
+
+namespace kivora::audio {
+
+namespace {
+
+void PutId(std::vector<std::uint8_t>& out, std::string_view id) { out.insert(out.end(), id.begin(), id.end()); }
+
+void PutU16(std::vector<std::uint8_t>& out, std::uint16_t value) {
+  out.push_back(static_cast<std::uint8_t>(value));
+  out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
+  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+
+[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) {
+  throw WriteError("cannot write '" + path.string() + "': " + reason);
+}
+
+std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+// Random enough to make a clash unlikely; O_EXCL makes a clash harmless.
+std::string TemporaryName(unsigned attempt) {
+  std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 32) ^ (0x9E3779B97F4A7C15ULL * (attempt + 1));
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  char name[40];
+  std::snprintf(name, sizeof name, ".kivora-%016llx.tmp", static_cast<unsigned long long>(x));
+  return name;
+}
+
+// The temporary file beside the target; removed unless it was renamed into
+// place.
+class TemporaryFile {
+ public:
+  explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
+    std::filesystem::path folder = target.parent_path();
+    if (folder.empty()) folder = ".";
+    for (unsigned attempt = 0;; ++attempt) {
+      path_ = folder / TemporaryName(attempt);
+      // Mode 0666 here lets the kernel apply the umask (and any default ACL).
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (fd_ >= 0) return;
+      if (errno != EEXIST || attempt == 100) {
+        Fail(target_, SystemReason(errno) + " (creating a temporary file in '" + folder.string() + "')");
+      }
+    }
+  }
+
+  ~TemporaryFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!renamed_) ::unlink(path_.c_str());
+  }
+
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  void Write(std::span<const std::uint8_t> bytes) {
+    while (!bytes.empty()) {
+      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) Fail(target_, SystemReason(errno));
+      // A regular file that takes nothing is out of space.
+      if (written == 0) Fail(target_, SystemReason(ENOSPC));
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+    }
+  }
+
+  void Commit() {
+    while (::fsync(fd_) != 0) {
+      if (errno != EINTR) Fail(target_, SystemReason(errno));
+    }
+    // close can report a delayed write error (network file systems); it is
+    // not retried, since Linux has released the descriptor either way.
+    const int closed = ::close(fd_);
+    fd_ = -1;
+    if (closed != 0 && errno != EINTR) Fail(target_, SystemReason(errno));
+    if (::rename(path_.c_str(), target_.c_str()) != 0) Fail(target_, SystemReason(errno));
+    renamed_ = true;
+  }
+
+ private:
+  const std::filesystem::path& target_;
+  std::filesystem::path path_;
+  int fd_ = -1;
+  bool renamed_ = false;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<const std::uint8_t> data) {
+  constexpr std::size_t kHeaderAfterRiffSize = 4 + 8 + 16 + 8;  // "WAVE", fmt chunk, data chunk header
+  const std::size_t pad = data.size() % 2;
+  if (data.size() > std::numeric_limits<std::uint32_t>::max() - kHeaderAfterRiffSize - pad) {
+    throw WriteError("a sound of " + std::to_string(data.size()) + " bytes is too long for a WAV file");
+  }
+  std::vector<std::uint8_t> out;
+  out.reserve(8 + kHeaderAfterRiffSize + data.size() + pad);
+  PutId(out, "RIFF");
+  PutU32(out, static_cast<std::uint32_t>(kHeaderAfterRiffSize + data.size() + pad));
+  PutId(out, "WAVE");
+  PutId(out, "fmt ");
+  PutU32(out, 16);
+  PutU16(out, format.formatTag);
+  PutU16(out, format.channels);
+  PutU32(out, format.samplesPerSec);
+  PutU32(out, format.avgBytesPerSec);
+  PutU16(out, format.blockAlign);
+  PutU16(out, format.bitsPerSample);
+  PutId(out, "data");
+  PutU32(out, static_cast<std::uint32_t>(data.size()));
+  out.insert(out.end(), data.begin(), data.end());
+  if (pad != 0) out.push_back(0);
+  return out;
+}
+
+void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  TemporaryFile file(path);
+  file.Write(bytes);
+  file.Commit();
+}
+
+void WriteWaveFile(const std::filesystem::path& path, const WaveFormat& format,
+                   std::span<const std::uint8_t> data) {
+  WriteFileAtomically(path, EncodeWaveFile(format, data));
+}
+
+}  // namespace kivora::audio
