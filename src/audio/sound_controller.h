@@ -1,15 +1,16 @@
 // The window's sound state and the play road: MakeSound, Play with its
 // 1000-slot ring and 0.12 s minimum interval, Save over an abstract dialog,
 // and the dialog preparation. Free of Qt; the window supplies the controls
-// through the small interfaces below.
+// through the small interfaces below. Everything here runs on the
+// user-interface thread.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,13 +45,14 @@ class SteadyClock final : public Clock {
 };
 
 // Stand-in for the common dialog cdlgLoad. The properties keep the values
-// the window gives them; ShowSave returns false when the user cancels.
+// the window gives them; ShowSave returns false when the user cancels and
+// leaves the chosen name, exactly as typed, in fileName.
 class SaveDialog {
  public:
   virtual ~SaveDialog() = default;
   bool cancelError = false;
   std::string filter;       // "(*.WAV)|*.WAV"
-  std::uint32_t flags = 0;  // 4100
+  std::uint32_t flags = 0;  // 4100: file must exist (4096, not enforced) + hide read-only (4)
   std::string fileName;
   virtual bool ShowSave() = 0;
 };
@@ -96,18 +98,24 @@ class SoundController {
   void CreateEvents(std::function<void(EventHandle)> receiver);
   void DestroyEvents() noexcept;  // shut-down
 
-  std::unique_ptr<SoundBuffer> MakeSound();  // throws PlayError
-  void Play();                               // throws PlayError
-  // Returns false when the user cancelled; throws PlayError from its
-  // opening play and SaveError for a failure after the dialog.
+  // A new buffer holding a fresh render, not playing. Throws PlayError.
+  std::unique_ptr<SoundBuffer> MakeSound();
+  // cmdPlay Click. Dropped when it comes no more than 0.12 s after the last
+  // accepted play. Throws PlayError; a failed request changes nothing here.
+  void Play();
+  // Command9 Click. Returns false when the user cancelled; throws PlayError
+  // from its opening play and SaveError for a failure after the dialog.
   bool Save(SaveDialog& dialog);
-  void PrepareDialog(SaveDialog& dialog);  // cmdLoad Click
+  // cmdLoad Click: the dialog's settings, then cmdPlay enabled. Returns the
+  // template's file name ("wav.wav") for the hidden lblTitle.
+  std::string PrepareDialog(SaveDialog& dialog);
 
   // For tests and the window.
   int NextSlot() const noexcept { return nextSlot_; }
   const SoundBuffer* Slot(int index) const noexcept { return ring_[static_cast<std::size_t>(index)].get(); }
   EventHandle Event(int index) const noexcept { return events_[static_cast<std::size_t>(index)]; }
   const WaveTemplateReader& Template() const noexcept { return reader_; }
+  std::optional<std::chrono::steady_clock::time_point> LastPlayTime() const noexcept { return lastPlay_; }
 
  private:
   SoundDevice& device_;
@@ -116,6 +124,9 @@ class SoundController {
   PlayButton& playButton_;
   Clock& clock_;
   std::array<EventHandle, 2> events_{};
+  BufferDescription description_;
+  WaveFormat bufferFormat_;
+  std::array<NotificationPosition, 2> positions_{};
   render::SampleBuffer samples_;
   std::array<std::unique_ptr<SoundBuffer>, kRingSlots> ring_;
   int nextSlot_ = 0;

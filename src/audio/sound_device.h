@@ -26,6 +26,8 @@ struct BufferDescription {
   std::int32_t bufferBytes = 0;  // B
 };
 
+inline constexpr int kMaxNotificationPositions = 4;
+
 struct NotificationPosition {
   std::int32_t offset = 0;
   EventHandle event = 0;
@@ -39,10 +41,18 @@ class SoundBuffer {
   virtual ~SoundBuffer() = default;
   virtual const WaveFormat& Format() const noexcept = 0;
   virtual std::int32_t Length() const noexcept = 0;  // B
+  // Replaces the positions; each event is signalled once per playback, when
+  // the sound passes its offset (an offset in a trailing partial frame, at
+  // the end). Throws DeviceError for an offset outside [0, B) or more than
+  // kMaxNotificationPositions positions.
   virtual void SetNotificationPositions(std::span<const NotificationPosition> positions) = 0;
   // Copies bytes to [start, start + size); throws DeviceError past the end.
+  // A playback already started keeps the bytes it started with.
   virtual void WriteBuffer(std::int32_t start, std::span<const std::uint8_t> bytes) = 0;
-  // Starts playback from byte 0, once; returns at once.
+  // Starts playback from byte 0, once, mixed with every other playing
+  // buffer; returns at once. No effect while this buffer is still playing.
+  // A trailing partial frame (B not a multiple of the block align) is not
+  // played. Throws DeviceError when the sound cannot be started.
   virtual void Play() = 0;
   // Writes the whole buffer (B bytes) as a WAV file; throws WriteError.
   virtual void SaveToFile(const std::filesystem::path& path) const = 0;

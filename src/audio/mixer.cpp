@@ -1,0 +1,276 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cassert>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/errors.h"
+#include "audio/spsc_queue.h"
+#include "audio/wav_writer.h"
+
+namespace kivora::audio {
+namespace {
+
+constexpr std::size_t kSignalQueueSize = 1024;
+
+struct ScheduledNotification {
+  std::size_t frame = 0;  // device frame whose output signals the event
+  EventHandle event = 0;
+};
+
+}  // namespace
+
+struct Mixer::State {
+  class Buffer;
+
+  // One playback of one buffer, in device-rate samples.
+  struct Voice {
+    std::vector<float> samples;  // `channels` interleaved
+    std::size_t channels = 1;
+    std::size_t frames = 0;
+    std::array<ScheduledNotification, kMaxNotificationPositions> notifications{};
+    std::size_t notificationCount = 0;  // sorted by frame
+    std::atomic<bool> stopped{false};   // set by the user-interface thread
+
+    // Audio thread only, from the handover on.
+    std::size_t position = 0;
+    std::size_t nextNotification = 0;
+
+    // User-interface thread only: the buffer that plays it, until released.
+    Buffer* owner = nullptr;
+  };
+
+  State(int rate, std::shared_ptr<const SampleConverter> sampleConverter)
+      : deviceRate(rate), converter(std::move(sampleConverter)) {
+    inFlight.reserve(kMaxVoices);
+  }
+
+  void CollectFinished() noexcept;
+  void Start(std::unique_ptr<Voice> voice);
+  void Mix(std::span<float> out) noexcept;
+
+  const int deviceRate;
+  const std::shared_ptr<const SampleConverter> converter;
+
+  // User-interface thread. Owns every voice until it comes back finished.
+  std::vector<std::unique_ptr<Voice>> inFlight;
+  std::map<EventHandle, std::function<void(EventHandle)>> receivers;
+  EventHandle nextEvent = 1;
+  bool mixerAlive = true;
+
+  // Between the threads.
+  SpscQueue<Voice*, kMaxVoices> started;   // ui -> audio
+  SpscQueue<Voice*, kMaxVoices> finished;  // audio -> ui
+  SpscQueue<EventHandle, kSignalQueueSize> signalled;
+  std::atomic<std::size_t> droppedSignals{0};
+
+  // Audio thread only.
+  std::array<Voice*, kMaxVoices> playing{};
+  std::size_t playingCount = 0;
+};
+
+class Mixer::State::Buffer final : public SoundBuffer {
+ public:
+  Buffer(std::shared_ptr<State> state, const WaveFormat& format, std::int32_t length)
+      : state_(std::move(state)), format_(format), bytes_(static_cast<std::size_t>(length), SilenceByte(format)) {}
+
+  ~Buffer() override {
+    if (voice_ != nullptr) {
+      voice_->owner = nullptr;
+      voice_->stopped.store(true, std::memory_order_release);
+    }
+  }
+
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+
+  const WaveFormat& Format() const noexcept override { return format_; }
+  std::int32_t Length() const noexcept override { return static_cast<std::int32_t>(bytes_.size()); }
+
+  void SetNotificationPositions(std::span<const NotificationPosition> positions) override {
+    if (positions.size() > positions_.size()) {
+      throw DeviceError("SetNotificationPositions: " + std::to_string(positions.size()) +
+                        " positions given, at most " + std::to_string(positions_.size()) + " supported");
+    }
+    for (const NotificationPosition& position : positions) {
+      if (position.offset < 0 || position.offset >= Length()) {
+        throw DeviceError("SetNotificationPositions: offset " + std::to_string(position.offset) +
+                          " lies outside the buffer of " + std::to_string(Length()) + " bytes");
+      }
+    }
+    std::copy(positions.begin(), positions.end(), positions_.begin());
+    positionCount_ = positions.size();
+  }
+
+  void WriteBuffer(std::int32_t start, std::span<const std::uint8_t> bytes) override {
+    if (start < 0 || start > Length() || bytes.size() > static_cast<std::size_t>(Length() - start)) {
+      throw DeviceError("WriteBuffer: " + std::to_string(bytes.size()) + " bytes at offset " + std::to_string(start) +
+                        " do not fit in the buffer of " + std::to_string(Length()) + " bytes");
+    }
+    std::copy(bytes.begin(), bytes.end(), bytes_.begin() + start);
+  }
+
+  void Play() override {
+    state_->CollectFinished();
+    if (voice_ != nullptr || !state_->mixerAlive) return;
+
+    const std::size_t blockAlign = format_.blockAlign;
+    const std::size_t wholeFrames = bytes_.size() / blockAlign;
+    auto voice = std::make_unique<Voice>();
+    voice->channels = format_.channels;
+    voice->samples = state_->converter->ToDeviceRate(
+        format_, std::span<const std::uint8_t>(bytes_.data(), wholeFrames * blockAlign), state_->deviceRate);
+    voice->frames = voice->samples.size() / voice->channels;
+    if (voice->frames == 0) return;
+
+    for (std::size_t i = 0; i < positionCount_; ++i) {
+      const auto sourceFrame = static_cast<std::uint64_t>(positions_[i].offset) / blockAlign;
+      const std::uint64_t deviceFrame =
+          sourceFrame * static_cast<std::uint64_t>(state_->deviceRate) / format_.samplesPerSec;
+      // An offset in the trailing partial frame is passed when the sound ends.
+      voice->notifications[i] = {std::min<std::size_t>(deviceFrame, voice->frames - 1), positions_[i].event};
+    }
+    voice->notificationCount = positionCount_;
+    std::stable_sort(voice->notifications.begin(), voice->notifications.begin() + positionCount_,
+                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
+
+    voice->owner = this;
+    Voice* handedOver = voice.get();
+    state_->Start(std::move(voice));
+    voice_ = handedOver;
+  }
+
+  void SaveToFile(const std::filesystem::path& path) const override { WriteWaveFile(path, format_, bytes_); }
+
+  void VoiceFinished() noexcept { voice_ = nullptr; }
+
+ private:
+  std::shared_ptr<State> state_;
+  WaveFormat format_;
+  std::vector<std::uint8_t> bytes_;
+  std::array<NotificationPosition, kMaxNotificationPositions> positions_{};
+  std::size_t positionCount_ = 0;
+  Voice* voice_ = nullptr;  // the playing voice, owned by the state
+};
+
+void Mixer::State::CollectFinished() noexcept {
+  Voice* voice = nullptr;
+  while (finished.TryPop(voice)) {
+    if (voice->owner != nullptr) voice->owner->VoiceFinished();
+    const auto it = std::find_if(inFlight.begin(), inFlight.end(),
+                                 [voice](const std::unique_ptr<Voice>& held) { return held.get() == voice; });
+    assert(it != inFlight.end());
+    std::swap(*it, inFlight.back());
+    inFlight.pop_back();
+  }
+}
+
+void Mixer::State::Start(std::unique_ptr<Voice> voice) {
+  if (inFlight.size() == kMaxVoices) {
+    throw DeviceError("cannot start the sound: " + std::to_string(kMaxVoices) + " sounds are already playing");
+  }
+  // Cannot fail: every voice in the queue is also in inFlight.
+  [[maybe_unused]] const bool queued = started.TryPush(voice.get());
+  assert(queued);
+  inFlight.push_back(std::move(voice));
+}
+
+// Audio thread: no allocation, no lock, no voice that was not handed over.
+void Mixer::State::Mix(std::span<float> out) noexcept {
+  assert(out.size() % 2 == 0);
+  std::fill(out.begin(), out.end(), 0.0f);
+  Voice* incoming = nullptr;
+  while (playingCount < playing.size() && started.TryPop(incoming)) playing[playingCount++] = incoming;
+
+  const std::size_t outFrames = out.size() / 2;
+  for (std::size_t v = 0; v < playingCount;) {
+    Voice& voice = *playing[v];
+    bool done = voice.stopped.load(std::memory_order_acquire);
+    if (!done) {
+      const std::size_t count = std::min(outFrames, voice.frames - voice.position);
+      const float* source = voice.samples.data() + voice.position * voice.channels;
+      if (voice.channels == 1) {
+        for (std::size_t i = 0; i < count; ++i) {
+          out[2 * i] += source[i];
+          out[2 * i + 1] += source[i];
+        }
+      } else {
+        for (std::size_t i = 0; i < 2 * count; ++i) out[i] += source[i];
+      }
+      const std::size_t end = voice.position + count;
+      while (voice.nextNotification < voice.notificationCount &&
+             voice.notifications[voice.nextNotification].frame < end) {
+        if (!signalled.TryPush(voice.notifications[voice.nextNotification].event)) {
+          droppedSignals.fetch_add(1, std::memory_order_relaxed);
+        }
+        ++voice.nextNotification;
+      }
+      voice.position = end;
+      done = end == voice.frames;
+    }
+    if (done) {
+      [[maybe_unused]] const bool returned = finished.TryPush(&voice);  // room: see Start
+      assert(returned);
+      playing[v] = playing[--playingCount];
+    } else {
+      ++v;
+    }
+  }
+  for (float& sample : out) sample = std::clamp(sample, -1.0f, 1.0f);
+}
+
+Mixer::Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter)
+    : state_(std::make_shared<State>(deviceRate, std::move(converter))) {
+  assert(deviceRate > 0 && state_->converter != nullptr);
+}
+
+Mixer::~Mixer() { state_->mixerAlive = false; }
+
+int Mixer::DeviceRate() const noexcept { return state_->deviceRate; }
+
+std::unique_ptr<SoundBuffer> Mixer::CreateSoundBuffer(const BufferDescription& description,
+                                                      const WaveFormat& format) {
+  CheckDeviceFormat(format);
+  if (description.bufferBytes <= 0) {
+    throw FormatError("sound buffer length B = " + std::to_string(description.bufferBytes) +
+                      " bytes: a buffer needs at least one byte");
+  }
+  state_->CollectFinished();
+  return std::make_unique<State::Buffer>(state_, format, description.bufferBytes);
+}
+
+EventHandle Mixer::CreateEvent(std::function<void(EventHandle)> receiver) {
+  assert(receiver);
+  const EventHandle event = state_->nextEvent++;
+  state_->receivers.emplace(event, std::move(receiver));
+  return event;
+}
+
+void Mixer::DestroyEvent(EventHandle event) { state_->receivers.erase(event); }
+
+void Mixer::DispatchNotifications() {
+  state_->CollectFinished();
+  EventHandle event = 0;
+  while (state_->signalled.TryPop(event)) {
+    const auto it = state_->receivers.find(event);
+    if (it == state_->receivers.end()) continue;  // destroyed since it was signalled
+    const auto receiver = it->second;  // the receiver may destroy its own event
+    receiver(event);
+  }
+}
+
+void Mixer::Mix(std::span<float> out) noexcept { state_->Mix(out); }
+
+std::size_t Mixer::VoicesInFlight() const noexcept { return state_->inFlight.size(); }
+
+std::size_t Mixer::DroppedNotifications() const noexcept {
+  return state_->droppedSignals.load(std::memory_order_relaxed);
+}
+
+}  // namespace kivora::audio

@@ -1,0 +1,63 @@
+// The mixer: the sound device's logic without any audio driver. It creates
+// sound buffers, and when one starts it converts the buffer's bytes to float
+// samples at the device rate (a voice) and hands the voice to the audio
+// thread, which pulls the sum of all playing voices with Mix.
+//
+// Threads: everything but Mix runs on the user-interface thread. Mix runs on
+// the audio thread and only touches voices it was handed through a lock-free
+// queue; it allocates nothing and never blocks. A voice whose buffer is
+// released is flagged stopped and dropped by the next Mix; finished and
+// stopped voices go back through a second queue and are freed on the
+// user-interface thread (DispatchNotifications, or the next CreateSoundBuffer
+// or Play), so converted samples exist only while a buffer plays. Position
+// notifications travel back through a third queue.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <span>
+
+#include "audio/sample_converter.h"
+#include "audio/sound_device.h"
+
+namespace kivora::audio {
+
+// Voices that may be playing, or waiting to be freed, at one time. A sound
+// lasts a second at most and plays are at least 0.12 s apart, so the window
+// keeps fewer than ten.
+inline constexpr std::size_t kMaxVoices = 256;
+
+class Mixer final : public SoundDevice {
+ public:
+  // Output: 32-bit float, stereo interleaved, at deviceRate frames per second.
+  Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter);
+  ~Mixer() override;
+  Mixer(const Mixer&) = delete;
+  Mixer& operator=(const Mixer&) = delete;
+
+  int DeviceRate() const noexcept;
+
+  // Buffers may outlive the mixer; they then no longer sound. Play throws
+  // DeviceError when kMaxVoices voices are already in flight.
+  std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
+                                                 const WaveFormat& format) override;
+  EventHandle CreateEvent(std::function<void(EventHandle)> receiver) override;
+  void DestroyEvent(EventHandle event) override;
+  void DispatchNotifications() override;
+
+  // Audio thread. Writes out.size() / 2 stereo frames: the sum of the playing
+  // voices, each clipped to [-1, 1], or silence.
+  void Mix(std::span<float> out) noexcept;
+
+  // Voices started and not yet freed (user-interface thread).
+  std::size_t VoicesInFlight() const noexcept;
+  // Notifications lost because the user-interface thread did not collect
+  // them in time (the queue holds 1024).
+  std::size_t DroppedNotifications() const noexcept;
+
+ private:
+  struct State;
+  std::shared_ptr<State> state_;
+};
+
+}  // namespace kivora::audio
