@@ -1,6 +1,7 @@
 #include "render/numeric.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -19,36 +20,62 @@ double DecimalRoundTripSlow(double s) {
   std::array<char, 64> text{};
   auto written = std::to_chars(text.data(), text.data() + text.size(), s, std::chars_format::general, 15);
   double parsed = 0;
-  std::from_chars(text.data(), written.ptr, parsed, std::chars_format::general);
+  // from_chars, not strtod: the window's locale may use a decimal comma.
+  const auto result = std::from_chars(text.data(), written.ptr, parsed, std::chars_format::general);
+  if (result.ec == std::errc::result_out_of_range) {
+    // What strtod gives: the 15 digits of the largest doubles round past it.
+    return std::fabs(s) > 1 ? std::copysign(HUGE_VAL, s) : std::copysign(0.0, s);
+  }
   return parsed;
 }
 
 namespace {
 
-// Powers of ten that are exact doubles.
-constexpr std::array<double, 23> kPow10 = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                           1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                           1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Powers of ten that are exact doubles, with their Veltkamp halves for the
+// error-free product.
+struct SplitPower {
+  double value, high, low;
+};
 
-constexpr double kLog10Of2 = 0.30102999566398119521;
+constexpr SplitPower Split(double v) {
+  const double c = 134217729.0 * v;  // 2^27 + 1
+  const double high = c - (c - v);
+  return {v, high, v - high};
+}
+
+constexpr std::array<SplitPower, 23> kPow10 = {
+    Split(1e0),  Split(1e1),  Split(1e2),  Split(1e3),  Split(1e4),  Split(1e5),  Split(1e6),  Split(1e7),
+    Split(1e8),  Split(1e9),  Split(1e10), Split(1e11), Split(1e12), Split(1e13), Split(1e14), Split(1e15),
+    Split(1e16), Split(1e17), Split(1e18), Split(1e19), Split(1e20), Split(1e21), Split(1e22)};
+
+constexpr double kRoundingShift = 4503599627370496.0;  // 2^52
+
+// a * b - fl(a * b), exactly (Dekker); no fma instruction needed.
+inline double ProductError(double a, double product, const SplitPower& b) {
+  const double c = 134217729.0 * a;
+  const double aHigh = c - (c - a);
+  const double aLow = a - aHigh;
+  return ((aHigh * b.high - product) + aHigh * b.low + aLow * b.high) + aLow * b.low;
+}
 
 }  // namespace
 
-// Rounds a * 10^k to a 15-digit integer q with the exact product (error-free
-// through fma), halves to even, and divides back: q and 10^k are exact, so
-// the one correctly rounded division gives what parsing the 15 digits gives.
-// Values whose scale needs a power of ten beyond 10^22, or that are 10^15 or
-// larger, take the text round trip; the render never produces them.
+// Rounds a * 10^k to a 15-digit integer q as the exact product would round,
+// halves to even, and divides back: q and 10^k are exact, so the one
+// correctly rounded division gives what parsing the 15 digits gives. Values
+// that would need a power of ten beyond 10^22, or are 10^15 or larger, take
+// the text round trip; the render never produces them.
 double DecimalRoundTrip(double s) {
-  if (s == 0 || !std::isfinite(s)) return s;
   const double a = std::fabs(s);
-  int binaryExponent = 0;
-  std::frexp(a, &binaryExponent);
-  int k = 14 - static_cast<int>(std::floor((binaryExponent - 1) * kLog10Of2));
+  const auto biased = static_cast<int>(std::bit_cast<std::uint64_t>(a) >> 52);
+  if (biased == 0 || biased == 0x7FF) return s == 0 ? s : DecimalRoundTripSlow(s);
+  // floor((e - 1) * log10 2) for |e| < 1650, by the usual fixed-point trick;
+  // it may be one too low or high, which the loop corrects.
+  int k = 14 - (((biased - 1023) * 78913) >> 18);
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (k < 0 || k > 22) return DecimalRoundTripSlow(s);
-    const double scale = kPow10[static_cast<std::size_t>(k)];
-    const double p = a * scale;
+    if (k < 0 || k > 22) break;
+    const SplitPower& scale = kPow10[static_cast<std::size_t>(k)];
+    const double p = a * scale.value;
     if (p >= 1e15) {
       --k;
       continue;
@@ -57,18 +84,18 @@ double DecimalRoundTrip(double s) {
       ++k;
       continue;
     }
-    const double error = std::fma(a, scale, -p);  // a * scale == p + error exactly
-    const double floorP = std::floor(p);
-    // p carries at least 1/8 resolution here, so the distance to the half is
-    // exact and, when non-zero, larger than |error|.
-    const double aboveHalf = (p - floorP) - 0.5;
-    double q = floorP;
-    if (aboveHalf > 0 || (aboveHalf == 0 && error > 0)) {
-      q = floorP + 1;
-    } else if (aboveHalf == 0 && error == 0 && std::fmod(floorP, 2.0) != 0) {
-      q = floorP + 1;
+    // Adding and removing 2^52 rounds p to an integer, halves to even. p is
+    // below 2^50, so it resolves eighths and its distance to any other half
+    // exceeds its rounding error: only when p lies exactly on a half can the
+    // exact product fall on the other side, and then that error decides.
+    double q = (p + kRoundingShift) - kRoundingShift;
+    const double offset = p - q;
+    if (offset == 0.5 || offset == -0.5) [[unlikely]] {
+      const double error = ProductError(a, p, scale);  // a * 10^k == p + error
+      if (offset == 0.5 && error > 0) q += 1;
+      if (offset == -0.5 && error < 0) q -= 1;
     }
-    const double result = q / scale;
+    const double result = q / scale.value;
     return s < 0 ? -result : result;
   }
   return DecimalRoundTripSlow(s);

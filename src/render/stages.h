@@ -70,67 +70,78 @@ inline double PitchFactorAt(const RenderTerms& t, std::int32_t i) noexcept {
   return f;
 }
 
-// The terms of "チュイーン(?)" and "Water" share sin(r^3); computing it once
-// changes no bit.
-inline double GlideSum(double siny, double r, double sixthFactor) noexcept {
-  const double sinR3 = std::sin(std::pow(r, 3.0));
-  return siny + sinR3 / 3 + std::sin(std::pow(r, 5.0)) / 5 + std::sin(std::pow(r, 7.0)) / r +
-         std::sin(std::pow(r, 2.0)) / 100 + sixthFactor * (sinR3 / r) +
-         std::sin(std::pow(std::log(r + 1) + r, 2.0)) / 2 + 1;
+// The phases, each in its written grouping: the product i * f first, then
+// the division by the constant, then the slider term.
+inline double PhaseX(const RenderTerms& t, double iF) noexcept { return (iF / 70) * t.pitch10; }
+inline double PhaseY(const RenderTerms& t, double iF) noexcept { return (iF / 70) * t.pitch70; }
+
+inline double SinPow(double r, double exponent) noexcept { return std::sin(std::pow(r, exponent)); }
+inline double SinLnGlide(double r) noexcept { return std::sin(std::pow(std::log(r + 1) + r, 2.0)); }
+
+// The sums, added one term at a time from left to right. Each is shared by
+// the per-sample path and the block path of the render, which computes the
+// varying terms for a whole block first (far fewer mispredicted branches
+// inside the sine than alternating between argument ranges).
+inline double SquareSum(const ConstantTerms& c, double sinX) noexcept {
+  return sinX + c.sin8Over3 + c.sin32Over5 + c.sin128Over7 + c.sinLn2SquaredOver2 + 1;
+}
+inline double SawSum(const ConstantTerms& c, double sinX, double sin2PowR, double r) noexcept {
+  return sinX + sin2PowR / r + c.sin4Over2 + c.sin8Over2 + c.sin16Over4 + c.sinLn2SquaredOver2 + 1;
+}
+inline double Square2Sum(const ConstantTerms& c, double sinY, double sinR3) noexcept {
+  return sinY + c.sin8Over3 + c.sin32Over5 + c.sin128Over7 + c.sin512Over9 + c.sin8Over3 + sinR3 / (-10) +
+         c.sinLn40SquaredOver2 + 1;
+}
+inline double QuestionSum(const ConstantTerms& c, double sinY, double sinR7, double sinR2, double sinR3) noexcept {
+  return sinY + c.sin8Over3 + c.sin32Over5 + sinR7 / 7 + sinR2 / 100 + sinR3 / 3 + c.sinLn2SquaredOver2 + 1;
+}
+// "チュイーン(?)" (sixthFactor 1) and "Water" (10): sin(r^3) appears twice and
+// is computed once, which changes no bit.
+inline double GlideSum(double sinY, double sinR3, double sinR5, double sinR7, double sinR2, double sinLn, double r,
+                       double sixthFactor) noexcept {
+  return sinY + sinR3 / 3 + sinR5 / 5 + sinR7 / r + sinR2 / 100 + sixthFactor * (sinR3 / r) + sinLn / 2 + 1;
 }
 
 inline double WaveformAt(const RenderTerms& t, std::int32_t i, double r, double f) {
   const ConstantTerms& c = *t.constants;
-  const double i_f = i * f;
+  const double iF = i * f;
   switch (t.params.waveform) {
-    case 0: {
-      const double x = (i_f / 70) * t.pitch10;
-      return 127 * DecimalRoundTrip(std::sin(x) + c.sin8Over3 + c.sin32Over5 + c.sin128Over7 +
-                                    c.sinLn2SquaredOver2 + 1);
-    }
-    case 1: {
-      const double x = (i_f / 70) * t.pitch10;
-      return 127 * DecimalRoundTrip(std::sin(x) + std::sin(std::pow(2.0, r)) / r + c.sin4Over2 + c.sin8Over2 +
-                                    c.sin16Over4 + c.sinLn2SquaredOver2 + 1);
-    }
+    case 0:
+      return 127 * DecimalRoundTrip(SquareSum(c, std::sin(PhaseX(t, iF))));
+    case 1:
+      return 127 * DecimalRoundTrip(SawSum(c, std::sin(PhaseX(t, iF)), std::sin(std::pow(2.0, r)), r));
     case 2:
-      return 100 * std::sin((i_f / 70) * t.pitch10);
+      return 100 * std::sin(PhaseX(t, iF));
     case 3:
-      return std::fabs(200 * std::sin((i_f / 20) * t.pitch10));
+      return std::fabs(200 * std::sin((iF / 20) * t.pitch10));
     case 4: {
       const float u = ProcessNoise().Next();
-      const float v = 255.0f * u;
+      const float v = 255.0f * u;  // rounded to single precision
       return v;
     }
     case 5:
-      return (Sgn(std::sin((i_f / 10) * t.pitch10)) + 1) * 127;
+      return (Sgn(std::sin((iF / 10) * t.pitch10)) + 1) * 127;
     case 6:
-      return Mod(20 * ((i_f / 70) * t.pitch10), 255);
+      return Mod(20 * PhaseX(t, iF), 255);
     case 7: {
-      std::int32_t w = Mod(16 * ((i_f / 70) * t.pitch10), 200);
+      std::int32_t w = Mod(16 * PhaseX(t, iF), 200);
       if (w > 100) w = 100 - (w - 100);
       return (w / 100.0) * 255;
     }
     case 8:
-      return Mod(16 * ((i_f / 70) * t.pitch10), 200) > 180 ? 255 : 0;
+      return Mod(16 * PhaseX(t, iF), 200) > 180 ? 255 : 0;
     case 9:
-      return Mod(16 * ((i_f / 70) * t.pitch10), 200) > t.twoHundredOverN * i ? 255 : 0;
-    case 10: {
-      const double y = (i_f / 70) * t.pitch70;
-      return 127 * DecimalRoundTrip(std::sin(y) + c.sin8Over3 + c.sin32Over5 + c.sin128Over7 + c.sin512Over9 +
-                                    c.sin8Over3 + std::sin(std::pow(r, 3.0)) / (-10) + c.sinLn40SquaredOver2 +
-                                    1);
+      return Mod(16 * PhaseX(t, iF), 200) > t.twoHundredOverN * i ? 255 : 0;
+    case 10:
+      return 127 * DecimalRoundTrip(Square2Sum(c, std::sin(PhaseY(t, iF)), SinPow(r, 3.0)));
+    case 11:
+      return 127 * DecimalRoundTrip(
+                       QuestionSum(c, std::sin(PhaseY(t, iF)), SinPow(r, 7.0), SinPow(r, 2.0), SinPow(r, 3.0)));
+    default: {  // 12 and 13
+      const double sixthFactor = t.params.waveform == 13 ? 10 : 1;
+      return 127 * DecimalRoundTrip(GlideSum(std::sin(PhaseY(t, iF)), SinPow(r, 3.0), SinPow(r, 5.0),
+                                             SinPow(r, 7.0), SinPow(r, 2.0), SinLnGlide(r), r, sixthFactor));
     }
-    case 11: {
-      const double y = (i_f / 70) * t.pitch70;
-      return 127 * DecimalRoundTrip(std::sin(y) + c.sin8Over3 + c.sin32Over5 + std::sin(std::pow(r, 7.0)) / 7 +
-                                    std::sin(std::pow(r, 2.0)) / 100 + std::sin(std::pow(r, 3.0)) / 3 +
-                                    c.sinLn2SquaredOver2 + 1);
-    }
-    case 12:
-      return 127 * DecimalRoundTrip(GlideSum(std::sin((i_f / 70) * t.pitch70), r, 1));
-    default:  // 13, "Water": the sixth term ten times as large
-      return 127 * DecimalRoundTrip(GlideSum(std::sin((i_f / 70) * t.pitch70), r, 10));
   }
 }
 
