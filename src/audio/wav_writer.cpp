@@ -5,6 +5,7 @@
 #include "audio/wav_writer.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,7 +55,9 @@ std::string TemporaryName(unsigned attempt) {
 // place.
 class TemporaryFile {
  public:
-  explicit TemporaryFile(const std::filesystem::path& target) : target_(target) {
+  // Messages name `shown`, the path the caller gave.
+  TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shown)
+      : target_(target), shown_(shown) {
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
     for (unsigned attempt = 0;; ++attempt) {
@@ -62,8 +65,9 @@ class TemporaryFile {
       // Mode 0666 here lets the kernel apply the umask (and any default ACL).
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (fd_ >= 0) return;
-      if (errno != EEXIST || attempt == 100) {
-        Fail(target_, SystemReason(errno) + " (creating a temporary file in '" + folder.string() + "')");
+      const int error = errno;
+      if (error != EEXIST || attempt == 100) {
+        Fail(shown_, SystemReason(error) + " (creating a temporary file in '" + folder.string() + "')");
       }
     }
   }
@@ -80,32 +84,49 @@ class TemporaryFile {
     while (!bytes.empty()) {
       const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
       if (written < 0 && errno == EINTR) continue;
-      if (written < 0) Fail(target_, SystemReason(errno));
+      if (written < 0) Fail(shown_, SystemReason(errno));
       // A regular file that takes nothing is out of space.
-      if (written == 0) Fail(target_, SystemReason(ENOSPC));
+      if (written == 0) Fail(shown_, SystemReason(ENOSPC));
       bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
   }
 
   void Commit() {
     while (::fsync(fd_) != 0) {
-      if (errno != EINTR) Fail(target_, SystemReason(errno));
+      if (errno != EINTR) Fail(shown_, SystemReason(errno));
     }
     // close can report a delayed write error (network file systems); it is
     // not retried, since Linux has released the descriptor either way.
     const int closed = ::close(fd_);
     fd_ = -1;
-    if (closed != 0 && errno != EINTR) Fail(target_, SystemReason(errno));
-    if (::rename(path_.c_str(), target_.c_str()) != 0) Fail(target_, SystemReason(errno));
+    if (closed != 0 && errno != EINTR) Fail(shown_, SystemReason(errno));
+    if (::rename(path_.c_str(), target_.c_str()) != 0) Fail(shown_, SystemReason(errno));
     renamed_ = true;
   }
 
  private:
   const std::filesystem::path& target_;
+  const std::filesystem::path& shown_;
   std::filesystem::path path_;
   int fd_ = -1;
   bool renamed_ = false;
 };
+
+// The file to replace. Renaming over a device, FIFO or socket would swap the
+// node itself (as root, /dev/null for a regular file), so only regular files
+// are replaced; through a symbolic link the file it names is replaced and
+// the link kept.
+std::filesystem::path ReplaceTarget(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return path;  // a new file, or a failure the write reports
+  if (S_ISDIR(info.st_mode)) Fail(path, SystemReason(EISDIR));
+  if (!S_ISREG(info.st_mode)) Fail(path, "not a regular file");
+  std::error_code error;
+  if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))) return path;
+  std::filesystem::path resolved = std::filesystem::canonical(path, error);
+  if (error) Fail(path, error.message());
+  return resolved;
+}
 
 }  // namespace
 
@@ -136,7 +157,8 @@ std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<con
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  TemporaryFile file(path);
+  const std::filesystem::path target = ReplaceTarget(path);
+  TemporaryFile file(target, path);
   file.Write(bytes);
   file.Commit();
 }

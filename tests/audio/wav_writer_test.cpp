@@ -176,6 +176,7 @@ TEST_P(WriteWaveFileFailure, ThrowsWithPathAndReasonAndChangesNothing) {
   WriteBytes(dir / "file", Bytes{1, 2, 3});
   std::filesystem::create_directory(dir / "folder");
   WriteBytes(dir / "folder" / "inside", Bytes{4});
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
   const auto target = dir / c.target;
   try {
     WriteWaveFile(target, kDefaultWaveFormat, Bytes(64, 128));
@@ -185,7 +186,8 @@ TEST_P(WriteWaveFileFailure, ThrowsWithPathAndReasonAndChangesNothing) {
     EXPECT_NE(message.find(target.string()), std::string::npos) << message;
     EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
-  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"file", "folder"}));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"file", "folder", "fifo"}));
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "fifo"));
   EXPECT_EQ(ReadBytes(dir / "file"), (Bytes{1, 2, 3}));
   EXPECT_EQ(ReadBytes(dir / "folder" / "inside"), Bytes{4});
 }
@@ -194,8 +196,21 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, WriteWaveFileFailure,
     ::testing::Values(FailureCase{"ParentIsAFile", "file/saved.wav", "Not a directory"},
                       FailureCase{"ParentDoesNotExist", "missing/saved.wav", "No such file or directory"},
-                      FailureCase{"TargetIsADirectory", "folder", "Is a directory"}),
+                      FailureCase{"TargetIsADirectory", "folder", "Is a directory"},
+                      // Renaming over it would put a file in place of the node.
+                      FailureCase{"TargetIsAFifo", "fifo", "not a regular file"}),
     fixtures::CaseName());
+
+TEST(WriteWaveFile, ThroughASymbolicLinkReplacesTheFileAndKeepsTheLink) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir / "sounds");
+  WriteBytes(dir / "sounds" / "real.wav", Bytes(100, 0xAA));
+  std::filesystem::create_symlink("sounds/real.wav", dir / "link.wav");
+  WriteWaveFile(dir / "link.wav", kDefaultWaveFormat, Bytes(6, 128));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.wav"));
+  EXPECT_EQ(ReadBytes(dir / "sounds" / "real.wav"), EncodeWaveFile(kDefaultWaveFormat, Bytes(6, 128)));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"link.wav", "sounds"}));
+}
 
 TEST(WriteFileAtomically, WritesTheBytesAsGiven) {
   ScratchDir dir;

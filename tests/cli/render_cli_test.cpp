@@ -389,6 +389,25 @@ TEST_F(RenderCli, FailedWriteExitsOneWithTheReason) {
   EXPECT_EQ(dir_.Entries(), (std::set<std::string>{"file", "wav.wav"}));
 }
 
+// A FIFO (or a device such as /dev/null) at the output path takes the bytes
+// as a stream; it is never replaced by a file. The reader end is open first
+// and the sound fits the pipe's buffer, so the program never waits.
+TEST_F(RenderCli, OutputToAFifoStreamsIntoIt) {
+  const std::string wav = TemplateWith(k8BitMono11025, 11025);
+  const auto fifo = dir_ / "player";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  const RunResult run = RunRender({"--wav-template", wav, "-o", fifo.string()});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  Bytes received(20000);
+  const ssize_t got = ::read(reader, received.data(), received.size());
+  ::close(reader);
+  received.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+  EXPECT_EQ(received, ExpectedWave(k8BitMono11025, 11025, {}));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(RenderCli, VersionHelpAndList) {
   const RunResult version = RunRender({"--version"});
   EXPECT_EQ(version.exitCode, 0);

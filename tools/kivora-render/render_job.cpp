@@ -1,5 +1,7 @@
 #include "render_job.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +21,31 @@ namespace kivora::cli {
 namespace {
 
 std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      const int error = written < 0 ? errno : EIO;
+      throw audio::WriteError("cannot write " + name + ": " + std::generic_category().message(error));
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+}
+
+struct StreamFile {
+  explicit StreamFile(const std::string& path) : fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) {
+    if (fd < 0) {
+      const int error = errno;
+      throw audio::WriteError("cannot write '" + path + "': " + std::generic_category().message(error));
+    }
+  }
+  ~StreamFile() { ::close(fd); }
+  StreamFile(const StreamFile&) = delete;
+  StreamFile& operator=(const StreamFile&) = delete;
+  const int fd;
+};
 
 }  // namespace
 
@@ -58,19 +85,19 @@ std::vector<std::uint8_t> BuildOutput(const RenderOptions& options) {
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
-  if (output != "-") {
-    audio::WriteFileAtomically(output, bytes);
+  if (output == "-") {
+    WriteStream(STDOUT_FILENO, "standard output", bytes);
     return;
   }
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(STDOUT_FILENO, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = written < 0 ? errno : EIO;
-      throw audio::WriteError("cannot write standard output: " + std::generic_category().message(error));
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  // A device or FIFO (/dev/null, /dev/stdout, a pipe to a player) takes the
+  // bytes as a stream; only files are replaced through a temporary.
+  struct stat info {};
+  if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
+    const StreamFile stream(output);
+    WriteStream(stream.fd, Quoted(output), bytes);
+    return;
   }
+  audio::WriteFileAtomically(output, bytes);
 }
 
 }  // namespace kivora::cli

@@ -15,8 +15,9 @@ namespace kivora::cli {
 // --raw. Throws TemplateError, FormatError, RenderError.
 std::vector<std::uint8_t> BuildOutput(const RenderOptions& options);
 
-// Writes the bytes to `output` ("-" is standard output) so that a failure
-// leaves no partial file. Throws WriteError.
+// Writes the bytes to `output`: "-" is standard output, an existing device
+// or FIFO takes them as a stream, and a file is replaced only once all the
+// bytes are on disk, so a failure leaves no partial file. Throws WriteError.
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes);
 
 }  // namespace kivora::cli
