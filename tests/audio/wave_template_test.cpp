@@ -72,6 +72,10 @@ std::vector<ReadCase> ReadCases() {
        RiffStart().Fields(f).Chunk("junk", 0).Chunk("data", 10).bytes, true, f, 10, 52},
       {"NegativeSizeChunkSkipsNothing",
        RiffStart().Fields(f).Chunk("junk", -4).Chunk("data", 10).bytes, true, f, 10, 52},
+      // The reader takes the file in blocks of some kilobytes; a header that
+      // straddles 8 KiB is read across two of them.
+      {"ChunkHeaderAcrossReadBlocks",
+       RiffStart().Fields(f).Chunk("LIST", 8144).Fill(8144, 'L').Chunk("data", 77).Fill(77).bytes, true, f, 77, 8196},
       {"DataChunkOfSizeZero", TemplateFile(f, 0), true, f, 0, 44},
       {"NegativeDataSizeIsKeptAsRead", TemplateFile(f, -1), true, f, -1, 44},
       {"FormatValuesAreNotChecked", TemplateFile(kOddValues, 4), true, kOddValues, 4, 44},
