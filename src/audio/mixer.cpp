@@ -29,11 +29,14 @@ struct ScheduledNotification {
 struct Mixer::State {
   class Buffer;
 
-  // One playback of one buffer, in device-rate samples.
+  // One playback of one buffer, in device-rate samples. The user-interface
+  // thread may still be appending converted frames after the handover.
   struct Voice {
-    std::vector<float> samples;  // `channels` interleaved
+    std::unique_ptr<float[]> samples;  // `capacity` frames of `channels` interleaved
+    std::size_t capacity = 0;
     std::size_t channels = 1;
-    std::size_t frames = 0;
+    std::atomic<std::size_t> readyFrames{0};  // converted so far, published with release
+    std::atomic<bool> complete{false};        // readyFrames is final
     std::array<ScheduledNotification, kMaxNotificationPositions> notifications{};
     std::size_t notificationCount = 0;  // sorted by frame
     std::atomic<bool> stopped{false};   // set by the user-interface thread
@@ -52,7 +55,8 @@ struct Mixer::State {
   }
 
   void CollectFinished() noexcept;
-  void Start(std::unique_ptr<Voice> voice);
+  void CheckRoomForVoice() const;
+  void Start(std::unique_ptr<Voice> voice) noexcept;
   void Mix(std::span<float> out) noexcept;
 
   const int deviceRate;
@@ -119,31 +123,48 @@ class Mixer::State::Buffer final : public SoundBuffer {
   void Play() override {
     state_->CollectFinished();
     if (voice_ != nullptr || !state_->mixerAlive) return;
+    state_->CheckRoomForVoice();
 
     const std::size_t blockAlign = format_.blockAlign;
     const std::size_t wholeFrames = bytes_.size() / blockAlign;
+    const std::span<const std::uint8_t> frames(bytes_.data(), wholeFrames * blockAlign);
+    const SampleConverter& converter = *state_->converter;
     auto voice = std::make_unique<Voice>();
     voice->channels = format_.channels;
-    voice->samples = state_->converter->ToDeviceRate(
-        format_, std::span<const std::uint8_t>(bytes_.data(), wholeFrames * blockAlign), state_->deviceRate);
-    voice->frames = voice->samples.size() / voice->channels;
-    if (voice->frames == 0) return;
+    voice->capacity = converter.MaxOutputFrames(format_, wholeFrames, state_->deviceRate);
+    voice->samples = std::make_unique_for_overwrite<float[]>(voice->capacity * voice->channels);
 
     for (std::size_t i = 0; i < positionCount_; ++i) {
       const auto sourceFrame = static_cast<std::uint64_t>(positions_[i].offset) / blockAlign;
       const std::uint64_t deviceFrame =
           sourceFrame * static_cast<std::uint64_t>(state_->deviceRate) / format_.samplesPerSec;
-      // An offset in the trailing partial frame is passed when the sound ends.
-      voice->notifications[i] = {std::min<std::size_t>(deviceFrame, voice->frames - 1), positions_[i].event};
+      voice->notifications[i] = {static_cast<std::size_t>(deviceFrame), positions_[i].event};
     }
     voice->notificationCount = positionCount_;
     std::stable_sort(voice->notifications.begin(), voice->notifications.begin() + positionCount_,
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
 
-    voice->owner = this;
-    Voice* handedOver = voice.get();
-    state_->Start(std::move(voice));
-    voice_ = handedOver;
+    // Handed over with its first converted piece; the rest follows while the
+    // audio thread waits for its next period.
+    Voice* playing = voice.get();
+    const auto deliver = [&](std::span<const float> piece) {
+      const std::size_t ready = playing->readyFrames.load(std::memory_order_relaxed);
+      const std::size_t count = std::min(piece.size() / playing->channels, playing->capacity - ready);
+      std::copy_n(piece.begin(), count * playing->channels, playing->samples.get() + ready * playing->channels);
+      playing->readyFrames.store(ready + count, std::memory_order_release);
+      if (voice && ready + count > 0) {
+        playing->owner = this;
+        voice_ = playing;
+        state_->Start(std::move(voice));
+      }
+    };
+    try {
+      converter.ToDeviceRate(format_, frames, state_->deviceRate, deliver);
+    } catch (...) {
+      if (!voice) playing->stopped.store(true, std::memory_order_release);
+      throw;
+    }
+    if (!voice) playing->complete.store(true, std::memory_order_release);
   }
 
   void SaveToFile(const std::filesystem::path& path) const override { WriteWaveFile(path, format_, bytes_); }
@@ -171,10 +192,14 @@ void Mixer::State::CollectFinished() noexcept {
   }
 }
 
-void Mixer::State::Start(std::unique_ptr<Voice> voice) {
+void Mixer::State::CheckRoomForVoice() const {
   if (inFlight.size() == kMaxVoices) {
     throw DeviceError("cannot start the sound: " + std::to_string(kMaxVoices) + " sounds are already playing");
   }
+}
+
+void Mixer::State::Start(std::unique_ptr<Voice> voice) noexcept {
+  assert(inFlight.size() < kMaxVoices);
   // Cannot fail: every voice in the queue is also in inFlight.
   [[maybe_unused]] const bool queued = started.TryPush(voice.get());
   assert(queued);
@@ -193,8 +218,11 @@ void Mixer::State::Mix(std::span<float> out) noexcept {
     Voice& voice = *playing[v];
     bool done = voice.stopped.load(std::memory_order_acquire);
     if (!done) {
-      const std::size_t count = std::min(outFrames, voice.frames - voice.position);
-      const float* source = voice.samples.data() + voice.position * voice.channels;
+      // `complete` first: once it is seen, readyFrames is the final count.
+      const bool complete = voice.complete.load(std::memory_order_acquire);
+      const std::size_t ready = voice.readyFrames.load(std::memory_order_acquire);
+      const std::size_t count = std::min(outFrames, ready - voice.position);
+      const float* source = voice.samples.get() + voice.position * voice.channels;
       if (voice.channels == 1) {
         for (std::size_t i = 0; i < count; ++i) {
           out[2 * i] += source[i];
@@ -203,16 +231,17 @@ void Mixer::State::Mix(std::span<float> out) noexcept {
       } else {
         for (std::size_t i = 0; i < 2 * count; ++i) out[i] += source[i];
       }
-      const std::size_t end = voice.position + count;
+      voice.position += count;
+      done = complete && voice.position == ready;
+      // Positions past the last frame (a trailing partial frame, a resampler
+      // that gives a few frames less) are passed when the sound ends.
       while (voice.nextNotification < voice.notificationCount &&
-             voice.notifications[voice.nextNotification].frame < end) {
+             (done || voice.notifications[voice.nextNotification].frame < voice.position)) {
         if (!signalled.TryPush(voice.notifications[voice.nextNotification].event)) {
           droppedSignals.fetch_add(1, std::memory_order_relaxed);
         }
         ++voice.nextNotification;
       }
-      voice.position = end;
-      done = end == voice.frames;
     }
     if (done) {
       [[maybe_unused]] const bool returned = finished.TryPush(&voice);  // room: see Start

@@ -1,7 +1,8 @@
 // The mixer: the sound device's logic without any audio driver. It creates
 // sound buffers, and when one starts it converts the buffer's bytes to float
-// samples at the device rate (a voice) and hands the voice to the audio
-// thread, which pulls the sum of all playing voices with Mix.
+// samples at the device rate (a voice), handing the voice to the audio
+// thread with its first converted piece; the audio thread pulls the sum of
+// all playing voices with Mix.
 //
 // Threads: everything but Mix runs on the user-interface thread. Mix runs on
 // the audio thread and only touches voices it was handed through a lock-free

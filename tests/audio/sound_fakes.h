@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -72,14 +73,16 @@ inline float DecodeSample(const WaveFormat& format, const std::uint8_t* at) {
 }
 
 // Device rate = k x source rate: each source frame is held for k frames.
+// Delivers in pieces of three frames, as a streaming converter would.
 class HoldConverter final : public SampleConverter {
  public:
-  std::vector<float> ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames,
-                                  int deviceRate) const override {
-    if (deviceRate % static_cast<int>(format.samplesPerSec) != 0) {
-      throw std::logic_error("HoldConverter needs a whole-number rate ratio");
-    }
-    const int repeat = deviceRate / static_cast<int>(format.samplesPerSec);
+  std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
+    return frameCount * Repeat(format, deviceRate);
+  }
+
+  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
+                    const Sink& deliver) const override {
+    const int repeat = Repeat(format, deviceRate);
     const std::size_t bytesPerSample = format.bitsPerSample / 8u;
     std::vector<float> samples;
     for (std::size_t frame = 0; frame < frames.size(); frame += format.blockAlign) {
@@ -90,12 +93,21 @@ class HoldConverter final : public SampleConverter {
       }
     }
     ++calls;
-    lastFrameBytes = frames.size();
-    return samples;
+    const std::size_t piece = 3 * format.channels;
+    for (std::size_t at = 0; at < samples.size(); at += piece) {
+      deliver(std::span<const float>(samples).subspan(at, std::min(piece, samples.size() - at)));
+    }
   }
 
   mutable int calls = 0;
-  mutable std::size_t lastFrameBytes = 0;
+
+ private:
+  static int Repeat(const WaveFormat& format, int deviceRate) {
+    if (deviceRate % static_cast<int>(format.samplesPerSec) != 0) {
+      throw std::logic_error("HoldConverter needs a whole-number rate ratio");
+    }
+    return deviceRate / static_cast<int>(format.samplesPerSec);
+  }
 };
 
 class FakeClock final : public Clock {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/errors.h"
 
@@ -26,29 +27,42 @@ struct StreamDeleter {
 
 }  // namespace
 
-std::vector<float> SdlStreamConverter::ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames,
-                                                    int deviceRate) const {
+std::size_t SdlStreamConverter::MaxOutputFrames(const WaveFormat& format, std::size_t frameCount,
+                                                int deviceRate) const {
+  // SDL gives at most one frame more than the exact ratio; the rest is margin.
+  const std::uint64_t exact = static_cast<std::uint64_t>(frameCount) * static_cast<std::uint64_t>(deviceRate);
+  return static_cast<std::size_t>((exact + format.samplesPerSec - 1) / format.samplesPerSec) + 16;
+}
+
+void SdlStreamConverter::ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
+                                      const Sink& deliver) const {
   const SDL_AudioFormat sourceFormat = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
   const auto channels = static_cast<Uint8>(format.channels);
   const std::unique_ptr<SDL_AudioStream, StreamDeleter> stream(SDL_NewAudioStream(
       sourceFormat, channels, static_cast<int>(format.samplesPerSec), AUDIO_F32SYS, channels, deviceRate));
   if (!stream) Fail("SDL_NewAudioStream");
 
-  const std::size_t piece = kFramesPerPut * format.blockAlign;
-  for (std::size_t offset = 0; offset < frames.size(); offset += piece) {
-    const std::size_t size = std::min(piece, frames.size() - offset);
+  std::vector<float> piece;
+  const auto take = [&] {
+    const int available = SDL_AudioStreamAvailable(stream.get());
+    if (available <= 0) return;
+    piece.resize(static_cast<std::size_t>(available) / sizeof(float));
+    const int got = SDL_AudioStreamGet(stream.get(), piece.data(), static_cast<int>(piece.size() * sizeof(float)));
+    if (got < 0) Fail("SDL_AudioStreamGet");
+    const std::size_t whole = static_cast<std::size_t>(got) / sizeof(float) / channels * channels;
+    if (whole > 0) deliver(std::span<const float>(piece.data(), whole));
+  };
+
+  const std::size_t bytesPerPut = kFramesPerPut * format.blockAlign;
+  for (std::size_t offset = 0; offset < frames.size(); offset += bytesPerPut) {
+    const std::size_t size = std::min(bytesPerPut, frames.size() - offset);
     if (SDL_AudioStreamPut(stream.get(), frames.data() + offset, static_cast<int>(size)) != 0) {
       Fail("SDL_AudioStreamPut");
     }
+    take();
   }
   if (SDL_AudioStreamFlush(stream.get()) != 0) Fail("SDL_AudioStreamFlush");
-
-  const int available = SDL_AudioStreamAvailable(stream.get());
-  std::vector<float> samples(static_cast<std::size_t>(available) / sizeof(float));
-  const int got = SDL_AudioStreamGet(stream.get(), samples.data(), static_cast<int>(samples.size() * sizeof(float)));
-  if (got < 0) Fail("SDL_AudioStreamGet");
-  samples.resize(static_cast<std::size_t>(got) / sizeof(float));
-  return samples;
+  take();
 }
 
 }  // namespace kivora::audio

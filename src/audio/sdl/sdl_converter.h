@@ -9,8 +9,9 @@ namespace kivora::audio {
 
 class SdlStreamConverter final : public SampleConverter {
  public:
-  std::vector<float> ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames,
-                                  int deviceRate) const override;
+  std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override;
+  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
+                    const Sink& deliver) const override;
 };
 
 }  // namespace kivora::audio

@@ -106,7 +106,7 @@ TEST(SdlDeviceTest, DiskDriverRecordsFirstSoundAloneThenBothSummed) {
   const std::size_t frames = out.size() / 2;
 
   const std::vector<float> sound =
-      SdlStreamConverter().ToDeviceRate(k8BitMono11025, render::RenderSamples(controls.params, 11024), rate);
+      SdlStreamConverter().ConvertAll(k8BitMono11025, render::RenderSamples(controls.params, 11024), rate);
   const auto at = [&](std::ptrdiff_t i) {
     return i >= 0 && i < static_cast<std::ptrdiff_t>(sound.size()) ? sound[static_cast<std::size_t>(i)] : 0.0f;
   };

@@ -74,7 +74,7 @@ class SdlConverterTest : public ::testing::TestWithParam<ConversionCase> {};
 
 TEST_P(SdlConverterTest, WholeSoundAtItsPitchAndLevel) {
   const ConversionCase& row = GetParam();
-  const std::vector<float> out = SdlStreamConverter().ToDeviceRate(row.format, Sine(row.format), row.deviceRate);
+  const std::vector<float> out = SdlStreamConverter().ConvertAll(row.format, Sine(row.format), row.deviceRate);
 
   const int channels = row.format.channels;
   const std::size_t frames = out.size() / channels;
@@ -108,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SdlConverterExactTest, SameRateOnlyChangesTheSampleFormat) {
   const WaveFormat format{1, 1, 8000, 8000, 1, 8, 0, 0};
   const std::vector<std::uint8_t> bytes{0, 64, 128, 192, 255};
-  EXPECT_EQ(SdlStreamConverter().ToDeviceRate(format, bytes, 8000),
+  EXPECT_EQ(SdlStreamConverter().ConvertAll(format, bytes, 8000),
             (std::vector<float>{-1.0f, -0.5f, 0.0f, 0.5f, 127.0f / 128}));
 }
 
