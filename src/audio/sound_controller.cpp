@@ -85,10 +85,10 @@ std::unique_ptr<SoundBuffer> SoundController::MakeSound() {
 
   const std::int32_t length = std::min(b, d);
   if (length < 2) {
-    throw PlayError(FailureCause::Template, "template " + Quoted(reader_.TemplatePath()) + ": a sound of " +
-                                                std::to_string(length) + " samples (data length " +
-                                                std::to_string(d) + ", sample rate " + std::to_string(b) +
-                                                ") is too short to render; at least 2 are needed");
+    throw PlayError(FailureCause::Template,
+                    "template " + Quoted(reader_.TemplatePath()) + " gives a sound of " + std::to_string(length) +
+                        " byte(s) (the smaller of its data length " + std::to_string(d) + " and its sample rate " +
+                        std::to_string(b) + "); the render needs at least 2");
   }
   const std::int32_t n = length - 1;
   samples_.clear();
