@@ -1,0 +1,382 @@
+#include "ui/form1.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <map>
+
+#include "platform/system_registry.h"
+#include "resources/strings.h"
+#include "ui/about_dialog.h"
+#include "ui/layout.h"
+#include "ui/look.h"
+#include "ui/picture_box.h"
+#include "ui/previews.h"
+#include "ui/qt_save_dialog.h"
+#include "ui/save_button.h"
+#include "ui/scroll_bar.h"
+#include "ui/texts.h"
+
+namespace kivora::ui {
+
+namespace {
+
+// Notifications only need to leave the device's queue now and then.
+constexpr int kNotificationIntervalMs = 50;
+
+void ConfigureScrollBar(ScrollBar* bar, int minimum, int maximum, int smallChange, int largeChange, int value) {
+  bar->setRange(minimum, maximum);
+  bar->setSingleStep(smallChange);
+  bar->setPageStep(largeChange);
+  bar->setValue(value);
+}
+
+}  // namespace
+
+Form1::Form1(Form1Services services)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      services_(std::move(services)) {
+  // A fixed tool window with a close button only. Not Qt::Tool: on X11 that
+  // makes a utility window, which window managers keep off the taskbar. The
+  // small title bar is the window manager's to give.
+  if (!services_.clock) services_.clock = (ownClock_ = std::make_unique<audio::SteadyClock>()).get();
+  if (!services_.saveDialog) services_.saveDialog = (ownSaveDialog_ = std::make_unique<QtSaveDialog>(this)).get();
+  if (!services_.messages) services_.messages = (ownMessages_ = std::make_unique<QtMessageBoxes>()).get();
+  if (!services_.registry) services_.registry = (ownRegistry_ = std::make_unique<platform::SystemRegistry>()).get();
+  if (!services_.files) services_.files = (ownFiles_ = std::make_unique<platform::SystemFileProbe>()).get();
+  if (!services_.launcher) services_.launcher = (ownLauncher_ = std::make_unique<platform::SpawnLauncher>()).get();
+
+  setObjectName("Form1");
+  setWindowTitle(ToQString(resources::kAppTitle));
+  setWindowIcon(ApplicationIcon());
+  setFont(InterfaceFont());
+  setFixedSize(TwipsToPixels(kForm1ClientWidth), TwipsToPixels(kForm1ClientHeight));
+
+  BuildControls();
+  ConnectHandlers();
+
+  notificationTimer_ = new QTimer(this);
+  notificationTimer_->setInterval(kNotificationIntervalMs);
+  connect(notificationTimer_, &QTimer::timeout, this, [this] {
+    if (device_) device_->DispatchNotifications();
+  });
+}
+
+Form1::~Form1() {
+  // The controller refers to the controls and the device; it goes first.
+  sound_.reset();
+  device_.reset();
+}
+
+void Form1::BuildControls() {
+  std::map<std::string_view, QWidget*, std::less<>> containers{{"", this}};
+  std::map<std::string_view, QWidget*, std::less<>> controls;
+  for (const ControlLayout& layout : Form1Layout()) {
+    QWidget* parent = containers.at(layout.parent);
+    const QRect geometry = TwipsToPixels(layout.left, layout.top, layout.width, layout.height);
+    const QString caption = ToQString(layout.caption);
+    QWidget* widget = nullptr;
+    switch (layout.kind) {
+      case ControlKind::PushButton:
+        widget = layout.name == "Command9" ? new SaveButton(caption, parent) : new QPushButton(caption, parent);
+        break;
+      case ControlKind::ListBox:
+        widget = new QComboBox(parent);
+        break;
+      case ControlKind::ScrollBar:
+        widget = new ScrollBar(parent);
+        break;
+      case ControlKind::Label:
+        widget = new QLabel(caption, parent);
+        break;
+      case ControlKind::Frame:
+        widget = new QGroupBox(caption, parent);
+        containers.emplace(layout.name, widget);
+        break;
+      case ControlKind::CheckBox:
+        widget = new QCheckBox(caption, parent);
+        break;
+      case ControlKind::Picture:
+        widget = new PictureBox(parent, geometry);
+        break;
+    }
+    widget->setObjectName(ToQString(layout.name));
+    widget->setGeometry(geometry);
+    controls.emplace(layout.name, widget);
+  }
+  const auto get = [&controls]<typename Widget>(std::string_view name, Widget*& member) {
+    member = qobject_cast<Widget*>(controls.at(name));
+    Q_ASSERT(member);
+  };
+
+  get("cmdPlay", cmdPlay);
+  get("cmdStop", cmdStop);
+  get("cmdLoad", cmdLoad);
+  get("lblTitle", lblTitle);
+  get("HScroll1", HScroll1);
+  get("HScroll2", HScroll2);
+  get("Label1", Label1);
+  get("Check1", Check1);
+  get("Check2", Check2);
+  get("Check3", Check3);
+  get("Check4", Check4);
+  get("Check5", Check5);
+  get("Frame1", Frame1);
+  get("Frame2", Frame2);
+  get("Frame4", Frame4);
+  get("Frame5", Frame5);
+  get("Frame6", Frame6);
+  get("Frame7", Frame7);
+  get("Picture1", Picture1);
+  get("Command9", Command9);
+  get("Command21", Command21);
+
+  // The lists get their entries from the catalog, the one table the batch
+  // renderer reads as well.
+  const auto fillList = [&controls](std::string_view name, std::span<const std::string_view> entries) {
+    auto* list = qobject_cast<QComboBox*>(controls.at(name));
+    list->setMaxVisibleItems(static_cast<int>(entries.size()));
+    for (std::string_view entry : entries) list->addItem(ToQString(entry));
+    // No selection until start-up picks the first entry, so that the pick
+    // runs the list's handler like any other.
+    list->setCurrentIndex(-1);
+    return list;
+  };
+  Combo1 = fillList("Combo1", render::kWaveformNames);
+  Combo2 = fillList("Combo2", render::kEnvelopeNames);
+  Combo3 = fillList("Combo3", render::kPitchModeNames);
+
+  ConfigureScrollBar(HScroll1, render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch);
+  ConfigureScrollBar(HScroll2, render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50);
+
+  Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
+  Label1->setLineWidth(1);
+  Label1->setAutoFillBackground(true);
+  Label1->setBackgroundRole(QPalette::Base);  // the window-background colour
+  Label1->setForegroundRole(QPalette::Text);  // the window-text colour
+
+  Command9->setFont(SaveButtonFont());
+
+  for (QWidget* hidden : std::initializer_list<QWidget*>{cmdStop, cmdLoad, lblTitle}) hidden->hide();
+  cmdStop->setEnabled(false);
+  cmdPlay->setEnabled(false);  // until the start-up has run
+
+  for (const render::SoundTemplate& tmpl : render::kSoundTemplates) {
+    QWidget* frame = tmpl.frame == render::TemplateFrame::Frame2 ? Frame2 : Frame6;
+    auto* button = new QPushButton(ToQString(tmpl.caption), frame);
+    button->setObjectName(ToQString(tmpl.button));
+    button->setToolTip(ToQString(tmpl.tooltip));
+    button->setGeometry(TwipsToPixels(tmpl.left, tmpl.top, render::kTemplateButtonWidth,
+                                      render::kTemplateButtonHeight));
+    FitCaptionToWidth(button);
+    templateButtons_.emplace_back(&tmpl, button);
+  }
+}
+
+void Form1::ConnectHandlers() {
+  connect(cmdPlay, &QPushButton::clicked, this, &Form1::cmdPlay_Click);
+  connect(cmdLoad, &QPushButton::clicked, this, &Form1::cmdLoad_Click);
+
+  connect(HScroll1, &ScrollBar::Change, this, &Form1::HScroll1_Change);
+  connect(HScroll1, &ScrollBar::Scroll, this, &Form1::HScroll1_Change);  // the same handler
+  connect(HScroll2, &ScrollBar::Change, this, &Form1::HScroll2_Change);
+  connect(HScroll2, &ScrollBar::Scroll, this, &Form1::HScroll2_Change);
+
+  // A list's Click and a check box's Click run for the user and for code alike.
+  connect(Combo2, &QComboBox::currentIndexChanged, this, &Form1::Combo2_Click);
+  connect(Combo3, &QComboBox::currentIndexChanged, this, &Form1::Combo3_Click);
+  connect(Check1, &QCheckBox::toggled, this, &Form1::Check1_Click);
+  connect(Check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
+
+  for (const auto& [tmpl, button] : templateButtons_) {
+    connect(button, &QPushButton::clicked, this, [this, tmpl = tmpl] { Template_Click(*tmpl); });
+  }
+  connect(Command9, &QPushButton::clicked, this, &Form1::Command9_Click);
+  connect(Command21, &QPushButton::clicked, this, &Form1::Command21_Click);
+}
+
+QPushButton* Form1::TemplateButton(const render::SoundTemplate& tmpl) const {
+  for (const auto& [candidate, button] : templateButtons_) {
+    if (candidate == &tmpl) return button;
+  }
+  return nullptr;
+}
+
+bool Form1::Load() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
+  show();
+  cmdLoad->setEnabled(true);
+  cmdPlay->setEnabled(false);
+  cmdStop->setEnabled(false);
+  try {
+    device_ = services_.openSoundDevice();
+    sound_ = std::make_unique<audio::SoundController>(*device_, services_.templatePath, *this, *this,
+                                                      *services_.clock);
+    sound_->CreateEvents([this](audio::EventHandle event) { DirectXEvent_DXCallback(event); });
+    notificationTimer_->start();
+    Combo1->setCurrentIndex(0);
+    Combo2->setCurrentIndex(0);
+    Combo3->setCurrentIndex(0);
+  } catch (const std::exception&) {
+    notificationTimer_->stop();
+    sound_.reset();
+    device_.reset();
+    services_.messages->Show(this, MessageIcon::Critical, ToQString(kStartupFailureTitle),
+                             ToQString(kStartupFailureText));
+    shutDown_ = true;  // the program ends at once; no shut-down steps
+    return false;
+  }
+  cmdLoad->click();
+  return true;
+}
+
+render::SoundParameters Form1::ReadSoundParameters() {
+  render::SoundParameters params;
+  params.waveform = static_cast<std::int16_t>(Combo1->currentIndex());
+  params.envelope = static_cast<std::int16_t>(Combo2->currentIndex());
+  params.pitchMode = static_cast<std::int16_t>(Combo3->currentIndex());
+  params.waveVariation = Check1->isChecked();
+  params.bigChange = Check2->isChecked();
+  params.bpo = Check3->isChecked();
+  params.vcf = Check4->isChecked();
+  params.resonance = Check5->isChecked();
+  params.pitch = static_cast<std::int16_t>(HScroll1->value());
+  params.vcfLevel = static_cast<std::int16_t>(HScroll2->value());
+  return params;
+}
+
+void Form1::SetPlayEnabled(bool enabled) { cmdPlay->setEnabled(enabled); }
+
+void Form1::cmdPlay_Click() {
+  if (std::optional<audio::PlayError> failure = PlayCatching()) {
+    ReportFailure(FailedAction::Play, failure->cause(), failure->what());
+  }
+}
+
+void Form1::cmdLoad_Click() {
+  // The dialog preparation; a failure of its own goes unreported.
+  try {
+    lblTitle->setText(QString::fromStdString(sound_->PrepareDialog(*services_.saveDialog)));
+  } catch (const std::exception&) {
+  }
+}
+
+void Form1::HScroll1_Change() {
+  const std::optional<audio::PlayError> failure = PlayCatching();
+  Label1->setText(QString::number(HScroll1->value()) + ToQString(kHzSuffix));
+  Label1->repaint();
+  if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
+}
+
+void Form1::HScroll2_Change() {
+  const std::optional<audio::PlayError> failure = PlayCatching();
+  DrawVcfPlot(Picture1->Canvas(), HScroll2->value(), HScroll2->maximum());
+  Picture1->Refresh();
+  if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
+}
+
+void Form1::Combo2_Click() {
+  if (const std::optional<PreviewShape> shape = EnvelopePreview(Combo2->currentIndex())) {
+    Draws(Picture1->Canvas(), *shape);
+    Picture1->update();
+  }
+}
+
+void Form1::Combo3_Click() {
+  if (const std::optional<PreviewShape> shape = PitchModePreview(Combo3->currentIndex())) {
+    Draws(Picture1->Canvas(), *shape);
+    Picture1->update();
+  }
+}
+
+void Form1::Check1_Click() {
+  Draws(Picture1->Canvas(), WaveVariationPreview());
+  Picture1->update();
+}
+
+void Form1::Check2_Click() {
+  Draws(Picture1->Canvas(), BigChangePreview());
+  Picture1->update();
+}
+
+void Form1::Template_Click(const render::SoundTemplate& tmpl) {
+  // Through the controls, in this order, so their own handlers run; a check
+  // box's handler runs only when its state really changes.
+  Combo1->setCurrentIndex(tmpl.waveform);
+  Combo2->setCurrentIndex(tmpl.envelope);
+  Combo3->setCurrentIndex(tmpl.pitchMode);
+  Check1->setChecked(tmpl.waveVariation);
+  Check2->setChecked(tmpl.bigChange);
+}
+
+void Form1::Command9_Click() {
+  if (!sound_) return;
+  try {
+    sound_->Save(*services_.saveDialog);  // false: cancelled, nothing to say
+  } catch (const audio::PlayError& error) {
+    ReportFailure(FailedAction::Play, error.cause(), error.what());
+  } catch (const audio::SaveError& error) {
+    ReportFailure(FailedAction::Save, error.cause(), error.what());
+  }
+}
+
+void Form1::Command21_Click() {
+  AboutDialog about(this, {*services_.registry, *services_.files, *services_.launcher}, *services_.messages);
+  about.exec();
+}
+
+void Form1::DirectXEvent_DXCallback(audio::EventHandle) {
+  // Position notifications arrive here; nothing the user hears or sees
+  // depends on them.
+  ++notificationsReceived_;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+  Form_QueryUnload();
+  event->accept();  // closing is never refused
+}
+
+void Form1::Form_QueryUnload() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  notificationTimer_->stop();
+  if (sound_) sound_->DestroyEvents();
+}
+
+std::optional<audio::PlayError> Form1::PlayCatching() {
+  if (!sound_) return std::nullopt;
+  try {
+    sound_->Play();
+  } catch (const audio::PlayError& error) {
+    return error;
+  }
+  return std::nullopt;
+}
+
+void Form1::ReportFailure(FailedAction action, audio::FailureCause cause, const char* reason) {
+  // One box at a time: a held arrow or a dragged thumb would otherwise ask
+  // again behind the box. The slider's gesture ends before the box opens, so
+  // it does not go on by itself once the box has taken the mouse.
+  if (reportingFailure_) return;
+  reportingFailure_ = true;
+  for (ScrollBar* bar : {HScroll1, HScroll2}) {
+    // A release ends a held arrow's repeat and a drag; an idle bar ignores it.
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(), QPointF(), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(bar, &release);
+  }
+  services_.messages->Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle),
+                           FailureText(action, cause, reason));
+  reportingFailure_ = false;
+}
+
+}  // namespace kivora::ui

@@ -1,0 +1,134 @@
+// Form1: the main window. It holds every control, reads them into the
+// sound controller's snapshot, and runs one handler per control event; the
+// sound state and the play road live in audio::SoundController, the
+// drawings in previews.h, the template table in render/catalog.h.
+#pragma once
+
+#include <QWidget>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "audio/sound_controller.h"
+#include "audio/sound_device.h"
+#include "platform/program_start.h"
+#include "platform/registry.h"
+#include "render/catalog.h"
+#include "ui/messages.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace kivora::ui {
+
+class PictureBox;
+class ScrollBar;
+
+// What the window needs from outside. Null pointers get the real thing.
+struct Form1Services {
+  std::function<std::unique_ptr<audio::SoundDevice>()> openSoundDevice;
+  std::filesystem::path templatePath;
+  audio::Clock* clock = nullptr;
+  audio::SaveDialog* saveDialog = nullptr;  // null: cdlgLoad on Qt's file dialog
+  MessageBoxes* messages = nullptr;
+  platform::Registry* registry = nullptr;
+  platform::FileProbe* files = nullptr;
+  platform::ProgramLauncher* launcher = nullptr;
+};
+
+class Form1 final : public QWidget, public audio::ParameterSource, public audio::PlayButton {
+  Q_OBJECT
+
+ public:
+  explicit Form1(Form1Services services);
+  ~Form1() override;
+
+  // Start-up: shows the window, opens the sound device and its events,
+  // selects the lists' first entries and prepares the save dialog. Returns
+  // false, after telling the user, when there is no usable sound device; the
+  // program then ends.
+  bool Load();
+
+  render::SoundParameters ReadSoundParameters() override;
+  void SetPlayEnabled(bool enabled) override;
+
+  // The controls, by their form names.
+  QPushButton* cmdPlay;
+  QPushButton* cmdStop;
+  QPushButton* cmdLoad;
+  QLabel* lblTitle;
+  QComboBox* Combo1;
+  QComboBox* Combo2;
+  QComboBox* Combo3;
+  ScrollBar* HScroll1;
+  ScrollBar* HScroll2;
+  QLabel* Label1;
+  QCheckBox* Check1;
+  QCheckBox* Check2;
+  QCheckBox* Check3;
+  QCheckBox* Check4;
+  QCheckBox* Check5;
+  QGroupBox* Frame1;
+  QGroupBox* Frame2;
+  QGroupBox* Frame4;
+  QGroupBox* Frame5;
+  QGroupBox* Frame6;
+  QGroupBox* Frame7;
+  PictureBox* Picture1;
+  QPushButton* Command9;   // "SAVE"
+  QPushButton* Command21;  // "バージョン情報"
+
+  QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
+  audio::SoundController* Sound() const noexcept { return sound_.get(); }
+  int NotificationsReceived() const noexcept { return notificationsReceived_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void BuildControls();
+  void ConnectHandlers();
+
+  void cmdPlay_Click();
+  void cmdLoad_Click();
+  void HScroll1_Change();
+  void HScroll2_Change();
+  void Combo2_Click();
+  void Combo3_Click();
+  void Check1_Click();
+  void Check2_Click();
+  void Template_Click(const render::SoundTemplate& tmpl);
+  void Command9_Click();
+  void Command21_Click();
+  void DirectXEvent_DXCallback(audio::EventHandle event);
+  void Form_QueryUnload();
+
+  // Plays, and returns the failure to report once the handler's other
+  // steps are done.
+  std::optional<audio::PlayError> PlayCatching();
+  void ReportFailure(FailedAction action, audio::FailureCause cause, const char* reason);
+
+  Form1Services services_;
+  std::unique_ptr<audio::Clock> ownClock_;
+  std::unique_ptr<audio::SaveDialog> ownSaveDialog_;
+  std::unique_ptr<MessageBoxes> ownMessages_;
+  std::unique_ptr<platform::Registry> ownRegistry_;
+  std::unique_ptr<platform::FileProbe> ownFiles_;
+  std::unique_ptr<platform::ProgramLauncher> ownLauncher_;
+
+  std::unique_ptr<audio::SoundDevice> device_;
+  std::unique_ptr<audio::SoundController> sound_;
+  QTimer* notificationTimer_;
+  std::vector<std::pair<const render::SoundTemplate*, QPushButton*>> templateButtons_;
+  bool reportingFailure_ = false;
+  bool shutDown_ = false;
+  int notificationsReceived_ = 0;
+};
+
+}  // namespace kivora::ui

@@ -1,0 +1,23 @@
+#include "ui/picture_box.h"
+
+#include <QPainter>
+
+namespace kivora::ui {
+
+namespace {
+constexpr int kBorder = 2;  // the sunken panel's width
+}
+
+PictureBox::PictureBox(QWidget* parent, const QRect& outer)
+    : QFrame(parent), canvas_(outer.size() - QSize(2 * kBorder, 2 * kBorder), parent->font()) {
+  setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
+  setGeometry(outer);
+}
+
+void PictureBox::paintEvent(QPaintEvent* event) {
+  QFrame::paintEvent(event);
+  QPainter painter(this);
+  painter.drawImage(contentsRect().topLeft(), canvas_.Image());
+}
+
+}  // namespace kivora::ui

@@ -1,0 +1,33 @@
+// cdlgLoad: the save dialog the window's sound controller asks for a file
+// name, backed by Qt's own file dialog so that its filter matches ".wav" in
+// any letter case on every desktop. The dialog keeps its own question
+// before replacing a file, adds no extension and accepts new names (a save
+// dialog that insisted on an existing file could never save a new one).
+#pragma once
+
+#include <QStringList>
+
+#include "audio/sound_controller.h"
+
+class QFileDialog;
+class QWidget;
+
+namespace kivora::ui {
+
+// "(*.WAV)|*.WAV" -> {"(*.WAV)"}: description and pattern pairs as Qt's name
+// filters; a description that already ends with its patterns is kept as it is.
+QStringList NameFiltersFromCommonFilter(const QString& filter);
+
+// Gives a file dialog the settings ShowSave uses, for ShowSave and for tests.
+void ConfigureSaveFileDialog(QFileDialog& dialog, const audio::SaveDialog& settings);
+
+class QtSaveDialog final : public audio::SaveDialog {
+ public:
+  explicit QtSaveDialog(QWidget* parent) : parent_(parent) {}
+  bool ShowSave() override;
+
+ private:
+  QWidget* parent_;
+};
+
+}  // namespace kivora::ui

@@ -1,0 +1,100 @@
+#include "ui_fakes.h"
+
+#include <QStyleFactory>
+#include <QTest>
+
+#include "ui/look.h"
+#include "ui/picture_box.h"
+
+namespace kivora::ui::testing {
+
+namespace {
+
+// One QApplication for the whole test program, as Qt requires.
+class QtEnvironment final : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    app_ = std::make_unique<QApplication>(argc_, argv_);
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    RegisterFontSubstitutions();
+    QApplication::setFont(InterfaceFont());
+  }
+  void TearDown() override { app_.reset(); }
+
+ private:
+  int argc_ = 1;
+  char name_[16] = "kivora_ui_tests";
+  char* argv_[2] = {name_, nullptr};
+  std::unique_ptr<QApplication> app_;
+};
+
+[[maybe_unused]] ::testing::Environment* const kQtEnvironment =
+    ::testing::AddGlobalTestEnvironment(new QtEnvironment);
+
+class FakeKey final : public platform::RegistryKey {
+ public:
+  FakeKey(FakeRegistry& registry, const std::map<std::string, FakeRegistry::Value>& values)
+      : registry_(registry), values_(values) {
+    ++registry_.openKeys;
+  }
+  ~FakeKey() override { --registry_.openKeys; }
+  std::optional<platform::ValueInfo> QueryValue(std::string_view name, std::span<std::uint8_t> buffer) override {
+    const auto found = values_.find(std::string(name));
+    if (found == values_.end() || found->second.bytes.size() > buffer.size()) return std::nullopt;
+    std::copy(found->second.bytes.begin(), found->second.bytes.end(), buffer.begin());
+    return platform::ValueInfo{found->second.type, found->second.bytes.size()};
+  }
+
+ private:
+  FakeRegistry& registry_;
+  const std::map<std::string, FakeRegistry::Value>& values_;
+};
+
+}  // namespace
+
+std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenKey(platform::RegistryRoot, std::string_view path,
+                                                             std::uint32_t access) {
+  opened.emplace_back(path);
+  accessMasks.push_back(access);
+  if (throwOnOpen) throw std::runtime_error("registry unavailable");
+  const auto found = keys.find(std::string(path));
+  if (found == keys.end()) return nullptr;
+  return std::make_unique<FakeKey>(*this, found->second);
+}
+
+void WindowFixture::SetUp() {
+  templatePath = dir.Path() / "wav.wav";
+  audio::WriteWaveFile(templatePath, audio::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
+  openDevice = [this] {
+    auto fake = std::make_unique<FakeSoundDevice>(log);
+    device = fake.get();
+    return fake;
+  };
+  MakeWindow();
+  ASSERT_TRUE(form->Load());
+  // Painting "at once" needs a window the platform has exposed.
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+}
+
+void WindowFixture::MakeWindow() {
+  Form1Services services;
+  services.openSoundDevice = [this] { return openDevice(); };
+  services.templatePath = templatePath;
+  services.clock = &clock;
+  services.saveDialog = &saveDialog;
+  services.messages = &messages;
+  services.registry = &registry;
+  services.files = &files;
+  services.launcher = &launcher;
+  form = std::make_unique<Form1>(std::move(services));
+}
+
+void WindowFixture::TearDown() { form.reset(); }
+
+QImage Expected(const Form1& form, const std::function<void(PreviewCanvas&)>& draw) {
+  PreviewCanvas canvas(form.Picture1->Image().size(), form.Picture1->Canvas().Font());
+  draw(canvas);
+  return canvas.Image();
+}
+
+}  // namespace kivora::ui::testing
