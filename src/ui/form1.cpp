@@ -15,6 +15,7 @@
 #include "platform/system_registry.h"
 #include "resources/strings.h"
 #include "ui/about_dialog.h"
+#include "ui/frame_box.h"
 #include "ui/layout.h"
 #include "ui/look.h"
 #include "ui/picture_box.h"
@@ -97,7 +98,7 @@ void Form1::BuildControls() {
         widget = new QLabel(caption, parent);
         break;
       case ControlKind::Frame:
-        widget = new QGroupBox(caption, parent);
+        widget = new FrameBox(caption, parent);
         containers.emplace(layout.name, widget);
         break;
       case ControlKind::CheckBox:
