@@ -59,6 +59,9 @@ TEST_F(AboutBox, ShowsTheSameTextsEveryTime) {
 TEST_F(AboutBox, IsModalFixedAndLaidOutAsDesigned) {
   OpenAbout([](AboutDialog& about) {
     EXPECT_TRUE(about.isModal());
+    // Application-modal: the main window takes no input until it closes.
+    EXPECT_EQ(about.windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QApplication::activeModalWidget(), &about);
     EXPECT_EQ(about.size(), QSize(382, 237));
     EXPECT_EQ(about.minimumSize(), about.maximumSize());
     EXPECT_FALSE(about.windowFlags() & Qt::WindowMinimizeButtonHint);
