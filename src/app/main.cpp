@@ -2,7 +2,6 @@
 // runs them. It takes no command line.
 #include <QApplication>
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/display_check.h"
 #include "audio/sound_device.h"
@@ -26,11 +25,6 @@ int main(int argc, char** argv) {
   kivora::ui::RegisterFontSubstitutions();
   QApplication::setFont(kivora::ui::InterfaceFont());
   QApplication::setWindowIcon(kivora::ui::ApplicationIcon());
-
-  // The process's signals stay with their default actions: SDL would
-  // otherwise take SIGINT and SIGTERM for an event queue nobody reads, and
-  // the window would no longer end on Ctrl+C or a session's logout.
-  ::setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
 
   kivora::ui::Form1Services services;
   services.openSoundDevice = &kivora::audio::OpenDefaultSoundDevice;

@@ -33,6 +33,10 @@ int NativeRate() {
 }  // namespace
 
 std::unique_ptr<SdlSoundDevice> SdlSoundDevice::Open() {
+  // Audio brings up SDL's event loop, which would take SIGINT and SIGTERM for
+  // an event queue nobody reads: the program would no longer end on Ctrl+C or
+  // a session's logout.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     throw DeviceError(std::string("no sound output: SDL audio did not start: ") + SDL_GetError());
   }
