@@ -5,7 +5,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdint>
@@ -25,45 +24,25 @@
 #include "audio/sound_controller.h"
 #include "audio/sound_device.h"
 #include "audio/wav_writer.h"
+#include "support/scratch_dir.h"
 
 namespace kivora::audio::testing {
 
-// A scratch folder, removed with everything in it.
-class TemplateDir {
+// A scratch folder for a wav.wav, removed with everything in it.
+class TemplateDir : public test_support::ScratchDir {
  public:
-  TemplateDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivora-sound-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~TemplateDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TemplateDir(const TemplateDir&) = delete;
-  TemplateDir& operator=(const TemplateDir&) = delete;
+  std::filesystem::path TemplatePath() const { return path() / "wav.wav"; }
 
-  const std::filesystem::path& path() const noexcept { return path_; }
-  std::filesystem::path TemplatePath() const { return path_ / "wav.wav"; }
-
-  void WriteFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) const {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+  void WriteFile(const std::filesystem::path& file, const std::vector<std::uint8_t>& bytes) const {
+    test_support::WriteBytes(file, bytes);
   }
   // A template of `format` whose data chunk holds `dataLength` bytes (D).
   void WriteTemplate(const WaveFormat& format, std::int32_t dataLength) const {
     WriteFile(TemplatePath(), EncodeWaveFile(format, std::vector<std::uint8_t>(static_cast<std::size_t>(dataLength))));
   }
-
- private:
-  std::filesystem::path path_;
 };
 
-inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
+inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file) { return test_support::ReadBytes(file); }
 
 // Full-scale float of one stored sample, as every converter must give it.
 inline float DecodeSample(const WaveFormat& format, const std::uint8_t* at) {

@@ -56,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
                     PitchCase{"bigbpo210_start", BigChange(true, 210), 0, 47.8},
                     PitchCase{"vcf50", Vcf(50), 3000, 0.5}, PitchCase{"vcf100_equal_stays", Vcf(100), 3000, 1},
                     PitchCase{"vcf99", Vcf(99), 3000, 0.99}, PitchCase{"vcf500", Vcf(500), 3000, 1}),
-    [](const testing::TestParamInfo<PitchCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<PitchCase>& row) { return std::string(row.param.name); });
 
 TEST(PitchFactor, BigChangeOverridesEveryModeAndBpoNeedsIt) {
   for (int mode = 0; mode < kPitchModeCount; ++mode) {

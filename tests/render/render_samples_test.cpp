@@ -111,8 +111,12 @@ TEST(RenderSamples, BpoWithoutBigChangeChangesNothing) {
 TEST(RenderSamples, EnvelopesEndOrStartSilent) {
   for (const SoundParameters& p : Sweep()) {
     const SampleBuffer s = RenderSamples(p, 2001);
-    if (p.envelope == 1 || p.envelope == 3 || p.envelope == 4) ASSERT_EQ(s.back(), 128) << p.waveform;
-    if (p.envelope == 2 || p.envelope == 4) ASSERT_EQ(s.front(), 128) << p.waveform;
+    if (p.envelope == 1 || p.envelope == 3 || p.envelope == 4) {
+      ASSERT_EQ(s.back(), 128) << p.waveform;
+    }
+    if (p.envelope == 2 || p.envelope == 4) {
+      ASSERT_EQ(s.front(), 128) << p.waveform;
+    }
   }
 }
 

@@ -66,8 +66,8 @@ std::vector<EnvelopeCase> EnvelopeCases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WorkedEnvelope, testing::ValuesIn(EnvelopeCases()),
-                         [](const testing::TestParamInfo<EnvelopeCase>& info) {
-                           const EnvelopeCase& c = info.param;
+                         [](const testing::TestParamInfo<EnvelopeCase>& row) {
+                           const EnvelopeCase& c = row.param;
                            return "env" + std::to_string(c.envelope) + "_v" + std::to_string(int(c.raw)) + "_i" +
                                   std::to_string(c.i);
                          });
@@ -115,8 +115,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkedResonance,
                                          ResonanceCase{1, 85, 128, 128}, ResonanceCase{1, 99, 145.78, 146},
                                          ResonanceCase{1, 100, 255, 255}, ResonanceCase{1.1, 95, 128, 128},
                                          ResonanceCase{0.9, 95, 255, 255}),
-                         [](const testing::TestParamInfo<ResonanceCase>& info) {
-                           return "f" + std::to_string(int(info.param.f * 10)) + "_C" + std::to_string(info.param.c);
+                         [](const testing::TestParamInfo<ResonanceCase>& row) {
+                           return "f" + std::to_string(int(row.param.f * 10)) + "_C" + std::to_string(row.param.c);
                          });
 
 struct VariationCase {
@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkedVariation,
                          testing::Values(VariationCase{0, 0, 0, 0}, VariationCase{50, 95.885, 0.001, 96},
                                          VariationCase{157, 199.99994, 0.00001, 200},
                                          VariationCase{315, -1.68, 0.01, 0}, VariationCase{471, -199.9994, 0.0001, 0}),
-                         [](const testing::TestParamInfo<VariationCase>& info) {
-                           return "i" + std::to_string(info.param.i);
+                         [](const testing::TestParamInfo<VariationCase>& row) {
+                           return "i" + std::to_string(row.param.i);
                          });
 
 TEST(Shaping, VariationActsAfterResonance) {

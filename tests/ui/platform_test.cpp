@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, StartSysInfoTest, ::testing::ValuesIn(kAttempts
 class SystemRegistryTest : public ::testing::Test {
  protected:
   std::string MakeProgram(const std::string& folder, const std::string& name, bool executable = true) {
-    const std::filesystem::path directory = dir.Path() / folder;
+    const std::filesystem::path directory = dir.path() / folder;
     std::filesystem::create_directories(directory);
     const std::filesystem::path program = directory / name;
     std::ofstream(program) << "#!/bin/sh\n";
@@ -150,7 +150,7 @@ TEST_F(SystemRegistryTest, AnswersWithTheFirstToolOnThePath) {
   const std::string hardinfo = MakeProgram("a", "hardinfo");
   const std::string hardinfo2 = MakeProgram("b", "hardinfo2");
   MakeProgram("a", "kinfocenter");
-  const std::string path = (dir.Path() / "a").string() + ":" + (dir.Path() / "b").string();
+  const std::string path = (dir.path() / "a").string() + ":" + (dir.path() / "b").string();
   SystemRegistry registry(path);
   EXPECT_EQ(Lookup(registry), hardinfo2);  // the preferred tool, wherever it lies on the path
   SystemRegistry withoutHardinfo2(path, {"hardinfo", "kinfocenter"});
@@ -160,24 +160,24 @@ TEST_F(SystemRegistryTest, AnswersWithTheFirstToolOnThePath) {
 TEST_F(SystemRegistryTest, SkipsFilesThatCannotRun) {
   MakeProgram("a", "hardinfo2", false);
   const std::string kinfocenter = MakeProgram("b", "kinfocenter");
-  SystemRegistry registry((dir.Path() / "a").string() + "::" + (dir.Path() / "b").string());
+  SystemRegistry registry((dir.path() / "a").string() + "::" + (dir.path() / "b").string());
   EXPECT_EQ(Lookup(registry), kinfocenter);
 }
 
 TEST_F(SystemRegistryTest, KnowsNothingElse) {
   MakeProgram("a", "hardinfo");
-  SystemRegistry registry((dir.Path() / "a").string());
+  SystemRegistry registry((dir.path() / "a").string());
   std::string text;
   EXPECT_FALSE(GetKeyValue(registry, RegistryRoot::LocalMachine, kSysInfoLocationKey, kSysInfoLocationValue, text));
   EXPECT_FALSE(GetKeyValue(registry, RegistryRoot::LocalMachine, kSysInfoKey, "OTHER", text));
   EXPECT_EQ(registry.OpenKey(RegistryRoot::LocalMachine, kSysInfoKey, kKeyRead | kKeySetValue), nullptr);
   EXPECT_NE(registry.OpenKey(RegistryRoot::LocalMachine, kSysInfoKey, kKeyRead), nullptr);
-  SystemRegistry empty(dir.Path().string());
+  SystemRegistry empty(dir.path().string());
   EXPECT_EQ(empty.OpenKey(RegistryRoot::LocalMachine, kSysInfoKey, kKeyRead), nullptr);
 }
 
 TEST_F(SystemRegistryTest, StartSysInfoFallsThroughToTheMessageWithoutATool) {
-  SystemRegistry registry(dir.Path().string());
+  SystemRegistry registry(dir.path().string());
   SystemFileProbe files;
   FakeLauncher launcher;
   EXPECT_FALSE(StartSysInfo(registry, files, launcher));
@@ -186,9 +186,9 @@ TEST_F(SystemRegistryTest, StartSysInfoFallsThroughToTheMessageWithoutATool) {
 
 TEST(SpawnLauncher, StartsTheFileItselfAndDoesNotWait) {
   ScratchDir dir;
-  const std::filesystem::path marker = dir.Path() / "ran";
+  const std::filesystem::path marker = dir.path() / "ran";
   // A name a shell would split or expand: it must reach exec unchanged.
-  const std::filesystem::path program = dir.Path() / "tool with $HOME; echo";
+  const std::filesystem::path program = dir.path() / "tool with $HOME; echo";
   std::ofstream(program) << "#!/bin/sh\nsleep 1\ntouch '" << marker.string() << "'\n";
   ::chmod(program.c_str(), 0755);
   SpawnLauncher launcher;
@@ -204,22 +204,22 @@ TEST(SpawnLauncher, StartsTheFileItselfAndDoesNotWait) {
 TEST(SpawnLauncher, ReportsAProgramThatCannotStart) {
   ScratchDir dir;
   SpawnLauncher launcher;
-  EXPECT_THROW(launcher.Start((dir.Path() / "missing").string()), LaunchError);
+  EXPECT_THROW(launcher.Start((dir.path() / "missing").string()), LaunchError);
   EXPECT_THROW(launcher.Start(""), LaunchError);
-  const std::filesystem::path notExecutable = dir.Path() / "plain";
+  const std::filesystem::path notExecutable = dir.path() / "plain";
   std::ofstream(notExecutable) << "text\n";
   EXPECT_THROW(launcher.Start(notExecutable.string()), LaunchError);
 }
 
 TEST(SystemFileProbe, CountsOrdinaryVisibleFilesOnly) {
   ScratchDir dir;
-  std::ofstream(dir.Path() / "MSINFO32.EXE") << "x";
-  std::ofstream(dir.Path() / ".hidden") << "x";
+  std::ofstream(dir.path() / "MSINFO32.EXE") << "x";
+  std::ofstream(dir.path() / ".hidden") << "x";
   SystemFileProbe files;
-  EXPECT_TRUE(files.IsOrdinaryFile((dir.Path() / "MSINFO32.EXE").string()));
-  EXPECT_FALSE(files.IsOrdinaryFile((dir.Path() / ".hidden").string()));
-  EXPECT_FALSE(files.IsOrdinaryFile(dir.Path().string()));
-  EXPECT_FALSE(files.IsOrdinaryFile((dir.Path() / "missing").string()));
+  EXPECT_TRUE(files.IsOrdinaryFile((dir.path() / "MSINFO32.EXE").string()));
+  EXPECT_FALSE(files.IsOrdinaryFile((dir.path() / ".hidden").string()));
+  EXPECT_FALSE(files.IsOrdinaryFile(dir.path().string()));
+  EXPECT_FALSE(files.IsOrdinaryFile((dir.path() / "missing").string()));
 }
 
 }  // namespace

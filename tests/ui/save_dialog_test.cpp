@@ -22,7 +22,7 @@ TEST(SaveDialogFilter, BecomesQtNameFilters) {
 class SaveFileDialog : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* name : {"a.wav", "B.WAV", "c.Wav", "d.txt", "e.wav.txt"}) std::ofstream(dir.Path() / name) << "x";
+    for (const char* name : {"a.wav", "B.WAV", "c.Wav", "d.txt", "e.wav.txt"}) std::ofstream(dir.path() / name) << "x";
     settings.cancelError = true;
     settings.filter = "(*.WAV)|*.WAV";
     settings.flags = 4100;
@@ -44,11 +44,11 @@ TEST_F(SaveFileDialog, SavesWithoutAddingAnExtensionAndAsksBeforeReplacing) {
 TEST_F(SaveFileDialog, ListsWaveFilesInAnyLetterCase) {
   QFileDialog dialog;
   ConfigureSaveFileDialog(dialog, settings);
-  dialog.setDirectory(QString::fromStdString(dir.Path().string()));
+  dialog.setDirectory(QString::fromStdString(dir.path().string()));
   dialog.show();
   auto* model = dialog.findChild<QFileSystemModel*>();
   ASSERT_NE(model, nullptr);
-  const QModelIndex folder = model->index(QString::fromStdString(dir.Path().string()));
+  const QModelIndex folder = model->index(QString::fromStdString(dir.path().string()));
   QTRY_COMPARE(model->rowCount(folder), 3);
   QStringList shown;
   for (int row = 0; row < model->rowCount(folder); ++row) shown << model->index(row, 0, folder).data().toString();

@@ -63,7 +63,7 @@ std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenKey(platform::RegistryR
 }
 
 void WindowFixture::SetUp() {
-  templatePath = dir.Path() / "wav.wav";
+  templatePath = dir.path() / "wav.wav";
   audio::WriteWaveFile(templatePath, audio::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
   openDevice = [this] {
     auto fake = std::make_unique<FakeSoundDevice>(log);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QString>
@@ -25,6 +24,7 @@
 #include "audio/wav_writer.h"
 #include "platform/program_start.h"
 #include "platform/registry.h"
+#include "support/scratch_dir.h"
 #include "ui/form1.h"
 #include "ui/messages.h"
 #include "ui/preview_canvas.h"
@@ -136,25 +136,7 @@ class ScriptedSaveDialog final : public audio::SaveDialog {
   std::string fileNameAtShowing;
 };
 
-// A scratch folder, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kivora-ui-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  const std::filesystem::path& Path() const noexcept { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = test_support::ScratchDir;
 
 // A registry of keys with values, recording every open and close.
 class FakeRegistry final : public platform::Registry {

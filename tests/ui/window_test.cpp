@@ -286,7 +286,7 @@ TEST_F(Failures, SaveWritesANewRenderAndCancelStaysSilent) {
   EXPECT_TRUE(log.savedFiles.empty());
   EXPECT_EQ(saveDialog.fileNameAtShowing, "");
 
-  const std::filesystem::path target = dir.Path() / "new sound";  // no extension added
+  const std::filesystem::path target = dir.path() / "new sound";  // no extension added
   saveDialog.answers.push_back(target.string());
   form->Command9->click();
   EXPECT_TRUE(messages.shown.empty());
@@ -296,7 +296,7 @@ TEST_F(Failures, SaveWritesANewRenderAndCancelStaysSilent) {
 }
 
 TEST_F(Failures, AFailedWriteSaysSoWithItsReason) {
-  saveDialog.answers.push_back((dir.Path() / "no such folder" / "x.wav").string());
+  saveDialog.answers.push_back((dir.path() / "no such folder" / "x.wav").string());
   form->Command9->click();
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
