@@ -31,3 +31,14 @@ target_compile_options(kivora_strict_fp INTERFACE
 function(kivora_target_defaults target)
   target_link_libraries(${target} PRIVATE kivora::warnings kivora::sanitize)
 endfunction()
+
+# Installs a program into lib/kivora, beside the wav.wav it looks for, with a
+# link to it in bin.
+function(kivora_install_program target)
+  install(TARGETS ${target} RUNTIME DESTINATION lib/kivora)
+  install(CODE "
+    file(MAKE_DIRECTORY \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin\")
+    file(CREATE_LINK ../lib/kivora/${target} \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${target}\" SYMBOLIC)
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/bin/${target} -> ../lib/kivora/${target}\")
+  ")
+endfunction()

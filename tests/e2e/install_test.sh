@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# cmake --install into a scratch prefix: the program and wav.wav together in
-# lib/kivora, bin/kivora linking to it, the desktop entry and the icon.
+# cmake --install into a scratch prefix: the programs and wav.wav together in
+# lib/kivora, bin/ linking to them, the desktop entry and the icon.
 #
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -15,6 +15,10 @@ fail() { echo "install_test: $*"; exit 1; }
 [[ -L "$prefix/bin/kivora" ]] || fail "bin/kivora is not a symbolic link"
 [[ "$(readlink "$prefix/bin/kivora")" == ../lib/kivora/kivora ]] || fail "bin/kivora points elsewhere"
 [[ "$(readlink -f "$prefix/bin/kivora")" == "$(readlink -f "$prefix/lib/kivora/kivora")" ]] || fail "bin/kivora dangles"
+[[ "$(readlink "$prefix/bin/kivora-render")" == ../lib/kivora/kivora-render ]] || fail "bin/kivora-render missing"
+# The batch renderer finds the installed wav.wav through its link.
+"$prefix/bin/kivora-render" --template 木琴 -o "$prefix/out.wav" || fail "installed kivora-render cannot render"
+cmp -s "$prefix/out.wav" <("$build/bin/kivora-render" --template 木琴 -o -) || fail "installed kivora-render renders differently"
 
 desktop="$prefix/share/applications/kivora.desktop"
 [[ -f "$desktop" ]] || fail "no desktop entry"
