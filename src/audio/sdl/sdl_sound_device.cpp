@@ -25,8 +25,8 @@ int PeriodFor(int rate) {
 
 // The rate the default output runs at, so SDL need not resample again.
 int NativeRate() {
-  SDL_AudioSpec spec{};
-  if (SDL_GetDefaultAudioInfo(nullptr, &spec, 0) == 0 && spec.freq > 0) return spec.freq;
+  SDL_AudioSpec defaults{};
+  if (SDL_GetDefaultAudioInfo(nullptr, &defaults, 0) == 0 && defaults.freq > 0) return defaults.freq;
   return kFallbackRate;
 }
 
