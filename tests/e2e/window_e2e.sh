@@ -29,7 +29,7 @@ click() { xdotool mousemove --sync $((X + $1)) $((Y + $2)) click 1; }
 # Centres of the controls in window pixels (twips / 15):
 # cmdPlay at 16,8 size 79 x 28; "ピアノ" (Command7) in Frame2 in Frame1 at
 # 8+8+72, 64+176+56 size 57 x 33.
-sleep 1  # the start-up enables "Play"
+sleep 2  # the start-up enables "Play", also on a busy machine
 click 55 22
 sleep 1.5  # the first sound plays to its end
 click 116 312
