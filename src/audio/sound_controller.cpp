@@ -9,8 +9,6 @@
 namespace kivora::audio {
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 // The reason a device operation failed, as the cause the window shows.
 template <typename Operation>
 auto OnDevice(Operation&& operation) -> decltype(operation()) {
@@ -20,6 +18,18 @@ auto OnDevice(Operation&& operation) -> decltype(operation()) {
     throw PlayError(FailureCause::Format, error.what());
   } catch (const DeviceError& error) {
     throw PlayError(FailureCause::Device, error.what());
+  }
+}
+
+// A plan or render failure as the play failure the window reports.
+template <typename Step>
+auto AsPlayError(Step&& step) -> decltype(step()) {
+  try {
+    return step();
+  } catch (const PlayError&) {
+    throw;
+  } catch (const SoundError& error) {
+    throw PlayError(error.cause(), error.what());
   }
 }
 
@@ -48,62 +58,24 @@ void SoundController::DestroyEvents() noexcept {
 
 std::unique_ptr<SoundBuffer> SoundController::MakeSound() {
   reader_.CloseTemplate();
-  WaveFormat format;
-  try {
-    format = reader_.ReadWaveFormat();
-  } catch (const TemplateError& error) {
-    throw PlayError(FailureCause::Template, error.what());
-  }
-  bufferFormat_ = format;
-
-  // One byte per sample of the sound whatever the format: the sample rate
-  // field is the length.
+  const SoundPlan plan = AsPlayError([&] { return PlanSound(reader_); });
+  bufferFormat_ = plan.format;
   description_.flags = kSoundBufferFlags;
-  description_.bufferBytes = static_cast<std::int32_t>(bufferFormat_.samplesPerSec);
-  const std::int32_t b = description_.bufferBytes;
-  if (b == 0) {
-    const std::string why = reader_.RejectReason().empty() ? "its sample rate field is 0" : reader_.RejectReason();
-    throw PlayError(FailureCause::Template,
-                    "template " + Quoted(reader_.TemplatePath()) + " gives no sound length: " + why);
-  }
+  description_.bufferBytes = plan.bufferBytes;
 
-  std::unique_ptr<SoundBuffer> buffer;
-  try {
-    buffer = device_.CreateSoundBuffer(description_, bufferFormat_);
-  } catch (const FormatError& error) {
-    throw PlayError(FailureCause::Format, "template " + Quoted(reader_.TemplatePath()) + ": " + error.what());
-  } catch (const DeviceError& error) {
-    throw PlayError(FailureCause::Device, error.what());
-  }
-
-  const std::int32_t d = reader_.DataLength();
-  if (d >= b) {
-    positions_[0] = {b / 2, events_[0]};
-    positions_[1] = {b - 1, events_[1]};
+  std::unique_ptr<SoundBuffer> buffer =
+      OnDevice([&] { return device_.CreateSoundBuffer(description_, bufferFormat_); });
+  if (plan.FillsBuffer()) {
+    positions_[0] = {plan.bufferBytes / 2, events_[0]};
+    positions_[1] = {plan.bufferBytes - 1, events_[1]};
     OnDevice([&] { buffer->SetNotificationPositions(positions_); });
   }
-
-  const std::int32_t length = std::min(b, d);
-  if (length < 2) {
-    throw PlayError(FailureCause::Template,
-                    "template " + Quoted(reader_.TemplatePath()) + " gives a sound of " + std::to_string(length) +
-                        " byte(s) (the smaller of its data length " + std::to_string(d) + " and its sample rate " +
-                        std::to_string(b) + "); the render needs at least 2");
-  }
-  const std::int32_t n = length - 1;
   samples_.clear();
 
   playButton_.SetPlayEnabled(true);
 
   const render::SoundParameters params = controls_.ReadSoundParameters();
-  try {
-    samples_ = render::RenderSamples(params, n);
-  } catch (const render::RenderError& error) {
-    throw PlayError(FailureCause::Render, "render of " + std::to_string(length) + " samples failed: " + error.what());
-  } catch (const std::invalid_argument& error) {
-    throw PlayError(FailureCause::Render, "render of " + std::to_string(length) + " samples refused: " + error.what());
-  }
-
+  samples_ = AsPlayError([&] { return RenderSound(plan, params); });
   OnDevice([&] { buffer->WriteBuffer(0, samples_); });
   return buffer;
 }

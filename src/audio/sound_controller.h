@@ -16,6 +16,7 @@
 #include <string>
 
 #include "audio/sound_device.h"
+#include "audio/sound_plan.h"
 #include "audio/wave_template.h"
 #include "render/render.h"
 
@@ -57,33 +58,16 @@ class SaveDialog {
   virtual bool ShowSave() = 0;
 };
 
-// What a failed play or save came from, so the window can say what to do.
-enum class FailureCause {
-  Template,  // wav.wav missing, unreadable, truncated or rejected; sound too short
-  Format,    // a format the sound device refuses
-  Render,    // an arithmetic fault in the render
-  Device,    // a sound device operation failed
-  Write,     // the file could not be written (save only)
-};
-
 // A failed play; what() is the technical reason.
-class PlayError : public std::runtime_error {
+class PlayError : public SoundError {
  public:
-  PlayError(FailureCause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
-  FailureCause cause() const noexcept { return cause_; }
-
- private:
-  FailureCause cause_;
+  using SoundError::SoundError;
 };
 
 // A failed render or write after the save dialog closed.
-class SaveError : public std::runtime_error {
+class SaveError : public SoundError {
  public:
-  SaveError(FailureCause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
-  FailureCause cause() const noexcept { return cause_; }
-
- private:
-  FailureCause cause_;
+  using SoundError::SoundError;
 };
 
 class SoundController {

@@ -9,14 +9,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <cstdio>
 #include <limits>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "audio/errors.h"
+#include "audio/posix_file.h"
 
 namespace kivora::audio {
 
@@ -37,20 +35,6 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   throw WriteError("cannot write '" + path.string() + "': " + reason);
 }
 
-std::string SystemReason(int error) { return std::generic_category().message(error); }
-
-// Random enough to make a clash unlikely; O_EXCL makes a clash harmless.
-std::string TemporaryName(unsigned attempt) {
-  std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 32) ^ (0x9E3779B97F4A7C15ULL * (attempt + 1));
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  x ^= x >> 31;
-  char name[40];
-  std::snprintf(name, sizeof name, ".kivora-%016llx.tmp", static_cast<unsigned long long>(x));
-  return name;
-}
-
 // The temporary file beside the target; removed unless it was renamed into
 // place.
 class TemporaryFile {
@@ -63,8 +47,8 @@ class TemporaryFile {
     for (unsigned attempt = 0;; ++attempt) {
       path_ = folder / TemporaryName(attempt);
       // Mode 0666 here lets the kernel apply the umask (and any default ACL).
-      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-      if (fd_ >= 0) return;
+      fd_ = UniqueFd(::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (fd_.Valid()) return;
       const int error = errno;
       if (error != EEXIST || attempt == 100) {
         Fail(shown_, SystemReason(error) + " (creating a temporary file in '" + folder.string() + "')");
@@ -73,7 +57,7 @@ class TemporaryFile {
   }
 
   ~TemporaryFile() {
-    if (fd_ >= 0) ::close(fd_);
+    fd_.Reset();
     if (!renamed_) ::unlink(path_.c_str());
   }
 
@@ -81,24 +65,16 @@ class TemporaryFile {
   TemporaryFile& operator=(const TemporaryFile&) = delete;
 
   void Write(std::span<const std::uint8_t> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written < 0) Fail(shown_, SystemReason(errno));
-      // A regular file that takes nothing is out of space.
-      if (written == 0) Fail(shown_, SystemReason(ENOSPC));
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
+    if (const int error = WriteAll(fd_.Get(), bytes); error != 0) Fail(shown_, SystemReason(error));
   }
 
   void Commit() {
-    while (::fsync(fd_) != 0) {
+    while (::fsync(fd_.Get()) != 0) {
       if (errno != EINTR) Fail(shown_, SystemReason(errno));
     }
     // close can report a delayed write error (network file systems); it is
     // not retried, since Linux has released the descriptor either way.
-    const int closed = ::close(fd_);
-    fd_ = -1;
+    const int closed = ::close(fd_.Release());
     if (closed != 0 && errno != EINTR) Fail(shown_, SystemReason(errno));
     if (::rename(path_.c_str(), target_.c_str()) != 0) Fail(shown_, SystemReason(errno));
     renamed_ = true;
@@ -108,7 +84,7 @@ class TemporaryFile {
   const std::filesystem::path& target_;
   const std::filesystem::path& shown_;
   std::filesystem::path path_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool renamed_ = false;
 };
 

@@ -18,41 +18,21 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <utility>
 
 #include "audio/errors.h"
+#include "audio/posix_file.h"
 
 namespace kivora::audio {
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
-std::string SystemReason(int error) { return std::generic_category().message(error); }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) noexcept : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
-  UniqueFd& operator=(UniqueFd&&) = delete;
-  int get() const noexcept { return fd_; }
-  int release() noexcept { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
 // O_NONBLOCK keeps a FIFO named wav.wav from blocking the open; fstat then
 // refuses anything that is not a regular file.
 UniqueFd OpenTemplate(const std::filesystem::path& path, std::int64_t& fileSize) {
   UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (file.get() < 0) throw TemplateError("cannot open template " + Quoted(path) + ": " + SystemReason(errno));
+  if (file.Get() < 0) throw TemplateError("cannot open template " + Quoted(path) + ": " + SystemReason(errno));
   struct stat info {};
-  if (::fstat(file.get(), &info) != 0) {
+  if (::fstat(file.Get(), &info) != 0) {
     throw TemplateError("cannot examine template " + Quoted(path) + ": " + SystemReason(errno));
   }
   if (!S_ISREG(info.st_mode)) throw TemplateError("template " + Quoted(path) + " is not a regular file");
@@ -157,7 +137,7 @@ WaveFormat WaveTemplateReader::ReadWaveFormat() {
   rejectReason_.clear();
   std::int64_t fileSize = 0;
   UniqueFd file = OpenTemplate(path_, fileSize);
-  HeaderCursor cursor(file.get(), path_);
+  HeaderCursor cursor(file.Get(), path_);
 
   std::array<std::uint8_t, 20> header{};
   if (!cursor.Read(header)) ThrowEndsEarly(path_, fileSize, "inside its 20-byte RIFF header");
@@ -170,8 +150,8 @@ WaveFormat WaveTemplateReader::ReadWaveFormat() {
     rejectReason_ = "its first chunk is " + std::to_string(firstSize) + " bytes, fewer than 16";
   }
   if (!rejectReason_.empty()) {
-    MoveHandle(file.get(), cursor.Position(), path_);
-    fd_ = file.release();
+    MoveHandle(file.Get(), cursor.Position(), path_);
+    fd_ = file.Release();
     return WaveFormat{};
   }
 
@@ -203,9 +183,9 @@ WaveFormat WaveTemplateReader::ReadWaveFormat() {
   format.avgBytesPerSec = LoadU32(fields, 8);
   format.blockAlign = LoadU16(fields, 12);
   format.bitsPerSample = LoadU16(fields, 14);
-  MoveHandle(file.get(), cursor.Position(), path_);
+  MoveHandle(file.Get(), cursor.Position(), path_);
   dataLength_ = dataSize;
-  fd_ = file.release();
+  fd_ = file.Release();
   return format;
 }
 

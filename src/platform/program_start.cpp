@@ -5,32 +5,16 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <filesystem>
+
+#include "audio/posix_file.h"
 
 namespace kivora::platform {
 
 namespace {
 
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) noexcept : fd_(fd) {}
-  ~Descriptor() { Reset(); }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const noexcept { return fd_; }
-  void Reset() noexcept {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
-
 std::string Reason(const std::string& program, int error) {
-  return "cannot start \"" + program + "\": " + std::strerror(error);
+  return "cannot start \"" + program + "\": " + audio::SystemReason(error);
 }
 
 }  // namespace
@@ -47,8 +31,8 @@ void SpawnLauncher::Start(const std::string& program) {
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw LaunchError(Reason(program, errno));
-  Descriptor readEnd(fds[0]);
-  Descriptor writeEnd(fds[1]);
+  audio::UniqueFd readEnd(fds[0]);
+  audio::UniqueFd writeEnd(fds[1]);
 
   // Everything the children need is made before fork: after it only
   // async-signal-safe calls are allowed, the window having other threads.

@@ -4,12 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
-#include <system_error>
 
 #include "audio/errors.h"
+#include "audio/posix_file.h"
+#include "audio/sound_plan.h"
 #include "audio/wav_writer.h"
 #include "audio/wave_format.h"
 #include "audio/wave_template.h"
@@ -20,68 +20,28 @@ namespace kivora::cli {
 
 namespace {
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
-
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      const int error = written < 0 ? errno : EIO;
-      throw audio::WriteError("cannot write " + name + ": " + std::generic_category().message(error));
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  // Nothing taken from a pipe or device is an I/O fault, not a full disk.
+  if (const int error = audio::WriteAll(fd, bytes); error != 0) {
+    throw audio::WriteError("cannot write " + name + ": " + audio::SystemReason(error == ENOSPC ? EIO : error));
   }
 }
 
-struct StreamFile {
-  explicit StreamFile(const std::string& path) : fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY)) {
-    if (fd < 0) {
-      const int error = errno;
-      throw audio::WriteError("cannot write '" + path + "': " + std::generic_category().message(error));
-    }
-  }
-  ~StreamFile() { ::close(fd); }
-  StreamFile(const StreamFile&) = delete;
-  StreamFile& operator=(const StreamFile&) = delete;
-  const int fd;
-};
+audio::UniqueFd OpenStream(const std::string& path) {
+  audio::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.Valid()) throw audio::WriteError("cannot write " + audio::Quoted(path) + ": " + audio::SystemReason(errno));
+  return fd;
+}
 
 }  // namespace
 
 std::vector<std::uint8_t> BuildOutput(const RenderOptions& options) {
-  const std::filesystem::path templatePath =
-      options.wavTemplate ? *options.wavTemplate : audio::DefaultTemplatePath();
-  audio::WaveTemplateReader reader(templatePath);
-  const audio::WaveFormat format = reader.ReadWaveFormat();
-  if (!reader.RejectReason().empty()) {
-    throw audio::TemplateError("template " + Quoted(templatePath) + " was rejected: " + reader.RejectReason());
-  }
-  try {
-    audio::CheckDeviceFormat(format);
-  } catch (const audio::FormatError& error) {
-    throw audio::FormatError("template " + Quoted(templatePath) + ": " + error.what());
-  }
-
-  // B is the sample rate field whatever the frame size; the sound is the
-  // first min(B, D) bytes.
-  const std::int64_t bufferBytes = format.samplesPerSec;
-  const std::int64_t dataLength = reader.DataLength();
-  const std::int64_t sampleCount = std::min(bufferBytes, dataLength);
-  if (sampleCount < 2) {
-    throw audio::FormatError("template " + Quoted(templatePath) + " gives too short a sound: B = " +
-                             std::to_string(bufferBytes) + " (sample rate), D = " + std::to_string(dataLength) +
-                             " (data length), min(B, D) = " + std::to_string(sampleCount) +
-                             " samples, at least 2 needed");
-  }
-
+  audio::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : audio::DefaultTemplatePath());
+  const audio::SoundPlan plan = audio::PlanSound(reader);
   if (options.seed) render::SeedProcessNoise(*options.seed);
-  render::SampleBuffer samples = render::RenderSamples(options.params, static_cast<std::int32_t>(sampleCount - 1));
+  render::SampleBuffer samples = audio::RenderSound(plan, options.params);
   if (options.raw) return samples;
-
-  std::vector<std::uint8_t> data(static_cast<std::size_t>(bufferBytes), audio::SilenceByte(format));
-  std::copy(samples.begin(), samples.end(), data.begin());
-  return audio::EncodeWaveFile(format, data);
+  return audio::EncodeWaveFile(plan.format, audio::SoundBufferBytes(plan, samples));
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
@@ -93,8 +53,8 @@ void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes)
   // bytes as a stream; only files are replaced through a temporary.
   struct stat info {};
   if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    const StreamFile stream(output);
-    WriteStream(stream.fd, Quoted(output), bytes);
+    const audio::UniqueFd stream = OpenStream(output);
+    WriteStream(stream.Get(), audio::Quoted(output), bytes);
     return;
   }
   audio::WriteFileAtomically(output, bytes);

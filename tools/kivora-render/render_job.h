@@ -12,7 +12,7 @@
 namespace kivora::cli {
 
 // The whole output in memory: the WAV image, or the N + 1 samples for
-// --raw. Throws TemplateError, FormatError, RenderError.
+// --raw. Throws audio::SoundError.
 std::vector<std::uint8_t> BuildOutput(const RenderOptions& options);
 
 // Writes the bytes to `output`: "-" is standard output, an existing device

@@ -1,0 +1,45 @@
+#include "audio/posix_file.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <system_error>
+
+namespace kivora::audio {
+
+void UniqueFd::Reset() noexcept {
+  // close is not retried on EINTR: Linux has released the descriptor either way.
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written < 0) return errno;
+    if (written == 0) return ENOSPC;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+  return 0;
+}
+
+std::string SystemReason(int error) { return std::generic_category().message(error); }
+
+std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+
+// Random enough to make a clash unlikely; O_EXCL makes a clash harmless.
+std::string TemporaryName(unsigned attempt) {
+  std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                    (static_cast<std::uint64_t>(::getpid()) << 32) ^ (0x9E3779B97F4A7C15ULL * (attempt + 1));
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
+  x ^= x >> 31;
+  char name[40];
+  std::snprintf(name, sizeof name, ".kivora-%016llx.tmp", static_cast<unsigned long long>(x));
+  return name;
+}
+
+}  // namespace kivora::audio
