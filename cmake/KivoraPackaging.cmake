@@ -27,6 +27,8 @@ Source: ${KIVORA_HOMEPAGE}
 Files: *
 Copyright: 2026 Kivora developers
 License: Expat
+Comment: Expat is Debian's name for the MIT license of the source's LICENSE
+ file, whose text follows.
 
 License: Expat
  ${_grant_text}
