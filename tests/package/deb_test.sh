@@ -45,6 +45,12 @@ done
 [[ "$(readlink "$root/usr/bin/kivora")" == ../lib/kivora/kivora ]] || fail "/usr/bin/kivora does not link lib/kivora"
 [[ "$(readlink "$root/usr/bin/kivora-render")" == ../lib/kivora/kivora-render ]] ||
   fail "/usr/bin/kivora-render does not link lib/kivora"
+# The installed tree as a software centre reads it: the metainfo with the
+# desktop entry it launches.
+if command -v appstreamcli >/dev/null; then
+  appstreamcli validate-tree --no-net "$root" || fail "appstreamcli rejects the unpacked tree"
+fi
+
 # Through the link, so it finds the packaged wav.wav beside its target.
 wav=$out/xylophone.wav
 "$root/usr/bin/kivora-render" --template 木琴 -o "$wav" || fail "unpacked kivora-render cannot render"
