@@ -3,28 +3,44 @@
 
 KIVORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Debian packages the build, the tests and the program need.
-KIVORA_PACKAGES=(
+# Debian packages in two sets. The first builds and runs the window; xvfb
+# and xauth belong to it because the program's own answer to a missing
+# display is "xvfb-run ./run".
+KIVORA_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libsdl2-dev
+  qt6-base-dev libgl-dev libsdl2-dev zlib1g-dev
   fonts-ipafont-gothic
-  xvfb xauth xdotool x11-apps imagemagick
+  xvfb xauth
+)
+# The second only the tests, the benchmarks, CI's fuzzing and the package
+# checks need.
+KIVORA_TEST_PACKAGES=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  xdotool x11-apps imagemagick librsvg2-bin
   clang libclang-rt-14-dev
+  dpkg-dev lintian appstream desktop-file-utils man-db
 )
 
+# kivora_missing_packages PACKAGE...
 kivora_missing_packages() {
   local pkg
-  for pkg in "${KIVORA_PACKAGES[@]}"; do
+  for pkg in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       printf '%s\n' "$pkg"
     fi
   done
 }
 
+# kivora_install_packages build|test: "build" for ./run, "test" (the
+# default) for both sets.
 kivora_install_packages() {
-  local missing
-  mapfile -t missing < <(kivora_missing_packages)
+  local wanted missing
+  case ${1:-test} in
+    build) wanted=("${KIVORA_BUILD_PACKAGES[@]}") ;;
+    test) wanted=("${KIVORA_BUILD_PACKAGES[@]}" "${KIVORA_TEST_PACKAGES[@]}") ;;
+    *) echo "kivora_install_packages: '$1' is neither build nor test" >&2; return 2 ;;
+  esac
+  mapfile -t missing < <(kivora_missing_packages "${wanted[@]}")
   [ ${#missing[@]} -eq 0 ] && return 0
   if [ "$(id -u)" -ne 0 ]; then
     echo "These Debian packages are missing; install them as root and run this again:" >&2

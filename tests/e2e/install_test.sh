@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # cmake --install into a scratch prefix: the programs and wav.wav together in
-# lib/kivora, bin/ linking to them, the desktop entry and the icon.
+# lib/kivora, bin/ linking to them, the desktop entry, the icon set, the
+# AppStream metadata, the manual page and the copyright file.
 #
 # usage: install_test.sh BUILD_DIR
 set -euo pipefail
@@ -26,9 +27,19 @@ for line in "Name=Kivora" "Exec=kivora" "Icon=kivora" "Categories=AudioVideo;Aud
   grep -qxF "$line" "$desktop" || fail "desktop entry lacks $line"
 done
 
-icon="$prefix/share/icons/hicolor/32x32/apps/kivora.png"
-[[ -f "$icon" ]] || fail "no icon in the hicolor theme"
-# PNG signature, then the IHDR chunk: width and height, 32 each.
-[[ "$(od -An -tx1 -N8 "$icon" | tr -d ' \n')" == 89504e470d0a1a0a ]] || fail "icon is not a PNG"
-[[ "$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')" == "0 0 0 32 0 0 0 32" ]] || fail "icon is not 32 x 32"
+# PNG signature, then the IHDR chunk: width and height.
+for size in 16 24 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/kivora.png"
+  [[ -f "$icon" ]] || fail "no ${size}x${size} icon in the hicolor theme"
+  [[ "$(od -An -tx1 -N8 "$icon" | tr -d ' \n')" == 89504e470d0a1a0a ]] || fail "${size}x${size} icon is not a PNG"
+  [[ "$(od -An -tx1 -j16 -N8 "$icon" | tr -d ' \n')" == "$(printf '%08x%08x' "$size" "$size")" ]] ||
+    fail "${size}x${size} icon has another size"
+done
+grep -q '<svg ' "$prefix/share/icons/hicolor/scalable/apps/kivora.svg" || fail "no scalable icon"
+
+grep -qF '<launchable type="desktop-id">kivora.desktop</launchable>' \
+  "$prefix/share/metainfo/io.github.kivora.Kivora.metainfo.xml" || fail "no AppStream metadata naming the desktop entry"
+gzip -t "$prefix/share/man/man1/kivora.1.gz" || fail "no gzipped kivora(1)"
+zgrep -q '^\.TH KIVORA 1 ' "$prefix/share/man/man1/kivora.1.gz" || fail "kivora.1.gz is not kivora(1)"
+grep -qx 'License: Expat' "$prefix/share/doc/kivora/copyright" || fail "no copyright file naming the license"
 echo "installed into $prefix: OK"

@@ -1,0 +1,74 @@
+# The license and changelog every install carries, and the Debian package:
+# `cpack -G DEB` in the build folder writes kivora_<version>_<arch>.deb,
+# which installs under /usr with the same lib/kivora layout as
+# `cmake --install`. Its Depends come from the binaries (dpkg-shlibdeps).
+
+set(KIVORA_MAINTAINER "Kivora developers <kivora@users.noreply.github.com>")
+set(KIVORA_HOMEPAGE "https://github.com/kivora/kivora")
+
+# Debian's machine-readable copyright file, its license text taken from
+# LICENSE so that the two cannot disagree.
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE _license)
+string(FIND "${_license}" "Permission is hereby granted" _grant)
+if(_grant LESS 0)
+  message(FATAL_ERROR "LICENSE does not hold the MIT grant that the copyright file quotes")
+endif()
+string(SUBSTRING "${_license}" ${_grant} -1 _grant_text)
+string(STRIP "${_grant_text}" _grant_text)
+string(REGEX REPLACE "\n\n" "\n.\n" _grant_text "${_grant_text}")
+string(REGEX REPLACE "\n" "\n " _grant_text "${_grant_text}")
+set(kivora_copyright ${PROJECT_BINARY_DIR}/generated/copyright)
+file(CONFIGURE OUTPUT ${kivora_copyright} CONTENT
+"Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/
+Upstream-Name: Kivora
+Upstream-Contact: ${KIVORA_MAINTAINER}
+Source: ${KIVORA_HOMEPAGE}
+
+Files: *
+Copyright: 2026 Kivora developers
+License: Expat
+Comment: Expat is Debian's name for the MIT license of the source's LICENSE
+ file, whose text follows.
+
+License: Expat
+ ${_grant_text}
+")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+install(FILES ${kivora_copyright} DESTINATION share/doc/kivora)
+
+set(kivora_changelog ${PROJECT_BINARY_DIR}/generated/changelog.gz)
+add_custom_command(
+  OUTPUT ${kivora_changelog}
+  COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" sh ${PROJECT_SOURCE_DIR}/resources/changelog ${kivora_changelog}
+  DEPENDS ${PROJECT_SOURCE_DIR}/resources/changelog
+  COMMENT "Compressing the changelog"
+  VERBATIM)
+add_custom_target(kivora-changelog ALL DEPENDS ${kivora_changelog})
+install(FILES ${kivora_changelog} DESTINATION share/doc/kivora)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kivora)
+set(CPACK_PACKAGE_VENDOR "Kivora developers")
+set(CPACK_PACKAGE_CONTACT "${KIVORA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "one-second retro sound effect maker")
+set(CPACK_PACKAGE_DESCRIPTION
+"Kivora makes one-second 8-bit sound effects in one small window: a waveform,
+an envelope, a pitch mode, five switches and two sliders, or one of nineteen
+one-click templates. Every slider move plays a fresh sound at once, and SAVE
+writes it as a WAV file. The window's text is Japanese.
+
+kivora-render renders the same sounds from the command line.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Debian wants 0755 directories whatever the builder's umask.
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+  OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KIVORA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KIVORA_HOMEPAGE}")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The window's Japanese text needs a Japanese font.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic")
+include(CPack)
