@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <iostream>
 #include <map>
 
 #include "platform/system_registry.h"
@@ -23,6 +24,7 @@
 #include "ui/qt_save_dialog.h"
 #include "ui/save_button.h"
 #include "ui/scroll_bar.h"
+#include "ui/startup_report.h"
 #include "ui/texts.h"
 
 namespace kivora::ui {
@@ -227,7 +229,8 @@ bool Form1::Load() {
     Combo1->setCurrentIndex(0);
     Combo2->setCurrentIndex(0);
     Combo3->setCurrentIndex(0);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    WriteStartupFailure(std::cerr, error.what());
     notificationTimer_->stop();
     sound_.reset();
     device_.reset();
