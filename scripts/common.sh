@@ -8,9 +8,10 @@ KIVORA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev libsdl2-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
   xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
 )
 
 kivora_missing_packages() {
