@@ -16,6 +16,7 @@
 #include "platform/system_registry.h"
 #include "resources/strings.h"
 #include "ui/about_dialog.h"
+#include "ui/accessibility.h"
 #include "ui/frame_box.h"
 #include "ui/layout.h"
 #include "ui/look.h"
@@ -64,6 +65,7 @@ Form1::Form1(Form1Services services)
 
   BuildControls();
   ConnectHandlers();
+  ApplyAccessibility(*this);  // after the handlers: it describes what they draw
 
   notificationTimer_ = new QTimer(this);
   notificationTimer_->setInterval(kNotificationIntervalMs);
