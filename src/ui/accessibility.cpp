@@ -90,17 +90,23 @@ QString VcfPlotWords(const ScrollBar& bar) {
       .arg(bar.maximum());
 }
 
-// Picture1 shows a drawing, not a panel of controls.
-QAccessibleInterface* PreviewBoxAccessible(const QString& className, QObject* object) {
-  if (className != QLatin1String(PictureBox::staticMetaObject.className()) || !object->isWidgetType()) return nullptr;
-  return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+// Picture1 shows a drawing, not a panel of controls; Form1 is a window to
+// readers, not a pane inside one.
+QAccessibleInterface* RoleAccessible(const QString& className, QObject* object) {
+  if (!object->isWidgetType()) return nullptr;
+  auto* widget = static_cast<QWidget*>(object);
+  if (className == QLatin1String(PictureBox::staticMetaObject.className())) {
+    return new QAccessibleWidget(widget, QAccessible::Graphic);
+  }
+  if (widget->isWindow() && widget->objectName() == "Form1") return new QAccessibleWidget(widget, QAccessible::Window);
+  return nullptr;
 }
 
-void UseGraphicRole(PictureBox& picture) {
-  QAccessible::installFactory(&PreviewBoxAccessible);  // a second install is ignored
+void UseRole(QWidget& widget, QAccessible::Role role) {
+  QAccessible::installFactory(&RoleAccessible);  // a second install is ignored
   // An interface made before the factory was installed keeps its old role.
-  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(&picture);
-  if (existing && existing->role() != QAccessible::Graphic) {
+  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(&widget);
+  if (existing && existing->role() != role) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
   }
 }
@@ -157,7 +163,8 @@ void ApplyAccessibility(QWidget& form1) {
   label1->setAccessibleDescription(ToQString(kLabel1Description));
 
   auto* picture = Find<PictureBox>(form1, "Picture1");
-  UseGraphicRole(*picture);
+  UseRole(*picture, QAccessible::Graphic);
+  UseRole(form1, QAccessible::Window);
   picture->setAccessibleDescription(ToQString(kNothingDrawn));
 
   // Connected after the window's own handlers, so each runs once the

@@ -66,6 +66,7 @@ struct Spoken {
 };
 
 const Spoken kSpoken[] = {
+    {"Form1", QAccessible::Window, "Kivora"},
     {"cmdPlay", QAccessible::Button, "Play"},
     {"Combo1", QAccessible::ComboBox, "Square", "波形"},  // a list by its entry, what it sets by its label
     {"HScroll1", QAccessible::ScrollBar, "ピッチ", ""},  // Label1, empty at start
@@ -94,7 +95,7 @@ void PrintTo(const Spoken& c, std::ostream* out) { *out << c.control; }
 class ControlNames : public WindowFixture, public ::testing::WithParamInterface<Spoken> {};
 
 TEST_P(ControlNames, HaveTheirRoleAndName) {
-  auto* widget = form->findChild<QWidget*>(GetParam().control);
+  auto* widget = form->objectName() == GetParam().control ? form.get() : form->findChild<QWidget*>(GetParam().control);
   ASSERT_NE(widget, nullptr);
   QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(widget);
   ASSERT_NE(spoken, nullptr);
