@@ -9,7 +9,7 @@ KIVORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KIVORA_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev libgl-dev libsdl2-dev zlib1g-dev
-  fonts-ipafont-gothic
+  fonts-ipafont-gothic qt6-translations-l10n
   xvfb xauth
 )
 # The second only the tests, the benchmarks, CI's fuzzing and the package
@@ -19,6 +19,7 @@ KIVORA_TEST_PACKAGES=(
   xdotool x11-apps imagemagick librsvg2-bin
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream desktop-file-utils man-db
+  at-spi2-core python3-pyatspi dbus-daemon dbus-bin
 )
 
 # kivora_missing_packages PACKAGE...

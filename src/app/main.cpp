@@ -8,6 +8,7 @@
 #include "audio/wave_template.h"
 #include "ui/form1.h"
 #include "ui/look.h"
+#include "ui/platform_translations.h"
 
 int main(int argc, char** argv) {
   const std::string problem = kivora::app::DisplayProblem(kivora::app::ReadDisplayEnvironment());
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
   // Only the program's name reaches Qt: no argument changes what runs.
   int qtArgc = argc > 0 ? 1 : 0;
   QApplication app(qtArgc, argv);
+  const auto platformTexts = kivora::ui::InstallPlatformTranslations();  // before any dialog exists
   // Fusion looks the same on every desktop, so the fixed layout fits everywhere.
   QApplication::setStyle("Fusion");
   QGuiApplication::setDesktopFileName("kivora");

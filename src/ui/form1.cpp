@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <iostream>
 #include <map>
 
 #include "platform/system_registry.h"
 #include "resources/strings.h"
 #include "ui/about_dialog.h"
+#include "ui/accessibility.h"
 #include "ui/frame_box.h"
 #include "ui/layout.h"
 #include "ui/look.h"
@@ -23,6 +25,7 @@
 #include "ui/qt_save_dialog.h"
 #include "ui/save_button.h"
 #include "ui/scroll_bar.h"
+#include "ui/startup_report.h"
 #include "ui/texts.h"
 
 namespace kivora::ui {
@@ -62,6 +65,7 @@ Form1::Form1(Form1Services services)
 
   BuildControls();
   ConnectHandlers();
+  ApplyAccessibility(*this);  // after the handlers: it describes what they draw
 
   notificationTimer_ = new QTimer(this);
   notificationTimer_->setInterval(kNotificationIntervalMs);
@@ -227,7 +231,8 @@ bool Form1::Load() {
     Combo1->setCurrentIndex(0);
     Combo2->setCurrentIndex(0);
     Combo3->setCurrentIndex(0);
-  } catch (const std::exception&) {
+  } catch (const std::exception& error) {
+    WriteStartupFailure(std::cerr, error.what());
     notificationTimer_->stop();
     sound_.reset();
     device_.reset();

@@ -1,5 +1,6 @@
 // Scroll and Change of a slider: one user action, the events it must give.
-// Keys also step it the way its arrows point.
+// Keys also step it the way its arrows point. Its classic look: a square
+// thumb whatever the large change, set off from the track, and a focus mark.
 #include <QKeyEvent>
 #include <QTest>
 #include <functional>
@@ -78,6 +79,105 @@ TEST_P(ScrollBarTest, GivesTheEventsOfOneUserAction) {
 
 INSTANTIATE_TEST_SUITE_P(UserActions, ScrollBarTest, ::testing::ValuesIn(kActions),
                          [](const auto& row) { return std::string(row.param.name); });
+
+struct ThumbCase {
+  const char* name;
+  int width;  // the bar is 17 pixels high, like both sliders
+  int minimum, maximum, largeChange, value;
+  int thumbLeft;
+};
+
+// Arrow buttons 17 wide at both ends; the thumb travels the track between
+// them less its own 17 pixels.
+const ThumbCase kThumbs[] = {
+    {"PitchAtItsMinimum", 297, 70, 210, 50, 70, 17},
+    {"PitchHalfWay", 297, 70, 210, 50, 140, 17 + 123},
+    {"PitchAtItsMaximum", 297, 70, 210, 50, 210, 297 - 17 - 17},
+    {"VcfAtItsStart", 257, 1, 500, 50, 50, 17 + 20},  // 49 of 499 steps of 206 pixels
+    {"VcfAtItsMaximum", 257, 1, 500, 50, 500, 257 - 17 - 17},
+    {"LargeChangeAsLongAsTheRange", 297, 70, 210, 140, 140, 17 + 123},
+};
+
+void PrintTo(const ThumbCase& c, std::ostream* out) { *out << c.name; }
+
+class ScrollBarThumb : public ::testing::TestWithParam<ThumbCase> {};
+
+TEST_P(ScrollBarThumb, IsASquareTheHeightOfTheBar) {
+  const ThumbCase& c = GetParam();
+  ScrollBar bar;
+  bar.setGeometry(0, 0, c.width, 17);
+  bar.setRange(c.minimum, c.maximum);
+  bar.setPageStep(c.largeChange);
+  bar.setValue(c.value);
+  const QRect thumb = SubControlRect(&bar, QStyle::SC_ScrollBarSlider);
+  EXPECT_EQ(thumb, QRect(c.thumbLeft, 0, 17, 17));
+  EXPECT_EQ(SubControlRect(&bar, QStyle::SC_ScrollBarSubPage).right() + 1, thumb.left());
+  EXPECT_EQ(SubControlRect(&bar, QStyle::SC_ScrollBarAddPage).left(), thumb.right() + 1);
+  EXPECT_EQ(SubControlRect(&bar, QStyle::SC_ScrollBarSubLine), QRect(0, 0, 17, 17));
+  EXPECT_EQ(SubControlRect(&bar, QStyle::SC_ScrollBarAddLine), QRect(c.width - 17, 0, 17, 17));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sliders, ScrollBarThumb, ::testing::ValuesIn(kThumbs),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// The pitch slider half way, shown in a window of its own.
+class ScrollBarLook : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bar.setGeometry(0, 0, 297, 17);
+    bar.setRange(70, 210);
+    bar.setSingleStep(7);
+    bar.setPageStep(50);
+    bar.setValue(140);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    bar.clearFocus();  // a window shown alone gives its only control the focus
+  }
+  double MeanGrey(const QImage& image, const QRect& area) const {
+    double sum = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      for (int x = area.left(); x <= area.right(); ++x) sum += qGray(image.pixel(x, y));
+    }
+    return sum / (area.width() * area.height());
+  }
+  ScrollBar bar;
+};
+
+TEST_F(ScrollBarLook, ThumbStandsOutFromTheTrack) {
+  const QImage image = bar.grab().toImage();
+  const QRect thumb = SubControlRect(&bar, QStyle::SC_ScrollBarSlider);
+  const QRect track = SubControlRect(&bar, QStyle::SC_ScrollBarAddPage).adjusted(0, 1, 0, -1);
+  const double trackGrey = MeanGrey(image, track);
+  EXPECT_GE(MeanGrey(image, thumb.adjusted(2, 2, -2, -2)) - trackGrey, 24) << "the thumb's face is lighter";
+  // Its shaded right and bottom edges are darker than any pixel of the track.
+  int darkestTrack = 255;
+  for (int x = track.left(); x <= track.right(); ++x) darkestTrack = std::min(darkestTrack, qGray(image.pixel(x, 8)));
+  for (int y = 0; y < 17; ++y) EXPECT_LT(qGray(image.pixel(thumb.right(), y)), darkestTrack) << "row " << y;
+  for (int x = thumb.left(); x <= thumb.right(); ++x) EXPECT_LT(qGray(image.pixel(x, 16)), darkestTrack) << x;
+}
+
+TEST_F(ScrollBarLook, KeyboardFocusMarksTheThumbAndTheTrack) {
+  const QImage withoutFocus = bar.grab().toImage();
+  bar.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&bar));
+  bar.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(bar.hasFocus());
+  const QImage withFocus = bar.grab().toImage();
+
+  const QRect thumb = SubControlRect(&bar, QStyle::SC_ScrollBarSlider);
+  const QRect face = thumb.adjusted(3, 3, -3, -3);
+  EXPECT_LT(MeanGrey(withFocus, face), MeanGrey(withoutFocus, face) - 20) << "dots on the thumb";
+  const QColor highlight = bar.palette().color(QPalette::Highlight);
+  EXPECT_EQ(withFocus.pixelColor(40, 0), highlight);
+  EXPECT_EQ(withFocus.pixelColor(250, 16), highlight);
+  EXPECT_NE(withoutFocus.pixelColor(40, 0), highlight);
+  // The arrows look the same either way.
+  const QRect arrow = SubControlRect(&bar, QStyle::SC_ScrollBarAddLine);
+  EXPECT_EQ(withFocus.copy(arrow), withoutFocus.copy(arrow));
+
+  bar.clearFocus();
+  EXPECT_EQ(bar.grab().toImage(), withoutFocus);
+}
 
 }  // namespace
 }  // namespace kivora::ui::testing
