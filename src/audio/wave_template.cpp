@@ -3,8 +3,11 @@
 //
 // The walk over the chunks reads through a small block cache at a position
 // of its own (pread), so a chunk size of any value is skipped by moving that
-// position, never by reading or allocating, and every step moves forward by
-// at least eight bytes: any file ends the walk, with a record or an error.
+// position, never by reading or allocating. Two bounds keep it short for any
+// file: a chunk header that would lie past the file's end (as fstat gave it)
+// ends the walk at once, and so does the kMaxChunks-th chunk without "data",
+// since a run of zeros is a chain of empty chunks eight bytes apart (a
+// sparse file of gigabytes would otherwise take seconds).
 // The kept handle is moved to the final position once the walk is done.
 #include "audio/wave_template.h"
 
@@ -25,6 +28,10 @@
 namespace kivora::audio {
 
 namespace {
+
+// Real templates have a handful of chunks; this many costs half a megabyte of
+// reads at most.
+constexpr int kMaxChunks = 65536;
 
 // O_NONBLOCK keeps a FIFO named wav.wav from blocking the open; fstat then
 // refuses anything that is not a regular file.
@@ -160,10 +167,16 @@ WaveFormat WaveTemplateReader::ReadWaveFormat() {
   cursor.Skip(static_cast<std::int64_t>(firstSize) - 16 + (firstSize % 2));
 
   std::int32_t dataSize = 0;
-  for (;;) {
+  for (int chunks = 0;; ++chunks) {
+    if (chunks == kMaxChunks) {
+      throw TemplateError("template " + Quoted(path_) + " has no \"data\" chunk among its first " +
+                          std::to_string(kMaxChunks) + " chunks after the format chunk");
+    }
     std::array<std::uint8_t, 8> chunk{};
     const std::int64_t chunkAt = cursor.Position();
-    if (!cursor.Read(chunk)) {
+    // The size check spares a read past the end; the read still fails if the
+    // file has shrunk since fstat.
+    if (chunkAt > fileSize - static_cast<std::int64_t>(chunk.size()) || !cursor.Read(chunk)) {
       ThrowEndsEarly(path_, fileSize,
                      "before a \"data\" chunk (the next chunk header was due at byte " + std::to_string(chunkAt) + ")");
     }

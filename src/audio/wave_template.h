@@ -22,8 +22,9 @@ class WaveTemplateReader {
   // data chunk is reached. A header that is not RIFF/WAVE or whose first
   // chunk is shorter than 16 bytes gives the all-zero record and keeps D.
   // Throws TemplateError when the file cannot be opened or read, is not a
-  // regular file, or ends inside the header, the format fields or before a
-  // "data" chunk; D is kept and the handle closed then.
+  // regular file, ends inside the header, the format fields or before a
+  // "data" chunk, or has none among the 65536 chunks after the format chunk;
+  // D is kept and the handle closed then.
   WaveFormat ReadWaveFormat();
 
   void CloseTemplate() noexcept;

@@ -15,6 +15,7 @@
 #include "audio/errors.h"
 #include "audio/mixer.h"
 #include "audio/wav_writer.h"
+#include "render/noise.h"
 #include "render/render.h"
 #include "sound_fakes.h"
 
@@ -32,7 +33,6 @@ using testing::HoldConverter;
 using testing::TemplateDir;
 
 constexpr WaveFormat kTiny{1, 1, 100, 100, 1, 8, 0, 0};  // B = 100: quick renders
-constexpr WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
 constexpr WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
 
 class ControllerTest : public ::testing::Test {
@@ -113,9 +113,12 @@ TEST_F(ControllerTest, RingReusesSlotZeroOnThe1001stPlay) {
 
 struct SizingCase {
   const char* name;
+  std::int32_t b;  // the template's sample rate field
   std::int32_t d;
   bool positions;
   std::size_t samples;  // min(B, D) = N + 1
+  std::int32_t halfWay;  // the two positions, when set
+  std::int32_t last;
   friend void PrintTo(const SizingCase& row, std::ostream* os) { *os << row.name; }
 };
 
@@ -123,8 +126,9 @@ class SizingTest : public ControllerTest, public ::testing::WithParamInterface<S
 
 TEST_P(SizingTest, BufferOfBBytesHoldsMinOfBAndDSamples) {
   const SizingCase& row = GetParam();
-  constexpr std::int32_t b = 22050;
-  dir.WriteTemplate(k8BitMono22050, row.d);
+  const std::int32_t b = row.b;
+  const WaveFormat format{1, 1, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b), 1, 8, 0, 0};
+  dir.WriteTemplate(format, row.d);
   controls.params.waveform = 3;
   controls.params.pitch = 150;
   controller.Play();
@@ -133,13 +137,13 @@ TEST_P(SizingTest, BufferOfBBytesHoldsMinOfBAndDSamples) {
   const BufferLog& log = *device.logs[0];
   EXPECT_EQ(log.description.flags, 65792u);
   EXPECT_EQ(log.description.bufferBytes, b);
-  EXPECT_EQ(log.format, k8BitMono22050);
+  EXPECT_EQ(log.format, format);
   EXPECT_EQ(log.positionsSet, row.positions);
   if (row.positions) {
     ASSERT_EQ(log.positions.size(), 2u);
-    EXPECT_EQ(log.positions[0].offset, 11025);
+    EXPECT_EQ(log.positions[0].offset, row.halfWay);
     EXPECT_EQ(log.positions[0].event, controller.Event(0));
-    EXPECT_EQ(log.positions[1].offset, 22049);
+    EXPECT_EQ(log.positions[1].offset, row.last);
     EXPECT_EQ(log.positions[1].event, controller.Event(1));
   }
   EXPECT_EQ(log.writes, 1);
@@ -156,10 +160,12 @@ TEST_P(SizingTest, BufferOfBBytesHoldsMinOfBAndDSamples) {
 }
 
 INSTANTIATE_TEST_SUITE_P(DataLengths, SizingTest,
-                         ::testing::Values(SizingCase{"DataEqualsB", 22050, true, 22050},
-                                           SizingCase{"DataLongerThanB", 50000, true, 22050},
-                                           SizingCase{"DataOneShortOfB", 22049, false, 22049},
-                                           SizingCase{"DataOf10000", 10000, false, 10000}),
+                         ::testing::Values(SizingCase{"DataEqualsB", 22050, 22050, true, 22050, 11025, 22049},
+                                           SizingCase{"DataLongerThanB", 22050, 50000, true, 22050, 11025, 22049},
+                                           SizingCase{"DataOneShortOfB", 22050, 22049, false, 22049, 0, 0},
+                                           SizingCase{"DataOf10000", 22050, 10000, false, 10000, 0, 0},
+                                           // B \ 2 rounds toward zero.
+                                           SizingCase{"OddBHalfWayRoundsDown", 11025, 11025, true, 11025, 5512, 11024}),
                          [](const ::testing::TestParamInfo<SizingCase>& row) { return std::string(row.param.name); });
 
 struct FailureCase {
@@ -322,6 +328,21 @@ TEST_F(SaveTest, PlaysThenWritesAFreshRenderUnderTheExactName) {
   EXPECT_EQ(testing::ReadFile(dir.path() / "sound"), EncodeWaveFile(kFormat, data));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sound.wav"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sound.WAV"));
+}
+
+// With "Noise" every render draws new values from the process's generator,
+// so only a second render gives the file that a seeded run predicts.
+TEST_F(SaveTest, WritesASecondRenderNotTheSoundJustPlayed) {
+  controls.params.waveform = 4;  // Noise
+  render::SeedProcessNoise(2024);
+  const render::SampleBuffer played = render::RenderSamples(controls.params, 599);
+  std::vector<std::uint8_t> saved = render::RenderSamples(controls.params, 599);
+  ASSERT_NE(played, saved);
+  saved.resize(1000, 128);
+
+  render::SeedProcessNoise(2024);
+  EXPECT_TRUE(controller.Save(dialog));
+  EXPECT_EQ(testing::ReadFile(dir.path() / "sound"), EncodeWaveFile(kFormat, saved));
 }
 
 TEST_F(SaveTest, CancelWritesNothingAndTheSoundPlaysOn) {

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
+#include <map>
 #include <numeric>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "audio/errors.h"
 #include "audio/wave_template.h"
@@ -201,6 +207,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"TargetIsAFifo", "fifo", "not a regular file"}),
     fixtures::CaseName());
 
+// Written in place, a failure part way cannot keep the old file; it is
+// reported all the same.
+TEST(WriteWaveFile, FailedWriteInPlaceIsReported) {
+  ScratchDir dir;
+  const auto path = dir / "saved.wav";
+  WriteBytes(path, Bytes(100, 1));
+  std::filesystem::create_hard_link(path, dir / "other.wav");
+  try {
+    const FileSizeLimit limit(1000);
+    WriteWaveFile(path, kDefaultWaveFormat, Bytes(22050, 128));
+    FAIL() << "no error";
+  } catch (const WriteError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
+  }
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"saved.wav", "other.wav"}));
+}
+
 TEST(WriteWaveFile, ThroughASymbolicLinkReplacesTheFileAndKeepsTheLink) {
   ScratchDir dir;
   std::filesystem::create_directory(dir / "sounds");
@@ -211,6 +236,201 @@ TEST(WriteWaveFile, ThroughASymbolicLinkReplacesTheFileAndKeepsTheLink) {
   EXPECT_EQ(ReadBytes(dir / "sounds" / "real.wav"), EncodeWaveFile(kDefaultWaveFormat, Bytes(6, 128)));
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"link.wav", "sounds"}));
 }
+
+// What a save may and may not change, as seen from outside: every entry of
+// the scratch folder with its kind, inode, permission bits, owner, group,
+// link count and contents (or link text).
+struct Entry {
+  char kind;  // 'f' file, 'd' folder, 'l' symbolic link, '?' other
+  ino_t inode;
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+  nlink_t links;
+  Bytes contents;
+  std::string linkText;
+  friend bool operator==(const Entry&, const Entry&) = default;
+};
+
+// Walks by lstat, so links (loops among them) are recorded, never followed.
+void AddEntries(const std::filesystem::path& root, const std::filesystem::path& folder,
+                std::map<std::string, Entry>& entries) {
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    struct stat info {};
+    if (::lstat(item.path().c_str(), &info) != 0) ADD_FAILURE() << "lstat " << item.path();
+    Entry entry{'?', info.st_ino, info.st_mode & 07777, info.st_uid, info.st_gid, info.st_nlink, {}, {}};
+    if (S_ISREG(info.st_mode)) {
+      entry.kind = 'f';
+      entry.contents = ReadBytes(item.path());
+    } else if (S_ISDIR(info.st_mode)) {
+      entry.kind = 'd';
+      entry.links = 0;  // counts subfolders, not what a save keeps
+      AddEntries(root, item.path(), entries);
+    } else if (S_ISLNK(info.st_mode)) {
+      entry.kind = 'l';
+      entry.linkText = std::filesystem::read_symlink(item.path()).string();
+    }
+    entries.emplace(item.path().lexically_relative(root).string(), std::move(entry));
+  }
+}
+
+std::map<std::string, Entry> Snapshot(const std::filesystem::path& root) {
+  std::map<std::string, Entry> entries;
+  AddEntries(root, root, entries);
+  return entries;
+}
+
+// The uid and gid of a user other than root, for the cases that need one.
+constexpr uid_t kOtherUser = 65534;
+constexpr gid_t kOtherGroup = 65534;
+
+// As root, the save runs with the other user's effective ids, so that
+// permissions are not bypassed.
+class EffectiveUser {
+ public:
+  EffectiveUser(uid_t user, gid_t group) {
+    if (::setegid(group) != 0 || ::seteuid(user) != 0) ADD_FAILURE() << "cannot take uid " << user;
+  }
+  ~EffectiveUser() {
+    if (::seteuid(0) != 0 || ::setegid(0) != 0) std::abort();  // the rest of the tests would run as another user
+  }
+  EffectiveUser(const EffectiveUser&) = delete;
+  EffectiveUser& operator=(const EffectiveUser&) = delete;
+};
+
+bool IsRoot() { return ::geteuid() == 0; }
+
+struct Scene {
+  const ScratchDir& dir;
+  void File(const std::string& name, mode_t mode = 0644) const {
+    WriteBytes(dir / name, Bytes(5000, 0xAA));  // longer than the new sound: in place must cut it
+    std::filesystem::permissions(dir / name, static_cast<std::filesystem::perms>(mode));
+  }
+  void Folder(const std::string& name) const { std::filesystem::create_directory(dir / name); }
+  void Link(const std::string& name, const std::string& text) const { std::filesystem::create_symlink(text, dir / name); }
+  void Owner(const std::string& name, uid_t user, gid_t group) const {
+    if (::lchown((dir / name).c_str(), user, group) != 0) ADD_FAILURE() << "chown " << name;
+  }
+};
+
+struct IdentityCase {
+  const char* name;
+  void (*arrange)(const Scene&);
+  const char* target;                     // the name saved to
+  bool needsRoot;                         // to give a file to another user
+  bool saveAsOtherUser;                   // as root: the save runs as kOtherUser
+  std::vector<std::string> newSound;      // names that must read as the new file
+  std::vector<std::string> created;       // new entries (mode 0666 less the umask)
+  bool replaced;                          // the target's name points at a new inode
+  const char* error;                      // part of the refusal; nothing may change
+  friend void PrintTo(const IdentityCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<IdentityCase> IdentityCases() {
+  return {
+      {"Mode0600Stays", [](const Scene& s) { s.File("saved.wav", 0600); }, "saved.wav", false, false,
+       {"saved.wav"}, {}, true, nullptr},
+      {"OtherUsersFileKeepsOwnerAndGroup",
+       [](const Scene& s) {
+         s.File("saved.wav", 0640);
+         s.Owner("saved.wav", kOtherUser, kOtherGroup);
+       },
+       "saved.wav", true, false, {"saved.wav"}, {}, true, nullptr},
+      {"SecondHardLinkHoldsTheNewSoundToo",
+       [](const Scene& s) {
+         s.File("saved.wav");
+         std::filesystem::create_hard_link(s.dir / "saved.wav", s.dir / "other.wav");
+       },
+       "saved.wav", false, false, {"saved.wav", "other.wav"}, {}, false, nullptr},
+      {"WritableFileInAFolderTheUserCannotWrite",
+       [](const Scene& s) {
+         s.Folder("locked");
+         s.File("locked/saved.wav", 0644);
+         std::filesystem::permissions(s.dir / "locked", std::filesystem::perms(0555));
+         if (IsRoot()) {
+           // The other user must reach the folder and own the file.
+           std::filesystem::permissions(s.dir.path(), std::filesystem::perms(0755));
+           s.Owner("locked/saved.wav", kOtherUser, kOtherGroup);
+         }
+       },
+       "locked/saved.wav", false, true, {"locked/saved.wav"}, {}, false, nullptr},
+      {"DanglingLinkIsKeptAndItsTargetCreated",
+       [](const Scene& s) {
+         s.Folder("links");
+         s.Folder("sounds");
+         s.Link("links/saved.wav", "../sounds/new.wav");  // relative to the link's folder
+       },
+       "links/saved.wav", false, false, {"links/saved.wav", "sounds/new.wav"}, {"sounds/new.wav"}, false, nullptr},
+      {"DanglingLinkIntoAMissingFolderIsRefused", [](const Scene& s) { s.Link("saved.wav", "missing/new.wav"); },
+       "saved.wav", false, false, {}, {}, false, "No such file or directory"},
+      {"LinkLoopIsRefused",
+       [](const Scene& s) {
+         s.Link("saved.wav", "other.wav");
+         s.Link("other.wav", "saved.wav");
+       },
+       "saved.wav", false, false, {}, {}, false, "Too many levels of symbolic links"},
+      {"LoopInTheFolderIsRefused", [](const Scene& s) { s.Link("loop", "loop"); }, "loop/saved.wav", false, false,
+       {}, {}, false, "Too many levels of symbolic links"},
+  };
+}
+
+class WriteWaveFileIdentity : public ::testing::TestWithParam<IdentityCase> {};
+
+TEST_P(WriteWaveFileIdentity, KeepsTheFileItReplaces) {
+  const IdentityCase& c = GetParam();
+  if (c.needsRoot && !IsRoot()) GTEST_SKIP() << "giving a file to another user needs root";
+  const UmaskGuard umask(022);
+  ScratchDir dir;
+  c.arrange(Scene{dir});
+  const auto before = Snapshot(dir.path());
+  const Bytes sound = Bytes(301, 128);
+  const auto target = dir / c.target;
+
+  std::string error;
+  try {
+    std::optional<EffectiveUser> user;
+    if (c.saveAsOtherUser && IsRoot()) user.emplace(kOtherUser, kOtherGroup);
+    WriteWaveFile(target, kDefaultWaveFormat, sound);
+  } catch (const WriteError& failure) {
+    error = failure.what();
+  }
+  const auto after = Snapshot(dir.path());
+  // Lets the scratch folder remove itself.
+  for (const auto& [name, entry] : after) {
+    if (entry.kind == 'd') std::filesystem::permissions(dir / name, std::filesystem::perms(0755));
+  }
+
+  if (c.error != nullptr) {
+    EXPECT_NE(error.find(target.string()), std::string::npos) << error;
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+    EXPECT_EQ(after, before);
+    return;
+  }
+  ASSERT_EQ(error, "");
+  const Bytes image = EncodeWaveFile(kDefaultWaveFormat, sound);
+  for (const std::string& name : c.newSound) EXPECT_EQ(ReadBytes(dir / name), image) << name;
+  for (const auto& [name, entry] : after) {
+    const auto old = before.find(name);
+    if (old == before.end()) {
+      EXPECT_NE(std::find(c.created.begin(), c.created.end(), name), c.created.end()) << "left behind: " << name;
+      EXPECT_EQ(entry.mode, 0644u) << name;
+      continue;
+    }
+    Entry expected = old->second;
+    if (std::find(c.newSound.begin(), c.newSound.end(), name) != c.newSound.end() && expected.kind == 'f') {
+      expected.contents = image;
+      if (c.replaced && name == c.target) expected.inode = entry.inode;
+    }
+    EXPECT_EQ(entry, expected) << name << " changed beyond its contents";
+  }
+  EXPECT_EQ(after.size(), before.size() + c.created.size());
+  if (c.replaced) {
+    EXPECT_NE(after.at(c.target).inode, before.at(c.target).inode) << "written in place, not replaced whole";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, WriteWaveFileIdentity, ::testing::ValuesIn(IdentityCases()),
+                         fixtures::CaseName());
 
 TEST(WriteFileAtomically, WritesTheBytesAsGiven) {
   ScratchDir dir;

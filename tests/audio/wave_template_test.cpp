@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <future>
 #include <ostream>
@@ -182,6 +184,94 @@ TEST_P(ReadWaveFormatEndsEarly, ThrowsNamingTheFileAndWhereItEnded) {
 
 INSTANTIATE_TEST_SUITE_P(Templates, ReadWaveFormatEndsEarly, ::testing::ValuesIn(EndsEarlyCases()),
                          fixtures::CaseName());
+
+// Large files made sparse with ftruncate: a header, a run of zeros (a chain
+// of empty chunks eight bytes apart) and maybe a chunk far out. The walk ends
+// at the file's end or at its chunk limit, and still finds a data chunk that
+// lies beyond 2 GB.
+struct LargeCase {
+  const char* name;
+  Bytes head;            // from offset 0
+  std::int64_t size;     // the file's size; zeros after the head
+  std::int64_t tailAt;   // where `tail` goes, when it is not empty
+  Bytes tail;
+  const char* error;     // part of the TemplateError, or nullptr when the read succeeds
+  std::int32_t d;        // when it succeeds
+  std::int64_t handleAt;
+  friend void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+constexpr std::int64_t kGiB = std::int64_t{1} << 30;
+
+Bytes EmptyChunks(Riff r, int count) {
+  for (int k = 0; k < count; ++k) r.Chunk("junk", 0);
+  return r.bytes;
+}
+
+std::vector<LargeCase> LargeCases() {
+  const WaveFormat f = k8BitMono22050;
+  const Bytes header = RiffStart().Fields(f).bytes;  // 36 bytes, no chunk after the format chunk
+  const std::int64_t beyond2GiB = 36 + 8 + std::int64_t{INT32_MAX} + 1;
+  return {
+      {"Sparse2GiBRunOfZeros", header, 2 * kGiB, 0, {}, "among its first 65536 chunks", 0, 0},
+      {"Sparse64GiBRunOfZeros", header, 64 * kGiB, 0, {}, "among its first 65536 chunks", 0, 0},
+      {"Canonical44ByteHeaderThen64GiBOfZeros", TemplateFile(f, 22050), 64 * kGiB, 0, {}, nullptr, 22050, 44},
+      {"DataAfter65535EmptyChunks", Riff{EmptyChunks(RiffStart().Fields(f), 65535)}.Chunk("data", 10).bytes, 0, 0,
+       {}, nullptr, 10, 36 + 65536 * 8},
+      {"DataAfter65536EmptyChunksIsPastTheLimit",
+       Riff{EmptyChunks(RiffStart().Fields(f), 65536)}.Chunk("data", 10).bytes, 0, 0, {},
+       "among its first 65536 chunks", 0, 0},
+      {"DataChunkBeyond2GiB", RiffStart().Fields(f).Chunk("LIST", INT32_MAX).bytes, beyond2GiB + 8, beyond2GiB,
+       Riff{}.Chunk("data", 500).bytes, nullptr, 500, beyond2GiB + 8},
+      {"ChunkReachingPastTheEndOf1GiB", RiffStart().Fields(f).Chunk("LIST", INT32_MAX).Chunk("data", 4).bytes,
+       kGiB, 0, {}, "ends at byte 1073741824, before a \"data\" chunk", 0, 0},
+  };
+}
+
+void WriteSparse(const std::filesystem::path& path, const LargeCase& c) {
+  WriteBytes(path, c.head);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  if (c.size > 0) {
+    ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(c.size)), 0) << std::strerror(errno);
+  }
+  if (!c.tail.empty()) {
+    ASSERT_EQ(::pwrite(fd, c.tail.data(), c.tail.size(), static_cast<off_t>(c.tailAt)),
+              static_cast<ssize_t>(c.tail.size()));
+  }
+  ::close(fd);
+}
+
+class ReadWaveFormatLarge : public ::testing::TestWithParam<LargeCase> {};
+
+TEST_P(ReadWaveFormatLarge, EndsAtTheFilesEndOrTheChunkLimit) {
+  const LargeCase& c = GetParam();
+  ScratchDir dir;
+  const auto path = dir / "wav.wav";
+  WriteBytes(path, TemplateFile(k8BitMono22050, kEarlierD));
+  WaveTemplateReader reader(path);
+  reader.ReadWaveFormat();
+  WriteSparse(path, c);
+
+  if (c.error == nullptr) {
+    EXPECT_EQ(reader.ReadWaveFormat(), k8BitMono22050);
+    EXPECT_EQ(reader.DataLength(), c.d);
+    EXPECT_EQ(reader.HandleOffset(), c.handleAt);
+    return;
+  }
+  try {
+    reader.ReadWaveFormat();
+    FAIL() << "no error";
+  } catch (const TemplateError& error) {
+    const std::string message = error.what();
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find(c.error), std::string::npos) << message;
+  }
+  EXPECT_EQ(reader.DataLength(), kEarlierD);
+  EXPECT_FALSE(reader.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, ReadWaveFormatLarge, ::testing::ValuesIn(LargeCases()), fixtures::CaseName());
 
 // Every prefix of a file with an odd first chunk, an odd other chunk and a
 // data chunk: an error until the data chunk's header is complete, the full
