@@ -65,11 +65,7 @@ std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenKey(platform::RegistryR
 void WindowFixture::SetUp() {
   templatePath = dir.path() / "wav.wav";
   audio::WriteWaveFile(templatePath, audio::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
-  openDevice = [this] {
-    auto fake = std::make_unique<FakeSoundDevice>(log);
-    device = fake.get();
-    return fake;
-  };
+  openDevice = [this] { return std::make_unique<test_support::LentSoundDevice>(device); };
   MakeWindow();
   ASSERT_TRUE(form->Load());
   // Painting "at once" needs a window the platform has exposed.
