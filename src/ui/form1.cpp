@@ -11,6 +11,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <map>
+#include <type_traits>
+#include <variant>
 
 #include "platform/system_registry.h"
 #include "resources/strings.h"
@@ -78,7 +80,6 @@ Form1::~Form1() {
 
 void Form1::BuildControls() {
   std::map<std::string_view, QWidget*, std::less<>> containers{{"", this}};
-  std::map<std::string_view, QWidget*, std::less<>> controls;
   for (const ControlLayout& layout : Form1Layout()) {
     QWidget* parent = containers.at(layout.parent);
     const QRect geometry = TwipsToPixels(layout.left, layout.top, layout.width, layout.height);
@@ -107,52 +108,42 @@ void Form1::BuildControls() {
       case ControlKind::Picture:
         widget = new PictureBox(parent, geometry);
         break;
+      case ControlKind::TemplateButton: {
+        const render::SoundTemplate* tmpl = render::FindSoundTemplate(layout.name);
+        Q_ASSERT(tmpl && tmpl->button == layout.name);
+        auto* button = new QPushButton(ToQString(tmpl->caption), parent);
+        button->setToolTip(ToQString(tmpl->tooltip));
+        templateButtons_.emplace_back(tmpl, button);
+        widget = button;
+        break;
+      }
     }
     widget->setObjectName(ToQString(layout.name));
     widget->setGeometry(geometry);
-    controls.emplace(layout.name, widget);
+    std::visit(
+        [this, widget]<typename Slot>(Slot slot) {
+          if constexpr (!std::is_same_v<Slot, std::monostate>) {
+            auto*& member = static_cast<Form1Controls&>(*this).*slot;
+            member = qobject_cast<std::remove_reference_t<decltype(member)>>(widget);
+            Q_ASSERT(member);
+          }
+        },
+        layout.slot);
   }
-  const auto get = [&controls]<typename Widget>(std::string_view name, Widget*& member) {
-    member = qobject_cast<Widget*>(controls.at(name));
-    Q_ASSERT(member);
-  };
-
-  get("cmdPlay", cmdPlay);
-  get("cmdStop", cmdStop);
-  get("cmdLoad", cmdLoad);
-  get("lblTitle", lblTitle);
-  get("HScroll1", HScroll1);
-  get("HScroll2", HScroll2);
-  get("Label1", Label1);
-  get("Check1", Check1);
-  get("Check2", Check2);
-  get("Check3", Check3);
-  get("Check4", Check4);
-  get("Check5", Check5);
-  get("Frame1", Frame1);
-  get("Frame2", Frame2);
-  get("Frame4", Frame4);
-  get("Frame5", Frame5);
-  get("Frame6", Frame6);
-  get("Frame7", Frame7);
-  get("Picture1", Picture1);
-  get("Command9", Command9);
-  get("Command21", Command21);
+  Q_ASSERT(templateButtons_.size() == render::kSoundTemplates.size());
 
   // The lists get their entries from the catalog, the one table the batch
   // renderer reads as well.
-  const auto fillList = [&controls](std::string_view name, std::span<const std::string_view> entries) {
-    auto* list = qobject_cast<QComboBox*>(controls.at(name));
+  const auto fillList = [](QComboBox* list, std::span<const std::string_view> entries) {
     list->setMaxVisibleItems(static_cast<int>(entries.size()));
     for (std::string_view entry : entries) list->addItem(ToQString(entry));
     // No selection until start-up picks the first entry, so that the pick
     // runs the list's handler like any other.
     list->setCurrentIndex(-1);
-    return list;
   };
-  Combo1 = fillList("Combo1", render::kWaveformNames);
-  Combo2 = fillList("Combo2", render::kEnvelopeNames);
-  Combo3 = fillList("Combo3", render::kPitchModeNames);
+  fillList(Combo1, render::kWaveformNames);
+  fillList(Combo2, render::kEnvelopeNames);
+  fillList(Combo3, render::kPitchModeNames);
 
   ConfigureScrollBar(HScroll1, render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch);
   ConfigureScrollBar(HScroll2, render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50);
@@ -169,16 +160,7 @@ void Form1::BuildControls() {
   cmdStop->setEnabled(false);
   cmdPlay->setEnabled(false);  // until the start-up has run
 
-  for (const render::SoundTemplate& tmpl : render::kSoundTemplates) {
-    QWidget* frame = tmpl.frame == render::TemplateFrame::Frame2 ? Frame2 : Frame6;
-    auto* button = new QPushButton(ToQString(tmpl.caption), frame);
-    button->setObjectName(ToQString(tmpl.button));
-    button->setToolTip(ToQString(tmpl.tooltip));
-    button->setGeometry(TwipsToPixels(tmpl.left, tmpl.top, render::kTemplateButtonWidth,
-                                      render::kTemplateButtonHeight));
-    FitCaptionToWidth(button);
-    templateButtons_.emplace_back(&tmpl, button);
-  }
+  for (const auto& [tmpl, button] : templateButtons_) FitCaptionToWidth(button);
 }
 
 void Form1::ConnectHandlers() {

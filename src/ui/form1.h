@@ -16,19 +16,12 @@
 #include "platform/program_start.h"
 #include "platform/registry.h"
 #include "render/catalog.h"
+#include "ui/layout.h"
 #include "ui/messages.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace kivora::ui {
-
-class PictureBox;
-class ScrollBar;
 
 // What the window needs from outside. Null pointers get the real thing.
 struct Form1Services {
@@ -42,7 +35,11 @@ struct Form1Services {
   platform::ProgramLauncher* launcher = nullptr;
 };
 
-class Form1 final : public QWidget, public audio::ParameterSource, public audio::PlayButton {
+// The controls are public members by their form names (Form1Controls).
+class Form1 final : public QWidget,
+                    public Form1Controls,
+                    public audio::ParameterSource,
+                    public audio::PlayButton {
   Q_OBJECT
 
  public:
@@ -57,32 +54,6 @@ class Form1 final : public QWidget, public audio::ParameterSource, public audio:
 
   render::SoundParameters ReadSoundParameters() override;
   void SetPlayEnabled(bool enabled) override;
-
-  // The controls, by their form names.
-  QPushButton* cmdPlay;
-  QPushButton* cmdStop;
-  QPushButton* cmdLoad;
-  QLabel* lblTitle;
-  QComboBox* Combo1;
-  QComboBox* Combo2;
-  QComboBox* Combo3;
-  ScrollBar* HScroll1;
-  ScrollBar* HScroll2;
-  QLabel* Label1;
-  QCheckBox* Check1;
-  QCheckBox* Check2;
-  QCheckBox* Check3;
-  QCheckBox* Check4;
-  QCheckBox* Check5;
-  QGroupBox* Frame1;
-  QGroupBox* Frame2;
-  QGroupBox* Frame4;
-  QGroupBox* Frame5;
-  QGroupBox* Frame6;
-  QGroupBox* Frame7;
-  PictureBox* Picture1;
-  QPushButton* Command9;   // "SAVE"
-  QPushButton* Command21;  // "バージョン情報"
 
   QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
   audio::SoundController* Sound() const noexcept { return sound_.get(); }

@@ -56,9 +56,6 @@ TEST(SoundTemplates, TableIsConsistent) {
     EXPECT_TRUE(t.waveform >= 0 && t.waveform < kWaveformCount) << t.button;
     EXPECT_TRUE(t.envelope >= 0 && t.envelope < kEnvelopeCount) << t.button;
     EXPECT_TRUE(t.pitchMode >= 0 && t.pitchMode < kPitchModeCount) << t.button;
-    // Grid of 960 x 600 twips from (120, 240).
-    EXPECT_EQ((t.left - 120) % 960, 0) << t.button;
-    EXPECT_EQ((t.top - 240) % 600, 0) << t.button;
   }
 }
 
