@@ -14,7 +14,6 @@
 #include <type_traits>
 #include <variant>
 
-#include "platform/system_registry.h"
 #include "resources/strings.h"
 #include "ui/about_dialog.h"
 #include "ui/frame_box.h"
@@ -22,7 +21,6 @@
 #include "ui/look.h"
 #include "ui/picture_box.h"
 #include "ui/previews.h"
-#include "ui/qt_save_dialog.h"
 #include "ui/save_button.h"
 #include "ui/scroll_bar.h"
 #include "ui/texts.h"
@@ -49,13 +47,6 @@ Form1::Form1(Form1Services services)
   // A fixed tool window with a close button only. Not Qt::Tool: on X11 that
   // makes a utility window, which window managers keep off the taskbar. The
   // small title bar is the window manager's to give.
-  if (!services_.clock) services_.clock = (ownClock_ = std::make_unique<audio::SteadyClock>()).get();
-  if (!services_.saveDialog) services_.saveDialog = (ownSaveDialog_ = std::make_unique<QtSaveDialog>(this)).get();
-  if (!services_.messages) services_.messages = (ownMessages_ = std::make_unique<QtMessageBoxes>()).get();
-  if (!services_.registry) services_.registry = (ownRegistry_ = std::make_unique<platform::SystemRegistry>()).get();
-  if (!services_.files) services_.files = (ownFiles_ = std::make_unique<platform::SystemFileProbe>()).get();
-  if (!services_.launcher) services_.launcher = (ownLauncher_ = std::make_unique<platform::SpawnLauncher>()).get();
-
   setObjectName("Form1");
   setWindowTitle(ToQString(resources::kAppTitle));
   setWindowIcon(ApplicationIcon());
@@ -203,7 +194,7 @@ bool Form1::Load() {
   try {
     device_ = services_.openSoundDevice();
     sound_ = std::make_unique<audio::SoundController>(*device_, services_.templatePath, *this, *this,
-                                                      *services_.clock);
+                                                      services_.clock);
     sound_->CreateEvents([this](audio::EventHandle event) { DirectXEvent_DXCallback(event); });
     notificationTimer_->start();
     Combo1->setCurrentIndex(0);
@@ -213,7 +204,7 @@ bool Form1::Load() {
     notificationTimer_->stop();
     sound_.reset();
     device_.reset();
-    services_.messages->Show(this, MessageIcon::Critical, ToQString(kStartupFailureTitle),
+    services_.messages.Show(this, MessageIcon::Critical, ToQString(kStartupFailureTitle),
                              ToQString(kStartupFailureText));
     shutDown_ = true;  // the program ends at once; no shut-down steps
     return false;
@@ -248,7 +239,7 @@ void Form1::cmdPlay_Click() {
 void Form1::cmdLoad_Click() {
   // The dialog preparation; a failure of its own goes unreported.
   try {
-    lblTitle->setText(QString::fromStdString(sound_->PrepareDialog(*services_.saveDialog)));
+    lblTitle->setText(QString::fromStdString(sound_->PrepareDialog(services_.saveDialog)));
   } catch (const std::exception&) {
   }
 }
@@ -304,7 +295,7 @@ void Form1::Template_Click(const render::SoundTemplate& tmpl) {
 void Form1::Command9_Click() {
   if (!sound_) return;
   try {
-    sound_->Save(*services_.saveDialog);  // false: cancelled, nothing to say
+    sound_->Save(services_.saveDialog);  // false: cancelled, nothing to say
   } catch (const audio::PlayError& error) {
     ReportFailure(FailedAction::Play, error.cause(), error.what());
   } catch (const audio::SaveError& error) {
@@ -313,7 +304,7 @@ void Form1::Command9_Click() {
 }
 
 void Form1::Command21_Click() {
-  AboutDialog about(this, {*services_.registry, *services_.files, *services_.launcher}, *services_.messages);
+  AboutDialog about(this, {services_.registry, services_.files, services_.launcher}, services_.messages);
   about.exec();
 }
 
@@ -357,7 +348,7 @@ void Form1::ReportFailure(FailedAction action, audio::FailureCause cause, const 
                         Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &release);
   }
-  services_.messages->Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle),
+  services_.messages.Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle),
                            FailureText(action, cause, reason));
   reportingFailure_ = false;
 }

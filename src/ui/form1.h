@@ -23,16 +23,17 @@ class QTimer;
 
 namespace kivora::ui {
 
-// What the window needs from outside. Null pointers get the real thing.
+// What the window needs from outside: main builds the real services, tests
+// their fakes. The window keeps references; they outlive it.
 struct Form1Services {
   std::function<std::unique_ptr<audio::SoundDevice>()> openSoundDevice;
   std::filesystem::path templatePath;
-  audio::Clock* clock = nullptr;
-  audio::SaveDialog* saveDialog = nullptr;  // null: cdlgLoad on Qt's file dialog
-  MessageBoxes* messages = nullptr;
-  platform::Registry* registry = nullptr;
-  platform::FileProbe* files = nullptr;
-  platform::ProgramLauncher* launcher = nullptr;
+  audio::Clock& clock;
+  audio::SaveDialog& saveDialog;  // cdlgLoad
+  MessageBoxes& messages;
+  platform::Registry& registry;
+  platform::FileProbe& files;
+  platform::ProgramLauncher& launcher;
 };
 
 // The controls are public members by their form names (Form1Controls).
@@ -86,12 +87,6 @@ class Form1 final : public QWidget,
   void ReportFailure(FailedAction action, audio::FailureCause cause, const char* reason);
 
   Form1Services services_;
-  std::unique_ptr<audio::Clock> ownClock_;
-  std::unique_ptr<audio::SaveDialog> ownSaveDialog_;
-  std::unique_ptr<MessageBoxes> ownMessages_;
-  std::unique_ptr<platform::Registry> ownRegistry_;
-  std::unique_ptr<platform::FileProbe> ownFiles_;
-  std::unique_ptr<platform::ProgramLauncher> ownLauncher_;
 
   std::unique_ptr<audio::SoundDevice> device_;
   std::unique_ptr<audio::SoundController> sound_;

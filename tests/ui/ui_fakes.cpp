@@ -73,16 +73,14 @@ void WindowFixture::SetUp() {
 }
 
 void WindowFixture::MakeWindow() {
-  Form1Services services;
-  services.openSoundDevice = [this] { return openDevice(); };
-  services.templatePath = templatePath;
-  services.clock = &clock;
-  services.saveDialog = &saveDialog;
-  services.messages = &messages;
-  services.registry = &registry;
-  services.files = &files;
-  services.launcher = &launcher;
-  form = std::make_unique<Form1>(std::move(services));
+  form = std::make_unique<Form1>(Form1Services{.openSoundDevice = [this] { return openDevice(); },
+                                               .templatePath = templatePath,
+                                               .clock = clock,
+                                               .saveDialog = saveDialog,
+                                               .messages = messages,
+                                               .registry = registry,
+                                               .files = files,
+                                               .launcher = launcher});
 }
 
 void WindowFixture::TearDown() { form.reset(); }
