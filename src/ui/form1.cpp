@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <map>
 #include <type_traits>
 #include <variant>
@@ -31,6 +33,37 @@ namespace {
 
 // Notifications only need to leave the device's queue now and then.
 constexpr int kNotificationIntervalMs = 50;
+
+// Longest wait for the window's first paint; a window that is never
+// exposed (another desktop, say) starts up after it all the same.
+constexpr int kFirstPaintWaitMs = 250;
+
+// Quits the loop once an expose, and with it the window's paint, is done.
+class ExposeWatcher final : public QObject {
+ public:
+  explicit ExposeWatcher(QEventLoop& loop) : loop_(loop) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+// Runs the window system's events, not the user's, until `window` is
+// exposed and painted.
+void WaitForFirstPaint(QWindow* window) {
+  if (window == nullptr || window->isExposed()) return;
+  QEventLoop loop;
+  ExposeWatcher watcher(loop);
+  window->installEventFilter(&watcher);
+  QTimer::singleShot(kFirstPaintWaitMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  window->removeEventFilter(&watcher);
+}
 
 void ConfigureScrollBar(ScrollBar* bar, int minimum, int maximum, int smallChange, int largeChange, int value) {
   bar->setRange(minimum, maximum);
@@ -191,6 +224,9 @@ bool Form1::Load() {
   cmdLoad->setEnabled(true);
   cmdPlay->setEnabled(false);
   cmdStop->setEnabled(false);
+  // The window is painted before the sound device opens, which can take a
+  // while on a sound server.
+  WaitForFirstPaint(windowHandle());
   try {
     device_ = services_.openSoundDevice();
     sound_ = std::make_unique<audio::SoundController>(*device_, services_.templatePath, *this, *this,

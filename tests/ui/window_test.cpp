@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <set>
 
 #include "render/catalog.h"
@@ -64,6 +65,32 @@ TEST_F(StartUp, WithoutASoundDeviceTellsTheUserAndNeverEnablesPlay) {
   EXPECT_FALSE(form->cmdPlay->isEnabled());
   form->close();  // the program ends without the shut-down steps
   EXPECT_TRUE(device.destroyed.empty());
+}
+
+// Opening a real device can take a while: the user sees the window first.
+TEST_F(StartUp, TheWindowIsPaintedBeforeTheSoundDeviceOpens) {
+  form.reset();
+  class PaintCounter : public QObject {
+   public:
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      return false;
+    }
+    int paints = 0;
+  } counter;
+  int paintsAtOpening = -1;
+  bool exposedAtOpening = false;
+  openDevice = [&] {
+    paintsAtOpening = counter.paints;
+    exposedAtOpening = form->windowHandle() != nullptr && form->windowHandle()->isExposed();
+    return std::make_unique<test_support::LentSoundDevice>(device);
+  };
+  MakeWindow();
+  form->installEventFilter(&counter);
+  ASSERT_TRUE(form->Load());
+  EXPECT_TRUE(exposedAtOpening);
+  EXPECT_GT(paintsAtOpening, 0);
+  EXPECT_TRUE(form->cmdPlay->isEnabled());
 }
 
 TEST_F(StartUp, ClosingDestroysBothEvents) {
