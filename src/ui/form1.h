@@ -47,8 +47,9 @@ class Form1 final : public QWidget,
   explicit Form1(Form1Services services);
   ~Form1() override;
 
-  // Start-up: shows the window, opens the sound device and its events,
-  // selects the lists' first entries and prepares the save dialog. Returns
+  // Start-up: shows the window and, once it is painted, opens the sound
+  // device and its events, selects the lists' first entries and prepares
+  // the save dialog. Returns
   // false, after telling the user, when there is no usable sound device; the
   // program then ends.
   bool Load();
