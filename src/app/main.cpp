@@ -1,14 +1,20 @@
-// The window program: builds the real sound device and the main window and
-// runs them. It takes no command line.
+// The window program: builds the real services (sound device, clock, save
+// dialog, message boxes, registry, program start) and the main window on
+// them, and runs it. It takes no command line.
 #include <QApplication>
 #include <cstdio>
 
 #include "app/display_check.h"
+#include "audio/sound_controller.h"
 #include "audio/sound_device.h"
 #include "audio/wave_template.h"
+#include "platform/program_start.h"
+#include "platform/system_registry.h"
 #include "ui/form1.h"
 #include "ui/look.h"
+#include "ui/messages.h"
 #include "ui/platform_translations.h"
+#include "ui/qt_save_dialog.h"
 
 int main(int argc, char** argv) {
   const std::string problem = kivora::app::DisplayProblem(kivora::app::ReadDisplayEnvironment());
@@ -28,10 +34,21 @@ int main(int argc, char** argv) {
   QApplication::setFont(kivora::ui::InterfaceFont());
   QApplication::setWindowIcon(kivora::ui::ApplicationIcon());
 
-  kivora::ui::Form1Services services;
-  services.openSoundDevice = &kivora::audio::OpenDefaultSoundDevice;
-  services.templatePath = kivora::audio::DefaultTemplatePath();
-  kivora::ui::Form1 form(std::move(services));
+  kivora::audio::SteadyClock clock;
+  kivora::ui::QtSaveDialog saveDialog;
+  kivora::ui::QtMessageBoxes messages;
+  kivora::platform::SystemRegistry registry;
+  kivora::platform::SystemFileProbe files;
+  kivora::platform::SpawnLauncher launcher;
+  kivora::ui::Form1 form({.openSoundDevice = &kivora::audio::OpenDefaultSoundDevice,
+                          .templatePath = kivora::audio::DefaultTemplatePath(),
+                          .clock = clock,
+                          .saveDialog = saveDialog,
+                          .messages = messages,
+                          .registry = registry,
+                          .files = files,
+                          .launcher = launcher});
+  saveDialog.SetParent(&form);
   if (!form.Load()) return 1;
   return QApplication::exec();
 }

@@ -18,31 +18,27 @@ const std::array<std::string_view, kPitchModeCount> kPitchModeNames = {
     "周波数固定", "周波数SQUARE変動", "ノイズ",
 };
 
-namespace {
-using F = TemplateFrame;
-}  // namespace
-
-// button, caption, tooltip, frame, left, top, Combo1, Combo2, Combo3, Check1, Check2
+// button, caption, tooltip, Combo1, Combo2, Combo3, Check1, Check2
 const std::array<SoundTemplate, 19> kSoundTemplates = {{
-    {"Command1", "三味線", "プーンととがったような音", F::Frame2, 120, 240, 0, 1, 0, false, false},
-    {"Command2", "木琴", "コーン　とやわらかい", F::Frame2, 1080, 240, 1, 1, 0, false, false},
-    {"Command3", "電話", "プルルルル", F::Frame2, 2040, 240, 0, 0, 1, false, false},
-    {"Command4", "シンバル", "特別なノイズ", F::Frame2, 3000, 240, 0, 1, 2, false, false},
-    {"Command5", "ゴム", "ゴムを引っ張って・・・・、ボーン", F::Frame2, 3960, 240, 0, 1, 1, true, false},
-    {"Command6", "バウンド", "ﾎﾟﾖｰﾝ", F::Frame2, 120, 840, 0, 1, 2, false, true},
-    {"Command7", "ピアノ", "とぉーん", F::Frame2, 1080, 840, 2, 1, 0, false, false},
-    {"Command8", "破裂", "ぱぁーん", F::Frame2, 2040, 840, 4, 1, 0, false, false},
-    {"Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "ﾉｲｽﾞだよ。多分。", F::Frame2, 3000, 840, 7, 4, 2, false, false},
-    {"Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "ﾊﾟﾙｽ波の波形だ", F::Frame2, 3960, 840, 9, 0, 0, false, false},
-    {"Command15", "Sweep Pad", "やさしい。", F::Frame2, 120, 1440, 1, 2, 0, false, false},
-    {"Command16", "ハープ", "なめらか？急（ＡＭ変調）？", F::Frame2, 1080, 1440, 7, 3, 0, false, false},
-    {"Command17", "fret noise", "ﾉｲｽﾞ＆???", F::Frame2, 2040, 1440, 7, 3, 2, false, false},
-    {"Command18", "Goblins", "変だなぁ。", F::Frame2, 3000, 1440, 6, 2, 0, false, false},
-    {"Command19", "SF", "TU-KAの音色みたいだ。", F::Frame2, 3960, 1440, 5, 4, 0, false, false},
-    {"Command20", "フルート", "ふぉーん", F::Frame6, 120, 240, 7, 4, 0, false, false},
-    {"Command22", "鉄", "キャイーン", F::Frame6, 1080, 240, 5, 1, 1, false, false},
-    {"Command23", "Machine", "ちゅいーん", F::Frame6, 2040, 240, 5, 1, 1, false, true},
-    {"Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "ひぃーん", F::Frame6, 120, 840, 3, 4, 0, false, false},
+    {"Command1", "三味線", "プーンととがったような音", 0, 1, 0, false, false},
+    {"Command2", "木琴", "コーン　とやわらかい", 1, 1, 0, false, false},
+    {"Command3", "電話", "プルルルル", 0, 0, 1, false, false},
+    {"Command4", "シンバル", "特別なノイズ", 0, 1, 2, false, false},
+    {"Command5", "ゴム", "ゴムを引っ張って・・・・、ボーン", 0, 1, 1, true, false},
+    {"Command6", "バウンド", "ﾎﾟﾖｰﾝ", 0, 1, 2, false, true},
+    {"Command7", "ピアノ", "とぉーん", 2, 1, 0, false, false},
+    {"Command8", "破裂", "ぱぁーん", 4, 1, 0, false, false},
+    {"Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "ﾉｲｽﾞだよ。多分。", 7, 4, 2, false, false},
+    {"Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "ﾊﾟﾙｽ波の波形だ", 9, 0, 0, false, false},
+    {"Command15", "Sweep Pad", "やさしい。", 1, 2, 0, false, false},
+    {"Command16", "ハープ", "なめらか？急（ＡＭ変調）？", 7, 3, 0, false, false},
+    {"Command17", "fret noise", "ﾉｲｽﾞ＆???", 7, 3, 2, false, false},
+    {"Command18", "Goblins", "変だなぁ。", 6, 2, 0, false, false},
+    {"Command19", "SF", "TU-KAの音色みたいだ。", 5, 4, 0, false, false},
+    {"Command20", "フルート", "ふぉーん", 7, 4, 0, false, false},
+    {"Command22", "鉄", "キャイーン", 5, 1, 1, false, false},
+    {"Command23", "Machine", "ちゅいーん", 5, 1, 1, false, true},
+    {"Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "ひぃーん", 3, 4, 0, false, false},
 }};
 
 const SoundTemplate* FindSoundTemplate(std::string_view captionOrButton) noexcept {

@@ -1,5 +1,6 @@
-// The list entries of the three lists and the nineteen sound templates: one
-// table each, read by the window, the batch renderer and the tests.
+// The list entries of the three lists, the captions of the five switches and
+// the nineteen sound templates: one table each, read by the window, the batch
+// renderer and the tests. Where the window puts them is the window's own.
 #pragma once
 
 #include <array>
@@ -15,24 +16,21 @@ extern const std::array<std::string_view, kWaveformCount> kWaveformNames;    // 
 extern const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames;    // Combo2
 extern const std::array<std::string_view, kPitchModeCount> kPitchModeNames;  // Combo3
 
-enum class TemplateFrame { Frame2, Frame6 };
+// Check1..Check5, in the order of their SoundParameters fields.
+inline constexpr std::array<std::string_view, 5> kSwitchCaptions = {
+    "波形変動", "大変化", "b.po", "VCF", "Resonance",
+};
 
 struct SoundTemplate {
   std::string_view button;   // "Command1"
   std::string_view caption;  // "三味線"
   std::string_view tooltip;
-  TemplateFrame frame;
-  int left;  // twips, inside the frame
-  int top;
   std::int16_t waveform;
   std::int16_t envelope;
   std::int16_t pitchMode;
   bool waveVariation;
   bool bigChange;
 };
-
-inline constexpr int kTemplateButtonWidth = 855;   // twips
-inline constexpr int kTemplateButtonHeight = 495;  // twips
 
 extern const std::array<SoundTemplate, 19> kSoundTemplates;
 

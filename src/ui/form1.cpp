@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -10,10 +11,12 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <iostream>
 #include <map>
+#include <type_traits>
+#include <variant>
 
-#include "platform/system_registry.h"
 #include "resources/strings.h"
 #include "ui/about_dialog.h"
 #include "ui/accessibility.h"
@@ -22,7 +25,6 @@
 #include "ui/look.h"
 #include "ui/picture_box.h"
 #include "ui/previews.h"
-#include "ui/qt_save_dialog.h"
 #include "ui/save_button.h"
 #include "ui/scroll_bar.h"
 #include "ui/startup_report.h"
@@ -34,6 +36,37 @@ namespace {
 
 // Notifications only need to leave the device's queue now and then.
 constexpr int kNotificationIntervalMs = 50;
+
+// Longest wait for the window's first paint; a window that is never
+// exposed (another desktop, say) starts up after it all the same.
+constexpr int kFirstPaintWaitMs = 250;
+
+// Quits the loop once an expose, and with it the window's paint, is done.
+class ExposeWatcher final : public QObject {
+ public:
+  explicit ExposeWatcher(QEventLoop& loop) : loop_(loop) {}
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && static_cast<QWindow*>(watched)->isExposed()) {
+      QMetaObject::invokeMethod(&loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  QEventLoop& loop_;
+};
+
+// Runs the window system's events, not the user's, until `window` is
+// exposed and painted.
+void WaitForFirstPaint(QWindow* window) {
+  if (window == nullptr || window->isExposed()) return;
+  QEventLoop loop;
+  ExposeWatcher watcher(loop);
+  window->installEventFilter(&watcher);
+  QTimer::singleShot(kFirstPaintWaitMs, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  window->removeEventFilter(&watcher);
+}
 
 void ConfigureScrollBar(ScrollBar* bar, int minimum, int maximum, int smallChange, int largeChange, int value) {
   bar->setRange(minimum, maximum);
@@ -50,13 +83,6 @@ Form1::Form1(Form1Services services)
   // A fixed tool window with a close button only. Not Qt::Tool: on X11 that
   // makes a utility window, which window managers keep off the taskbar. The
   // small title bar is the window manager's to give.
-  if (!services_.clock) services_.clock = (ownClock_ = std::make_unique<audio::SteadyClock>()).get();
-  if (!services_.saveDialog) services_.saveDialog = (ownSaveDialog_ = std::make_unique<QtSaveDialog>(this)).get();
-  if (!services_.messages) services_.messages = (ownMessages_ = std::make_unique<QtMessageBoxes>()).get();
-  if (!services_.registry) services_.registry = (ownRegistry_ = std::make_unique<platform::SystemRegistry>()).get();
-  if (!services_.files) services_.files = (ownFiles_ = std::make_unique<platform::SystemFileProbe>()).get();
-  if (!services_.launcher) services_.launcher = (ownLauncher_ = std::make_unique<platform::SpawnLauncher>()).get();
-
   setObjectName("Form1");
   setWindowTitle(ToQString(resources::kAppTitle));
   setWindowIcon(ApplicationIcon());
@@ -82,7 +108,6 @@ Form1::~Form1() {
 
 void Form1::BuildControls() {
   std::map<std::string_view, QWidget*, std::less<>> containers{{"", this}};
-  std::map<std::string_view, QWidget*, std::less<>> controls;
   for (const ControlLayout& layout : Form1Layout()) {
     QWidget* parent = containers.at(layout.parent);
     const QRect geometry = TwipsToPixels(layout.left, layout.top, layout.width, layout.height);
@@ -111,52 +136,42 @@ void Form1::BuildControls() {
       case ControlKind::Picture:
         widget = new PictureBox(parent, geometry);
         break;
+      case ControlKind::TemplateButton: {
+        const render::SoundTemplate* tmpl = render::FindSoundTemplate(layout.name);
+        Q_ASSERT(tmpl && tmpl->button == layout.name);
+        auto* button = new QPushButton(ToQString(tmpl->caption), parent);
+        button->setToolTip(ToQString(tmpl->tooltip));
+        templateButtons_.emplace_back(tmpl, button);
+        widget = button;
+        break;
+      }
     }
     widget->setObjectName(ToQString(layout.name));
     widget->setGeometry(geometry);
-    controls.emplace(layout.name, widget);
+    std::visit(
+        [this, widget]<typename Slot>(Slot slot) {
+          if constexpr (!std::is_same_v<Slot, std::monostate>) {
+            auto*& member = static_cast<Form1Controls&>(*this).*slot;
+            member = qobject_cast<std::remove_reference_t<decltype(member)>>(widget);
+            Q_ASSERT(member);
+          }
+        },
+        layout.slot);
   }
-  const auto get = [&controls]<typename Widget>(std::string_view name, Widget*& member) {
-    member = qobject_cast<Widget*>(controls.at(name));
-    Q_ASSERT(member);
-  };
-
-  get("cmdPlay", cmdPlay);
-  get("cmdStop", cmdStop);
-  get("cmdLoad", cmdLoad);
-  get("lblTitle", lblTitle);
-  get("HScroll1", HScroll1);
-  get("HScroll2", HScroll2);
-  get("Label1", Label1);
-  get("Check1", Check1);
-  get("Check2", Check2);
-  get("Check3", Check3);
-  get("Check4", Check4);
-  get("Check5", Check5);
-  get("Frame1", Frame1);
-  get("Frame2", Frame2);
-  get("Frame4", Frame4);
-  get("Frame5", Frame5);
-  get("Frame6", Frame6);
-  get("Frame7", Frame7);
-  get("Picture1", Picture1);
-  get("Command9", Command9);
-  get("Command21", Command21);
+  Q_ASSERT(templateButtons_.size() == render::kSoundTemplates.size());
 
   // The lists get their entries from the catalog, the one table the batch
   // renderer reads as well.
-  const auto fillList = [&controls](std::string_view name, std::span<const std::string_view> entries) {
-    auto* list = qobject_cast<QComboBox*>(controls.at(name));
+  const auto fillList = [](QComboBox* list, std::span<const std::string_view> entries) {
     list->setMaxVisibleItems(static_cast<int>(entries.size()));
     for (std::string_view entry : entries) list->addItem(ToQString(entry));
     // No selection until start-up picks the first entry, so that the pick
     // runs the list's handler like any other.
     list->setCurrentIndex(-1);
-    return list;
   };
-  Combo1 = fillList("Combo1", render::kWaveformNames);
-  Combo2 = fillList("Combo2", render::kEnvelopeNames);
-  Combo3 = fillList("Combo3", render::kPitchModeNames);
+  fillList(Combo1, render::kWaveformNames);
+  fillList(Combo2, render::kEnvelopeNames);
+  fillList(Combo3, render::kPitchModeNames);
 
   ConfigureScrollBar(HScroll1, render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch);
   ConfigureScrollBar(HScroll2, render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50);
@@ -173,16 +188,7 @@ void Form1::BuildControls() {
   cmdStop->setEnabled(false);
   cmdPlay->setEnabled(false);  // until the start-up has run
 
-  for (const render::SoundTemplate& tmpl : render::kSoundTemplates) {
-    QWidget* frame = tmpl.frame == render::TemplateFrame::Frame2 ? Frame2 : Frame6;
-    auto* button = new QPushButton(ToQString(tmpl.caption), frame);
-    button->setObjectName(ToQString(tmpl.button));
-    button->setToolTip(ToQString(tmpl.tooltip));
-    button->setGeometry(TwipsToPixels(tmpl.left, tmpl.top, render::kTemplateButtonWidth,
-                                      render::kTemplateButtonHeight));
-    FitCaptionToWidth(button);
-    templateButtons_.emplace_back(&tmpl, button);
-  }
+  for (const auto& [tmpl, button] : templateButtons_) FitCaptionToWidth(button);
 }
 
 void Form1::ConnectHandlers() {
@@ -222,10 +228,13 @@ bool Form1::Load() {
   cmdLoad->setEnabled(true);
   cmdPlay->setEnabled(false);
   cmdStop->setEnabled(false);
+  // The window is painted before the sound device opens, which can take a
+  // while on a sound server.
+  WaitForFirstPaint(windowHandle());
   try {
     device_ = services_.openSoundDevice();
     sound_ = std::make_unique<audio::SoundController>(*device_, services_.templatePath, *this, *this,
-                                                      *services_.clock);
+                                                      services_.clock);
     sound_->CreateEvents([this](audio::EventHandle event) { DirectXEvent_DXCallback(event); });
     notificationTimer_->start();
     Combo1->setCurrentIndex(0);
@@ -236,7 +245,7 @@ bool Form1::Load() {
     notificationTimer_->stop();
     sound_.reset();
     device_.reset();
-    services_.messages->Show(this, MessageIcon::Critical, ToQString(kStartupFailureTitle),
+    services_.messages.Show(this, MessageIcon::Critical, ToQString(kStartupFailureTitle),
                              ToQString(kStartupFailureText));
     shutDown_ = true;  // the program ends at once; no shut-down steps
     return false;
@@ -271,7 +280,7 @@ void Form1::cmdPlay_Click() {
 void Form1::cmdLoad_Click() {
   // The dialog preparation; a failure of its own goes unreported.
   try {
-    lblTitle->setText(QString::fromStdString(sound_->PrepareDialog(*services_.saveDialog)));
+    lblTitle->setText(QString::fromStdString(sound_->PrepareDialog(services_.saveDialog)));
   } catch (const std::exception&) {
   }
 }
@@ -327,7 +336,7 @@ void Form1::Template_Click(const render::SoundTemplate& tmpl) {
 void Form1::Command9_Click() {
   if (!sound_) return;
   try {
-    sound_->Save(*services_.saveDialog);  // false: cancelled, nothing to say
+    sound_->Save(services_.saveDialog);  // false: cancelled, nothing to say
   } catch (const audio::PlayError& error) {
     ReportFailure(FailedAction::Play, error.cause(), error.what());
   } catch (const audio::SaveError& error) {
@@ -336,7 +345,7 @@ void Form1::Command9_Click() {
 }
 
 void Form1::Command21_Click() {
-  AboutDialog about(this, {*services_.registry, *services_.files, *services_.launcher}, *services_.messages);
+  AboutDialog about(this, {services_.registry, services_.files, services_.launcher}, services_.messages);
   about.exec();
 }
 
@@ -380,7 +389,7 @@ void Form1::ReportFailure(FailedAction action, audio::FailureCause cause, const 
                         Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &release);
   }
-  services_.messages->Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle),
+  services_.messages.Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle),
                            FailureText(action, cause, reason));
   reportingFailure_ = false;
 }

@@ -16,73 +16,46 @@
 #include "platform/program_start.h"
 #include "platform/registry.h"
 #include "render/catalog.h"
+#include "ui/layout.h"
 #include "ui/messages.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class QTimer;
 
 namespace kivora::ui {
 
-class PictureBox;
-class ScrollBar;
-
-// What the window needs from outside. Null pointers get the real thing.
+// What the window needs from outside: main builds the real services, tests
+// their fakes. The window keeps references; they outlive it.
 struct Form1Services {
   std::function<std::unique_ptr<audio::SoundDevice>()> openSoundDevice;
   std::filesystem::path templatePath;
-  audio::Clock* clock = nullptr;
-  audio::SaveDialog* saveDialog = nullptr;  // null: cdlgLoad on Qt's file dialog
-  MessageBoxes* messages = nullptr;
-  platform::Registry* registry = nullptr;
-  platform::FileProbe* files = nullptr;
-  platform::ProgramLauncher* launcher = nullptr;
+  audio::Clock& clock;
+  audio::SaveDialog& saveDialog;  // cdlgLoad
+  MessageBoxes& messages;
+  platform::Registry& registry;
+  platform::FileProbe& files;
+  platform::ProgramLauncher& launcher;
 };
 
-class Form1 final : public QWidget, public audio::ParameterSource, public audio::PlayButton {
+// The controls are public members by their form names (Form1Controls).
+class Form1 final : public QWidget,
+                    public Form1Controls,
+                    public audio::ParameterSource,
+                    public audio::PlayButton {
   Q_OBJECT
 
  public:
   explicit Form1(Form1Services services);
   ~Form1() override;
 
-  // Start-up: shows the window, opens the sound device and its events,
-  // selects the lists' first entries and prepares the save dialog. Returns
+  // Start-up: shows the window and, once it is painted, opens the sound
+  // device and its events, selects the lists' first entries and prepares
+  // the save dialog. Returns
   // false, after telling the user, when there is no usable sound device; the
   // program then ends.
   bool Load();
 
   render::SoundParameters ReadSoundParameters() override;
   void SetPlayEnabled(bool enabled) override;
-
-  // The controls, by their form names.
-  QPushButton* cmdPlay;
-  QPushButton* cmdStop;
-  QPushButton* cmdLoad;
-  QLabel* lblTitle;
-  QComboBox* Combo1;
-  QComboBox* Combo2;
-  QComboBox* Combo3;
-  ScrollBar* HScroll1;
-  ScrollBar* HScroll2;
-  QLabel* Label1;
-  QCheckBox* Check1;
-  QCheckBox* Check2;
-  QCheckBox* Check3;
-  QCheckBox* Check4;
-  QCheckBox* Check5;
-  QGroupBox* Frame1;
-  QGroupBox* Frame2;
-  QGroupBox* Frame4;
-  QGroupBox* Frame5;
-  QGroupBox* Frame6;
-  QGroupBox* Frame7;
-  PictureBox* Picture1;
-  QPushButton* Command9;   // "SAVE"
-  QPushButton* Command21;  // "バージョン情報"
 
   QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
   audio::SoundController* Sound() const noexcept { return sound_.get(); }
@@ -115,12 +88,6 @@ class Form1 final : public QWidget, public audio::ParameterSource, public audio:
   void ReportFailure(FailedAction action, audio::FailureCause cause, const char* reason);
 
   Form1Services services_;
-  std::unique_ptr<audio::Clock> ownClock_;
-  std::unique_ptr<audio::SaveDialog> ownSaveDialog_;
-  std::unique_ptr<MessageBoxes> ownMessages_;
-  std::unique_ptr<platform::Registry> ownRegistry_;
-  std::unique_ptr<platform::FileProbe> ownFiles_;
-  std::unique_ptr<platform::ProgramLauncher> ownLauncher_;
 
   std::unique_ptr<audio::SoundDevice> device_;
   std::unique_ptr<audio::SoundController> sound_;

@@ -23,7 +23,9 @@ void ConfigureSaveFileDialog(QFileDialog& dialog, const audio::SaveDialog& setti
 
 class QtSaveDialog final : public audio::SaveDialog {
  public:
-  explicit QtSaveDialog(QWidget* parent) : parent_(parent) {}
+  explicit QtSaveDialog(QWidget* parent = nullptr) : parent_(parent) {}
+  // The window the dialog opens over; made after the dialog, which it uses.
+  void SetParent(QWidget* parent) noexcept { parent_ = parent; }
   bool ShowSave() override;
 
  private:

@@ -1,8 +1,11 @@
-// The window's own texts, exactly as the program shows them.
+// The window's own texts, exactly as the program shows them. Texts that the
+// batch renderer shows as well come from the render catalog.
 #pragma once
 
 #include <QString>
 #include <string_view>
+
+#include "render/catalog.h"
 
 namespace kivora::ui {
 
@@ -11,11 +14,11 @@ inline constexpr std::string_view kFrame2Caption = "テンプレート";
 inline constexpr std::string_view kFrame4Caption = "音質";
 inline constexpr std::string_view kFrame5Caption = "設定プレビュー";
 inline constexpr std::string_view kFrame7Caption = "その他";
-inline constexpr std::string_view kCheck1Caption = "波形変動";
-inline constexpr std::string_view kCheck2Caption = "大変化";
-inline constexpr std::string_view kCheck3Caption = "b.po";
-inline constexpr std::string_view kCheck4Caption = "VCF";
-inline constexpr std::string_view kCheck5Caption = "Resonance";
+inline constexpr std::string_view kCheck1Caption = render::kSwitchCaptions[0];
+inline constexpr std::string_view kCheck2Caption = render::kSwitchCaptions[1];
+inline constexpr std::string_view kCheck3Caption = render::kSwitchCaptions[2];
+inline constexpr std::string_view kCheck4Caption = render::kSwitchCaptions[3];
+inline constexpr std::string_view kCheck5Caption = render::kSwitchCaptions[4];
 inline constexpr std::string_view kPlayCaption = "Play";
 inline constexpr std::string_view kStopCaption = "Stop";
 inline constexpr std::string_view kLoadCaption = "Set From";

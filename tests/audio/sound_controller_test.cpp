@@ -25,10 +25,10 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-using testing::BufferLog;
-using testing::FakeClock;
+using test_support::BufferLog;
+using test_support::FakeClock;
 using testing::FakeControls;
-using testing::FakeDevice;
+using FakeDevice = test_support::RecordingSoundDevice;
 using testing::HoldConverter;
 using testing::TemplateDir;
 

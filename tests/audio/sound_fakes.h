@@ -1,7 +1,7 @@
 // Test doubles for the sound layer: a folder holding a wav.wav, a converter
 // that decodes exactly and repeats frames for whole-number rate ratios (so
-// expected output is plain arithmetic), a clock the test moves, the window's
-// controls, and a device that records every call its buffers receive.
+// expected output is plain arithmetic) and the window's controls. The
+// recording device and the clock are shared with the window's tests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -24,6 +24,8 @@
 #include "audio/sound_controller.h"
 #include "audio/sound_device.h"
 #include "audio/wav_writer.h"
+#include "support/fake_clock.h"
+#include "support/recording_device.h"
 #include "support/scratch_dir.h"
 
 namespace kivora::audio::testing {
@@ -89,13 +91,6 @@ class HoldConverter final : public SampleConverter {
   }
 };
 
-class FakeClock final : public Clock {
- public:
-  std::chrono::steady_clock::time_point Now() override { return now; }
-  void Advance(std::chrono::nanoseconds by) { now += by; }
-  std::chrono::steady_clock::time_point now{};
-};
-
 class FakeControls final : public ParameterSource, public PlayButton {
  public:
   render::SoundParameters ReadSoundParameters() override {
@@ -113,80 +108,6 @@ class FakeControls final : public ParameterSource, public PlayButton {
   int reads = 0;
   int enables = 0;
   bool playEnabled = false;
-};
-
-// What one fake buffer went through.
-struct BufferLog {
-  BufferDescription description;
-  WaveFormat format;
-  std::vector<std::uint8_t> bytes;
-  std::vector<NotificationPosition> positions;
-  bool positionsSet = false;
-  int writes = 0;
-  std::int32_t writeStart = -1;
-  std::size_t writeLength = 0;
-  int plays = 0;
-  bool released = false;
-};
-
-class FakeDevice final : public SoundDevice {
- public:
-  class Buffer final : public SoundBuffer {
-   public:
-    Buffer(FakeDevice& device, std::shared_ptr<BufferLog> log) : device_(device), log_(std::move(log)) {}
-    ~Buffer() override { log_->released = true; }
-    const BufferLog& Log() const noexcept { return *log_; }
-    Buffer(const Buffer&) = delete;
-    Buffer& operator=(const Buffer&) = delete;
-
-    const WaveFormat& Format() const noexcept override { return log_->format; }
-    std::int32_t Length() const noexcept override { return log_->description.bufferBytes; }
-    void SetNotificationPositions(std::span<const NotificationPosition> positions) override {
-      log_->positions.assign(positions.begin(), positions.end());
-      log_->positionsSet = true;
-    }
-    void WriteBuffer(std::int32_t start, std::span<const std::uint8_t> bytes) override {
-      ++log_->writes;
-      log_->writeStart = start;
-      log_->writeLength = bytes.size();
-      std::copy(bytes.begin(), bytes.end(), log_->bytes.begin() + start);
-    }
-    void Play() override {
-      if (device_.failPlay) throw DeviceError("fake: the sound cannot start");
-      ++log_->plays;
-    }
-    void SaveToFile(const std::filesystem::path& path) const override {
-      device_.savedTo.push_back(path);
-      WriteWaveFile(path, log_->format, log_->bytes);
-    }
-
-   private:
-    FakeDevice& device_;
-    std::shared_ptr<BufferLog> log_;
-  };
-
-  std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
-                                                 const WaveFormat& format) override {
-    CheckDeviceFormat(format);
-    auto log = std::make_shared<BufferLog>();
-    log->description = description;
-    log->format = format;
-    log->bytes.assign(static_cast<std::size_t>(description.bufferBytes), SilenceByte(format));
-    logs.push_back(log);
-    return std::make_unique<Buffer>(*this, log);
-  }
-  EventHandle CreateEvent(std::function<void(EventHandle)> receiver) override {
-    receivers.push_back(std::move(receiver));
-    return static_cast<EventHandle>(100 + receivers.size());
-  }
-  void DestroyEvent(EventHandle event) override { destroyed.push_back(event); }
-  void DispatchNotifications() override {}
-
-  std::vector<std::shared_ptr<BufferLog>> logs;  // every buffer created, in order
-  std::vector<std::function<void(EventHandle)>> receivers;
-  std::vector<EventHandle> destroyed;
-  std::vector<std::filesystem::path> savedTo;
-  bool failPlay = false;
 };
 
 }  // namespace kivora::audio::testing

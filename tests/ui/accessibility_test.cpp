@@ -134,7 +134,7 @@ TEST_F(ScreenReader, LabelOneLabelsThePitchSliderAndSpeaksItsValue) {
   slider->valueInterface()->setCurrentValue(77);  // as a reader's user would set it
   EXPECT_EQ(form->HScroll1->value(), 77);
   EXPECT_EQ(label->text(QAccessible::Name), "77Hz");
-  EXPECT_EQ(log.plays, 1);
+  EXPECT_EQ(device.plays, 1);
 }
 
 struct PreviewCase {

@@ -46,6 +46,26 @@ constexpr ExpectedControl kControls[] = {
     {"Check5", "Frame4", "Resonance", 120, 600, 5295, 255},
     {"Picture1", "Frame5", nullptr, 120, 240, 3015, 1695},
     {"Command21", "Frame7", "バージョン情報", 120, 240, 3135, 375},
+    // The template buttons, 855 x 495 each.
+    {"Command1", "Frame2", "三味線", 120, 240, 855, 495},
+    {"Command2", "Frame2", "木琴", 1080, 240, 855, 495},
+    {"Command3", "Frame2", "電話", 2040, 240, 855, 495},
+    {"Command4", "Frame2", "シンバル", 3000, 240, 855, 495},
+    {"Command5", "Frame2", "ゴム", 3960, 240, 855, 495},
+    {"Command6", "Frame2", "バウンド", 120, 840, 855, 495},
+    {"Command7", "Frame2", "ピアノ", 1080, 840, 855, 495},
+    {"Command8", "Frame2", "破裂", 2040, 840, 855, 495},
+    {"Command10", "Frame2", "ﾌﾞﾚｽ ﾉｲｽﾞ", 3000, 840, 855, 495},
+    {"Command14", "Frame2", "ﾌﾞﾗｽ ｾｸｼｮﾝ", 3960, 840, 855, 495},
+    {"Command15", "Frame2", "Sweep Pad", 120, 1440, 855, 495},
+    {"Command16", "Frame2", "ハープ", 1080, 1440, 855, 495},
+    {"Command17", "Frame2", "fret noise", 2040, 1440, 855, 495},
+    {"Command18", "Frame2", "Goblins", 3000, 1440, 855, 495},
+    {"Command19", "Frame2", "SF", 3960, 1440, 855, 495},
+    {"Command20", "Frame6", "フルート", 120, 240, 855, 495},
+    {"Command22", "Frame6", "鉄", 1080, 240, 855, 495},
+    {"Command23", "Frame6", "Machine", 2040, 240, 855, 495},
+    {"Command24", "Frame6", "ｻｳﾝﾄﾞﾄﾗｯｸ", 120, 840, 855, 495},
 };
 
 QString CaptionOf(const QWidget* widget) {
@@ -175,11 +195,11 @@ TEST_F(Form1Look, TemplateButtonsComeFromTheCatalog) {
     EXPECT_EQ(button->objectName().toStdString(), tmpl.button);
     EXPECT_EQ(button->text().toStdString(), tmpl.caption);
     EXPECT_EQ(button->toolTip().toStdString(), tmpl.tooltip);
-    EXPECT_EQ(button->parentWidget(), tmpl.frame == render::TemplateFrame::Frame2 ? form->Frame2 : form->Frame6);
-    EXPECT_EQ(button->geometry(), QRect(tmpl.left / 15, tmpl.top / 15, 57, 33));
-    inFrame2 += tmpl.frame == render::TemplateFrame::Frame2;
+    EXPECT_EQ(button->geometry().size(), QSize(57, 33));
+    inFrame2 += button->parentWidget() == form->Frame2;
   }
   EXPECT_EQ(inFrame2, 15);
+  EXPECT_EQ(form->Frame6->findChildren<QPushButton*>().size(), 4);
   const QPushButton* machine = form->findChild<QPushButton*>("Command23");
   ASSERT_NE(machine, nullptr);
   EXPECT_EQ(machine->text(), "Machine");

@@ -65,11 +65,7 @@ std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenKey(platform::RegistryR
 void WindowFixture::SetUp() {
   templatePath = dir.path() / "wav.wav";
   audio::WriteWaveFile(templatePath, audio::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
-  openDevice = [this] {
-    auto fake = std::make_unique<FakeSoundDevice>(log);
-    device = fake.get();
-    return fake;
-  };
+  openDevice = [this] { return std::make_unique<test_support::LentSoundDevice>(device); };
   MakeWindow();
   ASSERT_TRUE(form->Load());
   // Painting "at once" needs a window the platform has exposed.
@@ -77,16 +73,14 @@ void WindowFixture::SetUp() {
 }
 
 void WindowFixture::MakeWindow() {
-  Form1Services services;
-  services.openSoundDevice = [this] { return openDevice(); };
-  services.templatePath = templatePath;
-  services.clock = &clock;
-  services.saveDialog = &saveDialog;
-  services.messages = &messages;
-  services.registry = &registry;
-  services.files = &files;
-  services.launcher = &launcher;
-  form = std::make_unique<Form1>(std::move(services));
+  form = std::make_unique<Form1>(Form1Services{.openSoundDevice = [this] { return openDevice(); },
+                                               .templatePath = templatePath,
+                                               .clock = clock,
+                                               .saveDialog = saveDialog,
+                                               .messages = messages,
+                                               .registry = registry,
+                                               .files = files,
+                                               .launcher = launcher});
 }
 
 void WindowFixture::TearDown() { form.reset(); }

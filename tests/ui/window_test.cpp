@@ -8,6 +8,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <set>
 
 #include "render/catalog.h"
@@ -45,10 +46,10 @@ TEST_F(StartUp, SelectsTheFirstEntriesEnablesPlayAndShowsTheFixedPitchLine) {
   EXPECT_EQ(form->Combo3->currentIndex(), 0);
   EXPECT_TRUE(form->cmdPlay->isEnabled());
   EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, *PitchModePreview(0)));
-  EXPECT_EQ(log.eventsCreated.size(), 2u);
+  EXPECT_EQ(device.eventsCreated.size(), 2u);
   EXPECT_EQ(saveDialog.filter, "(*.WAV)|*.WAV");
   EXPECT_EQ(saveDialog.fileName, templatePath.string());
-  EXPECT_EQ(log.plays, 0);
+  EXPECT_EQ(device.plays, 0);
   EXPECT_TRUE(messages.shown.empty());
 }
 
@@ -63,18 +64,44 @@ TEST_F(StartUp, WithoutASoundDeviceTellsTheUserAndNeverEnablesPlay) {
   EXPECT_EQ(messages.shown[0].text, "Cannot create the primary sound device.  Exiting this application.");
   EXPECT_FALSE(form->cmdPlay->isEnabled());
   form->close();  // the program ends without the shut-down steps
-  EXPECT_TRUE(log.eventsDestroyed.empty());
+  EXPECT_TRUE(device.destroyed.empty());
+}
+
+// Opening a real device can take a while: the user sees the window first.
+TEST_F(StartUp, TheWindowIsPaintedBeforeTheSoundDeviceOpens) {
+  form.reset();
+  class PaintCounter : public QObject {
+   public:
+    bool eventFilter(QObject*, QEvent* event) override {
+      paints += event->type() == QEvent::Paint;
+      return false;
+    }
+    int paints = 0;
+  } counter;
+  int paintsAtOpening = -1;
+  bool exposedAtOpening = false;
+  openDevice = [&] {
+    paintsAtOpening = counter.paints;
+    exposedAtOpening = form->windowHandle() != nullptr && form->windowHandle()->isExposed();
+    return std::make_unique<test_support::LentSoundDevice>(device);
+  };
+  MakeWindow();
+  form->installEventFilter(&counter);
+  ASSERT_TRUE(form->Load());
+  EXPECT_TRUE(exposedAtOpening);
+  EXPECT_GT(paintsAtOpening, 0);
+  EXPECT_TRUE(form->cmdPlay->isEnabled());
 }
 
 TEST_F(StartUp, ClosingDestroysBothEvents) {
   form->close();
-  EXPECT_EQ(log.eventsDestroyed, log.eventsCreated);
+  EXPECT_EQ(device.destroyed, device.eventsCreated);
 }
 
 TEST_F(StartUp, NotificationsReachTheWindowOnItsOwnThread) {
   form->cmdPlay->click();
-  device->Signal(log.eventsCreated[0]);
-  device->Signal(log.eventsCreated[1]);
+  device.Signal(device.eventsCreated[0]);
+  device.Signal(device.eventsCreated[1]);
   QTRY_COMPARE(form->NotificationsReceived(), 2);
 }
 
@@ -87,17 +114,17 @@ TEST_F(Playing, OnlyPlaySlidersAndSavePlay) {
     box->click();
   }
   for (const render::SoundTemplate& tmpl : render::kSoundTemplates) form->TemplateButton(tmpl)->click();
-  EXPECT_EQ(log.plays, 0);
+  EXPECT_EQ(device.plays, 0);
 
   form->cmdPlay->click();
-  EXPECT_EQ(log.plays, 1);
+  EXPECT_EQ(device.plays, 1);
   ClickRightArrow(form->HScroll1);
-  EXPECT_EQ(log.plays, 2);
+  EXPECT_EQ(device.plays, 2);
   ClickRightArrow(form->HScroll2);
-  EXPECT_EQ(log.plays, 3);
+  EXPECT_EQ(device.plays, 3);
   saveDialog.answers.push_back(std::nullopt);
   form->Command9->click();
-  EXPECT_EQ(log.plays, 4);
+  EXPECT_EQ(device.plays, 4);
 }
 
 TEST_F(Playing, PlaysTheControlsAsTheyStand) {
@@ -109,7 +136,7 @@ TEST_F(Playing, PlaysTheControlsAsTheyStand) {
   expected.waveform = 7;
   expected.resonance = true;
   expected.vcfLevel = 120;
-  EXPECT_EQ(log.lastPlayedSamples, render::RenderSamples(expected, 11024));
+  EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(expected, 11024));
 }
 
 TEST_F(PitchSlider, OneArrowClickPlaysAndShowsSeventySevenHertz) {
@@ -117,7 +144,7 @@ TEST_F(PitchSlider, OneArrowClickPlaysAndShowsSeventySevenHertz) {
   ClickRightArrow(form->HScroll1);
   EXPECT_EQ(form->HScroll1->value(), 77);
   EXPECT_EQ(form->Label1->text(), "77Hz");
-  EXPECT_EQ(log.plays, 1);
+  EXPECT_EQ(device.plays, 1);
 }
 
 TEST_F(PitchSlider, TwentyStepsOfSevenReachTheMaximumExactly) {
@@ -128,9 +155,9 @@ TEST_F(PitchSlider, TwentyStepsOfSevenReachTheMaximumExactly) {
   }
   for (int k = 0; k < 20; ++k) EXPECT_EQ(visited[static_cast<std::size_t>(k)], 77 + 7 * k);
   EXPECT_EQ(form->Label1->text(), "210Hz");
-  EXPECT_EQ(log.plays, 20);
+  EXPECT_EQ(device.plays, 20);
   ClickRightArrow(form->HScroll1);  // at the end nothing changes
-  EXPECT_EQ(log.plays, 20);
+  EXPECT_EQ(device.plays, 20);
   form->HScroll1->setValue(form->HScroll1->minimum());
   EXPECT_EQ(form->Label1->text(), "70Hz");
 }
@@ -142,7 +169,7 @@ TEST_F(PitchSlider, DraggingPlaysAndLabelsEveryValueItPasses) {
   DragThumb(form->HScroll1, 4, 15);
   ASSERT_EQ(seen.size(), 4u);
   for (const auto& [value, label] : seen) EXPECT_EQ(label, QString::number(value) + "Hz");
-  EXPECT_EQ(log.plays, 5);  // four Scroll, and the Change at the release
+  EXPECT_EQ(device.plays, 5);  // four Scroll, and the Change at the release
 }
 
 TEST_F(VcfSlider, EveryScrollAndTheReleaseRedrawThePlot) {
@@ -162,7 +189,7 @@ TEST_F(VcfSlider, EveryScrollAndTheReleaseRedrawThePlot) {
   } counter(plotsDrawn);
   form->Picture1->installEventFilter(&counter);
   DragThumb(form->HScroll2, 3, 12);
-  EXPECT_EQ(log.plays, 4);        // three Scroll, one Change at the release
+  EXPECT_EQ(device.plays, 4);        // three Scroll, one Change at the release
   EXPECT_GE(plotsDrawn, 4);       // repainted at once each time, not merged
   const int v = form->HScroll2->value();
   EXPECT_EQ(form->Picture1->Image(),
@@ -180,7 +207,7 @@ TEST_F(VcfSlider, PlotShowsWhetherOrNotVcfIsChecked) {
 TEST_F(Templates, ApplyTheirFiveSettingsAndKeepTheRest) {
   form->Check4->setChecked(true);
   form->HScroll1->setValue(140);
-  const int playsBefore = log.plays;
+  const int playsBefore = device.plays;
   ClickTemplate(*form, "ﾌﾞﾚｽ ﾉｲｽﾞ");
   EXPECT_EQ(form->Combo1->currentIndex(), 7);
   EXPECT_EQ(form->Combo2->currentIndex(), 4);
@@ -189,7 +216,7 @@ TEST_F(Templates, ApplyTheirFiveSettingsAndKeepTheRest) {
   EXPECT_FALSE(form->Check2->isChecked());
   EXPECT_TRUE(form->Check4->isChecked());
   EXPECT_EQ(form->HScroll1->value(), 140);
-  EXPECT_EQ(log.plays, playsBefore);
+  EXPECT_EQ(device.plays, playsBefore);
 
   form->cmdPlay->click();
   render::SoundParameters expected;
@@ -198,7 +225,7 @@ TEST_F(Templates, ApplyTheirFiveSettingsAndKeepTheRest) {
   expected.pitchMode = 2;
   expected.vcf = true;
   expected.pitch = 140;
-  EXPECT_EQ(log.lastPlayedSamples, render::RenderSamples(expected, 11024));
+  EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(expected, 11024));
 }
 
 TEST_F(Templates, MachineAfterIronShowsTheBigChangeLine) {
@@ -262,7 +289,7 @@ TEST_F(Failures, AMissingTemplateTellsWhatToDoAndTheWindowGoesOn) {
 
   audio::WriteWaveFile(templatePath, audio::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
   form->cmdPlay->click();
-  EXPECT_EQ(log.plays, 1);
+  EXPECT_EQ(device.plays, 1);
 }
 
 TEST_F(Failures, AFailedDragShowsOneMessageAndEndsTheDrag) {
@@ -283,15 +310,15 @@ TEST_F(Failures, SaveWritesANewRenderAndCancelStaysSilent) {
   saveDialog.answers.push_back(std::nullopt);
   form->Command9->click();
   EXPECT_TRUE(messages.shown.empty());
-  EXPECT_TRUE(log.savedFiles.empty());
+  EXPECT_TRUE(device.savedTo.empty());
   EXPECT_EQ(saveDialog.fileNameAtShowing, "");
 
   const std::filesystem::path target = dir.path() / "new sound";  // no extension added
   saveDialog.answers.push_back(target.string());
   form->Command9->click();
   EXPECT_TRUE(messages.shown.empty());
-  ASSERT_EQ(log.savedFiles.size(), 1u);
-  EXPECT_EQ(log.savedFiles[0], target);
+  ASSERT_EQ(device.savedTo.size(), 1u);
+  EXPECT_EQ(device.savedTo[0], target);
   EXPECT_TRUE(std::filesystem::exists(target));
 }
 
