@@ -7,7 +7,7 @@ KIVORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 KIVORA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev libgl-dev libsdl2-dev
+  qt6-base-dev libgl-dev libsdl2-dev libsndfile1-dev libsoxr-dev
   fonts-ipafont-gothic
   xvfb xauth xdotool x11-apps imagemagick
   clang libclang-rt-14-dev
