@@ -109,7 +109,7 @@ std::vector<SyntaxCase> SyntaxCases() {
       {"LongOutputWithEquals", {"--output=out.wav", "--pitch=140"}, "out.wav", pitch140},
       {"StandardOutputJoined", {"-o-", "--pitch", "140"}, "-", pitch140},
       {"TrailingDoubleDash", {"--pitch", "140", "-o", "out.wav", "--"}, "out.wav", pitch140},
-      {"DoubleDashBeforeNothing", {"--", }, "", P{}},
+      {"DoubleDashBeforeNothing", {"--"}, "", P{}},
       {"UnambiguousPrefixes", {"--pitch", "140", "--outp", "out.wav"}, "out.wav", pitch140},
       {"PrefixOfAValueOption", {"--temp", "ピアノ", "-o", "x"}, "x", With([](P& p) {
          p.waveform = 2;

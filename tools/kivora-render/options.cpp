@@ -105,7 +105,8 @@ const render::SoundTemplate* FindTemplate(std::string_view name) noexcept {
   return nullptr;
 }
 
-constexpr std::string_view kFormatAllowed = "RATE,BITS,CHANNELS: RATE 8000..192000, BITS 8, 16, 24 or 32f, CHANNELS 1 or 2";
+constexpr std::string_view kFormatAllowed =
+    "RATE,BITS,CHANNELS: RATE 8000..192000, BITS 8, 16, 24 or 32f, CHANNELS 1 or 2";
 
 OutputFormat ParseFormat(std::string_view text) {
   const auto refuse = [&](const std::string& why) -> OutputFormat {
@@ -166,8 +167,27 @@ constexpr std::uint32_t kMaxCount = 100000;
 
 // The option table. Values above 255 are long-only options.
 enum : int {
-  kWaveform = 256, kEnvelope, kPitchMode, kWaveVariation, kBigChange, kBpo, kVcf, kResonance, kPitch, kVcfLevel,
-  kTemplate, kSeed, kWavTemplate, kRaw, kList, kFormat, kContainer, kAllTemplates, kRandom, kCount, kDescribe,
+  kWaveform = 256,
+  kEnvelope,
+  kPitchMode,
+  kWaveVariation,
+  kBigChange,
+  kBpo,
+  kVcf,
+  kResonance,
+  kPitch,
+  kVcfLevel,
+  kTemplate,
+  kSeed,
+  kWavTemplate,
+  kRaw,
+  kList,
+  kFormat,
+  kContainer,
+  kAllTemplates,
+  kRandom,
+  kCount,
+  kDescribe,
 };
 
 constexpr std::array<option, 25> kLongOptions{{
@@ -217,8 +237,8 @@ std::optional<Command> StandaloneCommand(int value) {
 // getopt_long says only that a long option was not taken; tell an ambiguous
 // prefix from an unknown name the way it decided.
 [[noreturn]] void RefuseLongOption(std::string_view arg) {
-  const std::string_view name = arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos
-                                                                                        : arg.find('=') - 2);
+  const std::string_view name =
+      arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos : arg.find('=') - 2);
   std::string candidates;
   int matches = 0;
   for (const option& o : kLongOptions) {
@@ -232,19 +252,32 @@ std::optional<Command> StandaloneCommand(int value) {
 
 std::string ValueAllowed(int value) {
   switch (value) {
-    case kWaveform: return ListAllowed(render::kWaveformNames);
-    case kEnvelope: return ListAllowed(render::kEnvelopeNames);
-    case kPitchMode: return ListAllowed(render::kPitchModeNames);
-    case kPitch: return RangeText(render::kMinPitch, render::kMaxPitch);
-    case kVcfLevel: return RangeText(render::kMinVcfLevel, render::kMaxVcfLevel);
-    case kTemplate: return TemplatesAllowed();
-    case kSeed: return SeedRange();
-    case kWavTemplate: return "a path";
-    case 'o': return "a file name or - (standard output)";
-    case kFormat: return std::string(kFormatAllowed);
-    case kContainer: return "wav, flac, ogg or opus";
-    case kCount: return RangeText(1, kMaxCount);
-    default: return "a value";
+    case kWaveform:
+      return ListAllowed(render::kWaveformNames);
+    case kEnvelope:
+      return ListAllowed(render::kEnvelopeNames);
+    case kPitchMode:
+      return ListAllowed(render::kPitchModeNames);
+    case kPitch:
+      return RangeText(render::kMinPitch, render::kMaxPitch);
+    case kVcfLevel:
+      return RangeText(render::kMinVcfLevel, render::kMaxVcfLevel);
+    case kTemplate:
+      return TemplatesAllowed();
+    case kSeed:
+      return SeedRange();
+    case kWavTemplate:
+      return "a path";
+    case 'o':
+      return "a file name or - (standard output)";
+    case kFormat:
+      return std::string(kFormatAllowed);
+    case kContainer:
+      return "wav, flac, ogg or opus";
+    case kCount:
+      return RangeText(1, kMaxCount);
+    default:
+      return "a value";
   }
 }
 
@@ -355,11 +388,21 @@ Invocation ParseArguments(std::span<const std::string_view> args) {
       case kPitchMode:
         given.pitchMode = ParseListEntry(name, text, "a pitch mode", render::kPitchModeNames);
         break;
-      case kWaveVariation: given.waveVariation = true; break;
-      case kBigChange: given.bigChange = true; break;
-      case kBpo: given.bpo = true; break;
-      case kVcf: given.vcf = true; break;
-      case kResonance: given.resonance = true; break;
+      case kWaveVariation:
+        given.waveVariation = true;
+        break;
+      case kBigChange:
+        given.bigChange = true;
+        break;
+      case kBpo:
+        given.bpo = true;
+        break;
+      case kVcf:
+        given.vcf = true;
+        break;
+      case kResonance:
+        given.resonance = true;
+        break;
       case kPitch:
         given.pitch = ParseWhole(name, text, render::kMinPitch, render::kMaxPitch);
         break;
@@ -372,23 +415,40 @@ Invocation ParseArguments(std::span<const std::string_view> args) {
           throw UsageError("--template: " + Quoted(text) + " is not a sound template, allowed " + TemplatesAllowed());
         }
         break;
-      case kSeed: options.seed = ParseSeed(text); break;
-      case kWavTemplate: options.wavTemplate = NonEmpty(name, text, "path"); break;
-      case kRaw: options.raw = true; break;
+      case kSeed:
+        options.seed = ParseSeed(text);
+        break;
+      case kWavTemplate:
+        options.wavTemplate = NonEmpty(name, text, "path");
+        break;
+      case kRaw:
+        options.raw = true;
+        break;
       case 'o':
         options.output = NonEmptyOutput(text);
         haveOutput = true;
         break;
-      case kFormat: options.format = ParseFormat(text); break;
-      case kContainer: container = ParseContainer(text); break;
-      case kAllTemplates: options.allTemplates = true; break;
-      case kRandom: options.random = true; break;
+      case kFormat:
+        options.format = ParseFormat(text);
+        break;
+      case kContainer:
+        container = ParseContainer(text);
+        break;
+      case kAllTemplates:
+        options.allTemplates = true;
+        break;
+      case kRandom:
+        options.random = true;
+        break;
       case kCount:
         options.count = static_cast<std::uint32_t>(ParseInRange(name, text, 1, kMaxCount));
         countGiven = true;
         break;
-      case kDescribe: options.describe = true; break;
-      default: throw UsageError("unknown option " + Quoted(storage[static_cast<std::size_t>(::optind - 1)]));
+      case kDescribe:
+        options.describe = true;
+        break;
+      default:
+        throw UsageError("unknown option " + Quoted(storage[static_cast<std::size_t>(::optind - 1)]));
     }
   }
   if (::optind < argc) {

@@ -29,8 +29,8 @@ enum class Container { Wav, Flac, Vorbis, Opus };
 
 // --format RATE,BITS,CHANNELS.
 struct OutputFormat {
-  int rate = 0;      // 8000..192000
-  int bits = 0;      // 8, 16, 24, or 32 with isFloat
+  int rate = 0;  // 8000..192000
+  int bits = 0;  // 8, 16, 24, or 32 with isFloat
   bool isFloat = false;
   int channels = 0;  // 1 or 2
 
@@ -53,8 +53,8 @@ struct RenderOptions {
   std::optional<std::uint64_t> seed;
   std::optional<std::filesystem::path> wavTemplate;  // none: wav.wav beside the program
   bool raw = false;
-  std::string output;  // "-" is standard output; a folder for many sounds
-  std::optional<OutputFormat> format;  // none: the template's format, as saving writes it
+  std::string output;                    // "-" is standard output; a folder for many sounds
+  std::optional<OutputFormat> format;    // none: the template's format, as saving writes it
   Container container = Container::Wav;  // --container, else the output's extension
   bool allTemplates = false;
   bool random = false;

@@ -21,10 +21,14 @@ using audio::SoundError;
 
 const char* ContainerName(Container container) noexcept {
   switch (container) {
-    case Container::Wav: return "WAV";
-    case Container::Flac: return "FLAC";
-    case Container::Vorbis: return "Ogg Vorbis";
-    case Container::Opus: return "Opus";
+    case Container::Wav:
+      return "WAV";
+    case Container::Flac:
+      return "FLAC";
+    case Container::Vorbis:
+      return "Ogg Vorbis";
+    case Container::Opus:
+      return "Opus";
   }
   return "?";
 }
@@ -36,8 +40,10 @@ int SndFileFormat(Container container, int bits, bool isFloat) {
       return SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
     case Container::Flac:
       return SF_FORMAT_FLAC | (bits == 8 ? SF_FORMAT_PCM_S8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
-    case Container::Vorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case Container::Opus: return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case Container::Vorbis:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case Container::Opus:
+      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
   }
   return 0;
 }
@@ -143,7 +149,8 @@ Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_
   const auto channels = static_cast<std::size_t>(format.channels);
   if (frames.isFloat) {
     frames.floats.resize(signal.size() * channels);
-    for (std::size_t k = 0; k < signal.size(); ++k) std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
+    for (std::size_t k = 0; k < signal.size(); ++k)
+      std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
     return frames;
   }
   // Round to the width, clip the resampler's overshoot, then place the value
@@ -175,9 +182,9 @@ std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const
   const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
   const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
   std::size_t done = 0;
-  const soxr_error_t error = soxr_oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(),
-                                          source.size(), nullptr, output.data(), output.size(), &done, &io, &quality,
-                                          nullptr);
+  const soxr_error_t error =
+      soxr_oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(), nullptr,
+                   output.data(), output.size(), &done, &io, &quality, nullptr);
   if (error != nullptr) {
     throw audio::SoundError(audio::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +
                                                              std::to_string(to) + " Hz failed: " + error);
@@ -187,8 +194,7 @@ std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const
 
 void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptions& options) {
   if (options.raw || options.format) return;
-  CheckContainerHolds(options.container, static_cast<int>(plan.format.samplesPerSec), plan.format.bitsPerSample,
-                      false);
+  CheckContainerHolds(options.container, static_cast<int>(plan.format.samplesPerSec), plan.format.bitsPerSample, false);
 }
 
 std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,

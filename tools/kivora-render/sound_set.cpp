@@ -17,7 +17,8 @@ class SettingDraws {
   // Evenly in [0, count): draws past the last whole multiple of count are
   // drawn again, so no value is favoured.
   std::uint64_t Below(std::uint64_t count) {
-    const std::uint64_t limit = std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % count;
+    const std::uint64_t limit =
+        std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % count;
     for (;;) {
       const std::uint64_t value = Next();
       if (value < limit) return value % count;
@@ -99,9 +100,9 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
     const std::uint64_t seed = randomSeed + (k - 1);  // wraps past 2^64 - 1
     render::SoundParameters params = RandomParameters(seed);
     if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
-    const std::string name = options.ManySounds()
-                                 ? "random-" + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
-                                 : options.output;
+    const std::string name = options.ManySounds() ? "random-" + std::to_string(randomSeed) + "-" + std::to_string(k) +
+                                                        "." + Extension(options)
+                                                  : options.output;
     jobs.push_back({options.overrides.ApplyTo(params), seed, name});
   }
   return jobs;
@@ -126,7 +127,8 @@ std::string SafeFileName(std::string_view name) {
   std::string safe;
   for (const char c : name) {
     const auto byte = static_cast<unsigned char>(c);
-    const bool unsafe = byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>| ").find(c) != std::string_view::npos;
+    const bool unsafe =
+        byte < 0x20 || byte == 0x7F || std::string_view("/\\:*?\"<>| ").find(c) != std::string_view::npos;
     safe += unsafe ? '_' : c;
   }
   // Windows drops trailing dots; a name of dots alone means a folder.
