@@ -176,8 +176,9 @@ TEST_P(ExportResampled, KeepsDurationLevelsAndTiming) {
   std::size_t crossing = at(0.2);
   while (crossing < at(0.4) && decoded.Channel(crossing, 0) > 0) ++crossing;
   EXPECT_NEAR(static_cast<double>(crossing) / c.to, 0.3, 2.0 / std::min<double>(c.from, c.to));
-  EXPECT_LE(*std::max_element(decoded.ints.begin(), decoded.ints.end()), high + 65536 * 255);
-  EXPECT_EQ(*std::min_element(decoded.ints.begin(), decoded.ints.end()), low);  // clipped at -1
+  // The steps ring past full scale; the ringing is clipped at both ends.
+  EXPECT_EQ(*std::max_element(decoded.ints.begin(), decoded.ints.end()), high + 255 * 65536);
+  EXPECT_EQ(*std::min_element(decoded.ints.begin(), decoded.ints.end()), low);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ExportResampled,
