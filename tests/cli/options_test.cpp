@@ -343,3 +343,17 @@ TEST(ListText, NamesEveryListEntryAndTemplate) {
 
 }  // namespace
 }  // namespace kivora::cli
+
+namespace kivora::cli {
+namespace {
+
+TEST(HelpText, ShowsEveryOptionAndItsShortForms) {
+  const std::string help = HelpText();
+  for (const char* option : {"--format RATE,BITS,CHANNELS", "--container C", "--all-templates", "--random",
+                             "--count K", "--describe", "-o, --output FILE|-", "-h, --help", "-V, --version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
+  }
+}
+
+}  // namespace
+}  // namespace kivora::cli
