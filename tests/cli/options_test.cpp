@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -86,6 +87,136 @@ TEST_P(ParseArgumentsCase, GivesTheSoundParameters) {
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArgumentsCase, ::testing::ValuesIn(ParseCases()),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// The usual Linux forms of one command line, and the old ones, give the
+// same run.
+struct SyntaxCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  std::string output;
+  render::SoundParameters expected;
+  friend void PrintTo(const SyntaxCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<SyntaxCase> SyntaxCases() {
+  using P = render::SoundParameters;
+  const P pitch140 = With([](P& p) { p.pitch = 140; });
+  const P noise = With([](P& p) { p.waveform = 4; });
+  return {
+      {"OldForm", {"--pitch", "140", "-o", "out.wav"}, "out.wav", pitch140},
+      {"LongOptionWithEquals", {"--pitch=140", "-o", "out.wav"}, "out.wav", pitch140},
+      {"ShortOptionJoined", {"--pitch", "140", "-oout.wav"}, "out.wav", pitch140},
+      {"LongOutput", {"--output", "out.wav", "--pitch", "140"}, "out.wav", pitch140},
+      {"LongOutputWithEquals", {"--output=out.wav", "--pitch=140"}, "out.wav", pitch140},
+      {"StandardOutputJoined", {"-o-", "--pitch", "140"}, "-", pitch140},
+      {"TrailingDoubleDash", {"--pitch", "140", "-o", "out.wav", "--"}, "out.wav", pitch140},
+      {"DoubleDashBeforeNothing", {"--"}, "", P{}},
+      {"UnambiguousPrefixes", {"--pitch", "140", "--outp", "out.wav"}, "out.wav", pitch140},
+      {"PrefixOfAValueOption", {"--temp", "ピアノ", "-o", "x"}, "x", With([](P& p) {
+         p.waveform = 2;
+         p.envelope = 1;
+       })},
+      {"ExactNameBeatsLongerOne", {"--vcf", "-o", "x"}, "x", With([](P& p) { p.vcf = true; })},
+      {"PrefixOfOneLongerName", {"--vcf-l", "80", "-o", "x"}, "x", With([](P& p) { p.vcfLevel = 80; })},
+      {"ValueBeginningWithDash", {"-o", "-x.wav"}, "-x.wav", P{}},
+      {"ValueThatLooksLikeAnOption", {"--output", "--pitch"}, "--pitch", P{}},
+      {"ListTextInLowerCase", {"--waveform", "noise", "-o", "x"}, "x", noise},
+      {"ListTextInUpperCase", {"--waveform=NOISE", "-o", "x"}, "x", noise},
+      {"ListTextWithSpaceInOtherCase", {"--waveform", "triangle wave", "-o", "x"}, "x",
+       With([](P& p) { p.waveform = 7; })},
+      {"MixedCaseOfTwoSimilarNames", {"--waveform", "square wave", "-o", "x"}, "x",
+       With([](P& p) { p.waveform = 5; })},
+      {"JapaneseListTextExactly", {"--envelope=フェードアウト", "-o", "x"}, "x", With([](P& p) { p.envelope = 1; })},
+      {"TemplateButtonNameInOtherCase", {"--template", "command2", "-o", "x"}, "x", With([](P& p) {
+         p.waveform = 1;
+         p.envelope = 1;
+       })},
+  };
+}
+
+class ParseArgumentsSyntax : public ::testing::TestWithParam<SyntaxCase> {};
+
+TEST_P(ParseArgumentsSyntax, GivesTheSameRun) {
+  const SyntaxCase& c = GetParam();
+  if (c.output.empty()) {
+    EXPECT_THROW(Parse(c.args), UsageError);  // still needs -o
+    return;
+  }
+  const Invocation invocation = Parse(c.args);
+  EXPECT_EQ(invocation.command, Command::Render);
+  EXPECT_EQ(invocation.options.output, c.output);
+  EXPECT_EQ(invocation.options.params, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArgumentsSyntax, ::testing::ValuesIn(SyntaxCases()),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ParseArguments, ShortAndLongStandaloneCommands) {
+  EXPECT_EQ(Parse({"-h"}).command, Command::Help);
+  EXPECT_EQ(Parse({"-V"}).command, Command::Version);
+  EXPECT_EQ(Parse({"--vers"}).command, Command::Version);
+  EXPECT_EQ(Parse({"--li"}).command, Command::List);
+}
+
+// --format, --container and the extension of -o.
+struct OutputCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  std::optional<OutputFormat> format;
+  Container container;
+  friend void PrintTo(const OutputCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ParseOutputChoice : public ::testing::TestWithParam<OutputCase> {};
+
+TEST_P(ParseOutputChoice, GivesFormatAndContainer) {
+  const Invocation invocation = Parse(GetParam().args);
+  EXPECT_EQ(invocation.options.format, GetParam().format);
+  EXPECT_EQ(invocation.options.container, GetParam().container);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseOutputChoice,
+    ::testing::Values(
+        OutputCase{"TemplateFormatAsWav", {"-o", "x.wav"}, std::nullopt, Container::Wav},
+        OutputCase{"SixteenBitStereo", {"--format", "44100,16,2", "-o", "x.wav"}, OutputFormat{44100, 16, false, 2},
+                   Container::Wav},
+        OutputCase{"FloatMono", {"--format=96000,32f,1", "-o", "x"}, OutputFormat{96000, 32, true, 1}, Container::Wav},
+        OutputCase{"LowestAndHighestRate", {"--format", "8000,8,1", "-o", "x"}, OutputFormat{8000, 8, false, 1},
+                   Container::Wav},
+        OutputCase{"HighestRate", {"--format", "192000,24,2", "-o", "x"}, OutputFormat{192000, 24, false, 2},
+                   Container::Wav},
+        OutputCase{"FlacByExtension", {"-o", "sounds/x.flac"}, std::nullopt, Container::Flac},
+        OutputCase{"ExtensionInAnyCase", {"-o", "X.FLAC"}, std::nullopt, Container::Flac},
+        OutputCase{"OggByExtension", {"-o", "x.ogg"}, std::nullopt, Container::Vorbis},
+        OutputCase{"OgaByExtension", {"-o", "x.oga"}, std::nullopt, Container::Vorbis},
+        OutputCase{"OpusByExtension", {"--format", "48000,16,2", "-o", "x.opus"}, OutputFormat{48000, 16, false, 2},
+                   Container::Opus},
+        OutputCase{"UnknownExtensionIsWav", {"-o", "x.snd"}, std::nullopt, Container::Wav},
+        OutputCase{"StandardOutputIsWav", {"-o", "-"}, std::nullopt, Container::Wav},
+        OutputCase{"ContainerOverExtension", {"--container", "FLAC", "-o", "x.wav"}, std::nullopt, Container::Flac},
+        OutputCase{"ContainerOnStandardOutput", {"--container=ogg", "-o-"}, std::nullopt, Container::Vorbis},
+        OutputCase{"FolderOfManyIsWav", {"--all-templates", "-o", "out.flac"}, std::nullopt, Container::Wav}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ParseArguments, ManySounds) {
+  const Invocation all = Parse({"--all-templates", "--vcf", "-o", "dir"});
+  EXPECT_TRUE(all.options.allTemplates);
+  EXPECT_TRUE(all.options.ManySounds());
+  EXPECT_TRUE(all.options.overrides.vcf);
+
+  const Invocation random = Parse({"--random", "--count", "5", "--seed", "9", "-o", "dir"});
+  EXPECT_TRUE(random.options.random);
+  EXPECT_EQ(random.options.count, 5u);
+  EXPECT_TRUE(random.options.ManySounds());
+
+  const Invocation one = Parse({"--random", "--count=1", "-o", "x.wav"});
+  EXPECT_FALSE(one.options.ManySounds());
+
+  // Nothing is written, so no -o is needed.
+  const Invocation describe = Parse({"--describe", "--template", "鉄"});
+  EXPECT_TRUE(describe.options.describe);
+}
+
 TEST(ParseArguments, OutputTemplateSeedAndRaw) {
   const Invocation plain = Parse({"-o", "-"});
   EXPECT_EQ(plain.options.output, "-");
@@ -132,7 +263,7 @@ std::vector<UsageCase> UsageCases() {
       {"VcfLevelZero", {"--vcf-level", "0", "-o", "x"}, {"--vcf-level", "1..500"}},
       {"VcfLevelAboveRange", {"--vcf-level", "501", "-o", "x"}, {"--vcf-level", "1..500"}},
       {"WaveformIndexOutOfRange", {"--waveform", "14", "-o", "x"}, {"--waveform", "0..13", "\"TRIANGLE WAVE\""}},
-      {"WaveformTextInOtherCase", {"--waveform", "triangle wave", "-o", "x"}, {"--waveform", "0..13"}},
+      {"JapaneseTextInOtherWidth", {"--pitch-mode", "ﾉｲｽﾞ", "-o", "x"}, {"--pitch-mode", "0..2", "\"ノイズ\""}},
       {"EnvelopeOutOfRange", {"--envelope", "5", "-o", "x"}, {"--envelope", "0..4", "\"フェードアウト\""}},
       {"PitchModeOutOfRange", {"--pitch-mode", "-1", "-o", "x"}, {"--pitch-mode", "0..2", "\"周波数固定\""}},
       {"UnknownTemplate", {"--template", "Command9", "-o", "x"}, {"--template", "'Command9'", "木琴 (Command2)"}},
@@ -140,6 +271,33 @@ std::vector<UsageCase> UsageCases() {
       {"SeedAbove64Bits", {"--seed", "18446744073709551616", "-o", "x"}, {"--seed", "0..18446744073709551615"}},
       {"EmptyTemplatePath", {"--wav-template", "", "-o", "x"}, {"--wav-template", "empty"}},
       {"ListWithOtherOptions", {"--list", "-o", "x"}, {"--list takes no other arguments"}},
+      {"ShortHelpWithOtherOptions", {"-h", "-o", "x"}, {"--help takes no other arguments"}},
+      {"AmbiguousPrefix", {"--v", "-o", "x"}, {"ambiguous option '--v'", "--vcf", "--vcf-level", "--version"}},
+      {"AmbiguousPrefixWithValue", {"--wav=1", "-o", "x"}, {"ambiguous", "--wave-variation", "--wav-template"}},
+      {"PrefixOfTwoOptions", {"--pit", "140", "-o", "x"}, {"ambiguous option '--pit'", "--pitch-mode"}},
+      {"SwitchGivenAValue", {"--vcf=1", "-o", "x"}, {"--vcf takes no value"}},
+      {"UnknownLongWithValue", {"--loud=3", "-o", "x"}, {"unknown option '--loud=3'"}},
+      {"UnknownShortJoined", {"-xo", "x"}, {"unknown option '-x'"}},
+      {"OperandAfterDoubleDash", {"-o", "x", "--", "--pitch"}, {"unexpected argument '--pitch'"}},
+      {"LongOutputWithoutValue", {"--output"}, {"-o needs a value"}},
+      {"FormatTwoFields", {"--format", "44100,16", "-o", "x"}, {"--format", "'44100,16'", "RATE,BITS,CHANNELS"}},
+      {"FormatRateTooLow", {"--format", "7999,16,1", "-o", "x"}, {"--format", "8000..192000"}},
+      {"FormatRateTooHigh", {"--format", "192001,16,1", "-o", "x"}, {"--format", "8000..192000"}},
+      {"FormatNoSuchWidth", {"--format", "44100,12,1", "-o", "x"}, {"--format", "8, 16, 24 or 32f"}},
+      {"FormatIntegerThirtyTwo", {"--format", "44100,32,1", "-o", "x"}, {"--format", "32f"}},
+      {"FormatThreeChannels", {"--format", "44100,16,3", "-o", "x"}, {"--format", "CHANNELS 1 or 2"}},
+      {"FormatWithSpaces", {"--format", "44100, 16, 2", "-o", "x"}, {"--format"}},
+      {"UnknownContainer", {"--container", "mp3", "-o", "x"}, {"--container", "'mp3'", "flac", "opus"}},
+      {"FlacCannotHoldFloat", {"--format", "44100,32f,2", "-o", "x.flac"}, {"flac", "32f"}},
+      {"OpusCannotHoldThatRate", {"--format", "44100,16,2", "--container", "opus", "-o", "x"}, {"opus", "48000"}},
+      {"RawWithFormat", {"--raw", "--format", "44100,16,2", "-o", "x"}, {"--raw", "--format"}},
+      {"RawWithContainer", {"--raw", "--container", "flac", "-o", "x"}, {"--raw", "--container"}},
+      {"CountWithoutRandom", {"--count", "3", "-o", "x"}, {"--count needs --random"}},
+      {"CountZero", {"--random", "--count", "0", "-o", "x"}, {"--count", "1..100000"}},
+      {"RandomAndAllTemplates", {"--random", "--all-templates", "-o", "x"}, {"--all-templates", "--random"}},
+      {"AllTemplatesAndTemplate", {"--all-templates", "--template", "鉄", "-o", "x"}, {"--all-templates", "--template"}},
+      {"ManySoundsToStandardOutput", {"--all-templates", "-o", "-"}, {"-o", "folder"}},
+      {"ManyRandomToStandardOutput", {"--random", "--count", "2", "-o", "-"}, {"-o", "folder"}},
       {"HelpWithOtherOptions", {"--pitch", "80", "--help"}, {"--help takes no other arguments"}},
   };
 }
@@ -180,6 +338,20 @@ TEST(ListText, NamesEveryListEntryAndTemplate) {
     EXPECT_NE(line.find(std::string(t.caption) + ": waveform " + std::to_string(t.waveform) + " \""), std::string::npos)
         << line;
     EXPECT_NE(line.find("envelope " + std::to_string(t.envelope) + " \""), std::string::npos) << line;
+  }
+}
+
+}  // namespace
+}  // namespace kivora::cli
+
+namespace kivora::cli {
+namespace {
+
+TEST(HelpText, ShowsEveryOptionAndItsShortForms) {
+  const std::string help = HelpText();
+  for (const char* option : {"--format RATE,BITS,CHANNELS", "--container C", "--all-templates", "--random",
+                             "--count K", "--describe", "-o, --output FILE|-", "-h, --help", "-V, --version"}) {
+    EXPECT_NE(help.find(option), std::string::npos) << option;
   }
 }
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "../audio/wave_fixtures.h"
+#include "run_render.h"
 #include "audio/wav_writer.h"
 #include "audio/wave_template.h"
 #include "render/noise.h"
@@ -36,85 +37,6 @@ using audio::fixtures::ScratchDir;
 using audio::fixtures::TemplateFile;
 using audio::fixtures::WriteBytes;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-class Pipe {
- public:
-  Pipe() {
-    if (::pipe2(fds_.data(), O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  }
-  ~Pipe() {
-    CloseRead();
-    CloseWrite();
-  }
-  Pipe(const Pipe&) = delete;
-  Pipe& operator=(const Pipe&) = delete;
-  int read() const noexcept { return fds_[0]; }
-  int write() const noexcept { return fds_[1]; }
-  void CloseRead() noexcept { Close(fds_[0]); }
-  void CloseWrite() noexcept { Close(fds_[1]); }
-
- private:
-  static void Close(int& fd) noexcept {
-    if (fd >= 0) ::close(fd);
-    fd = -1;
-  }
-  std::array<int, 2> fds_{-1, -1};
-};
-
-// Standard input is /dev/null; both outputs are read as they come so a
-// large output cannot fill one pipe while we wait on the other.
-RunResult RunRender(const std::vector<std::string>& args) {
-  Pipe out;
-  Pipe err;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.write(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, err.write(), STDERR_FILENO);
-  std::vector<char*> argv{const_cast<char*>(KIVORA_RENDER_PATH)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, KIVORA_RENDER_PATH, &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " KIVORA_RENDER_PATH);
-  out.CloseWrite();
-  err.CloseWrite();
-
-  RunResult result;
-  std::array<pollfd, 2> polls{pollfd{out.read(), POLLIN, 0}, pollfd{err.read(), POLLIN, 0}};
-  std::array<std::string*, 2> sinks{&result.out, &result.err};
-  int open = 2;
-  while (open > 0) {
-    if (::poll(polls.data(), polls.size(), -1) < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    for (std::size_t k = 0; k < polls.size(); ++k) {
-      if (polls[k].fd < 0 || polls[k].revents == 0) continue;
-      char buffer[65536];
-      const ssize_t got = ::read(polls[k].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        sinks[k]->append(buffer, static_cast<std::size_t>(got));
-      } else if (got == 0 || errno != EINTR) {
-        polls[k].fd = -1;
-        --open;
-      }
-    }
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return result;
-}
-
-Bytes AsBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 // What saving writes, built from the library: B bytes of the template's
 // silence, the first min(B, D) of them the render.

@@ -1,33 +1,82 @@
-// kivora-render: renders one sound from the command line and writes it as
-// saving in the window does. Exit 0 on success, 1 when the template, the
-// render or the write fails, 2 for a bad command line.
+// kivora-render: renders sounds from the command line and writes them as
+// saving in the window does, or converted. Exit 0 on success, 1 when the
+// template, a render or a write fails, 2 for a bad command line.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "audio/posix_file.h"
 #include "options.h"
+#include "render/noise.h"
 #include "render_job.h"
+#include "sound_set.h"
 
 namespace {
 
-int Fail(int status, const char* reason) {
-  std::fprintf(stderr, "kivora-render: %s\n", reason);
+using namespace kivora::cli;
+
+int Fail(int status, const std::string& reason) {
+  std::fprintf(stderr, "kivora-render: %s\n", reason.c_str());
   return status;
 }
 
 int Print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    return Fail(1, "cannot write standard output");
+    return Fail(1, "cannot write standard output: " + kivora::audio::SystemReason(errno));
   }
   return 0;
+}
+
+// A closed standard descriptor is held by /dev/null opened for reading, so
+// writing to it fails with the system's reason and no file opened later can
+// take its number and receive what was meant for standard output.
+void HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) (void)::open("/dev/null", O_RDONLY);
+  }
+}
+
+std::uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+std::string Labelled(const RenderOptions& options, const SoundJob& job) {
+  return options.ManySounds() ? job.fileName + ": " + Recipe(job) : Recipe(job);
+}
+
+int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+               const kivora::render::NoiseGenerator& noiseStart) {
+  const bool terminal = ::isatty(STDERR_FILENO) == 1;
+  const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
+    if (!terminal) return;
+    std::fprintf(stderr, "\rkivora-render: %zu/%zu files", done, total);
+    if (done == total) std::fputc('\n', stderr);
+    std::fflush(stderr);
+  };
+  const std::vector<BatchFailure> failures = RenderBatch(plan, jobs, options, noiseStart, AvailableCores(), progress);
+  if (failures.empty()) return 0;
+  std::string report = std::to_string(failures.size()) + " of " + std::to_string(jobs.size()) + " files failed:";
+  for (const BatchFailure& failure : failures) {
+    report += "\n  " + kivora::audio::Quoted(failure.path) + ": " + failure.reason;
+  }
+  return Fail(1, report);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  using namespace kivora::cli;
+  HoldClosedStandardDescriptors();
+  // The state a fresh process's "Noise" starts from, before any render.
+  const kivora::render::NoiseGenerator noiseStart = kivora::render::ProcessNoise();
+
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;
   try {
@@ -46,9 +95,23 @@ int main(int argc, char** argv) {
     case Command::Render:
       break;
   }
+  const RenderOptions& options = invocation.options;
+  const std::uint64_t randomSeed = options.random && !options.seed ? FreshSeed() : options.seed.value_or(0);
+  const std::vector<SoundJob> jobs = ExpandSounds(options, randomSeed);
+  if (options.describe) {
+    std::string text;
+    for (const SoundJob& job : jobs) text += Labelled(options, job) + "\n";
+    return Print(text);
+  }
+  if (options.random) {
+    for (const SoundJob& job : jobs) std::fprintf(stderr, "%s\n", Labelled(options, job).c_str());
+  }
   try {
-    const std::vector<std::uint8_t> bytes = BuildOutput(invocation.options);
-    WriteOutput(invocation.options.output, bytes);
+    const kivora::audio::SoundPlan plan = PlanOutput(options);
+    if (options.ManySounds()) return RenderMany(options, plan, jobs, noiseStart);
+    WriteOutput(options.output, BuildOutput(plan, jobs.front(), options));
+  } catch (const UsageError& error) {
+    return Fail(2, error.what());
   } catch (const std::exception& error) {
     return Fail(1, error.what());
   }

@@ -1,5 +1,7 @@
 #include "options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "render/catalog.h"
 #include "resources/version.h"
@@ -37,26 +40,7 @@ std::string TemplatesAllowed() {
   return text;
 }
 
-// Walks the arguments; every value option takes the next argument whole,
-// even when it begins with '-' (so "-o -" and "--pitch -5" read as meant).
-class ArgumentReader {
- public:
-  explicit ArgumentReader(std::span<const std::string_view> args) : args_(args) {}
-
-  bool Done() const noexcept { return next_ >= args_.size(); }
-  std::string_view Next() { return args_[next_++]; }
-
-  std::string_view Value(std::string_view option, const std::string& allowed) {
-    if (Done()) throw UsageError(std::string(option) + " needs a value, allowed " + allowed);
-    return Next();
-  }
-
- private:
-  std::span<const std::string_view> args_;
-  std::size_t next_ = 0;
-};
-
-std::int16_t ParseWhole(std::string_view option, std::string_view text, int low, int high) {
+long long ParseInRange(std::string_view option, std::string_view text, long long low, long long high) {
   long long value = 0;
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -67,13 +51,17 @@ std::int16_t ParseWhole(std::string_view option, std::string_view text, int low,
   if (error == std::errc::result_out_of_range || value < low || value > high) {
     throw UsageError(std::string(option) + ": " + Quoted(text) + " is out of range, " + allowed);
   }
-  return static_cast<std::int16_t>(value);
+  return value;
+}
+
+std::int16_t ParseWhole(std::string_view option, std::string_view text, int low, int high) {
+  return static_cast<std::int16_t>(ParseInRange(option, text, low, high));
 }
 
 template <std::size_t Count>
 std::int16_t ParseListEntry(std::string_view option, std::string_view text, const char* what,
                             const std::array<std::string_view, Count>& names) {
-  const std::optional<int> index = render::FindListIndex(text, names.data(), static_cast<int>(Count));
+  const std::optional<int> index = FindListEntry(text, names);
   if (!index) {
     throw UsageError(std::string(option) + ": " + Quoted(text) + " is not " + what + ", allowed " + ListAllowed(names));
   }
@@ -97,103 +85,381 @@ std::string_view NonEmpty(std::string_view option, std::string_view text, const 
   return text;
 }
 
-// Options given on the command line, applied over the template's settings
-// whatever their order.
-struct Explicit {
-  std::optional<std::int16_t> waveform, envelope, pitchMode, pitch, vcfLevel;
-  bool waveVariation = false, bigChange = false, bpo = false, vcf = false, resonance = false;
-  const render::SoundTemplate* soundTemplate = nullptr;
+std::string_view NonEmptyOutput(std::string_view text) { return NonEmpty("-o", text, "file name"); }
 
-  render::SoundParameters Resolve() const {
-    render::SoundParameters params;
-    if (soundTemplate != nullptr) render::ApplySoundTemplate(*soundTemplate, params);
-    if (waveform) params.waveform = *waveform;
-    if (envelope) params.envelope = *envelope;
-    if (pitchMode) params.pitchMode = *pitchMode;
-    if (pitch) params.pitch = *pitch;
-    if (vcfLevel) params.vcfLevel = *vcfLevel;
-    params.waveVariation = params.waveVariation || waveVariation;
-    params.bigChange = params.bigChange || bigChange;
-    params.bpo = params.bpo || bpo;
-    params.vcf = params.vcf || vcf;
-    params.resonance = params.resonance || resonance;
-    return params;
+// ASCII letters fold, every other byte (UTF-8 included) compares as it is.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
+  if (a.size() != b.size()) return false;
+  const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (std::size_t k = 0; k < a.size(); ++k) {
+    if (fold(a[k]) != fold(b[k])) return false;
   }
+  return true;
+}
+
+const render::SoundTemplate* FindTemplate(std::string_view name) noexcept {
+  if (const render::SoundTemplate* exact = render::FindSoundTemplate(name)) return exact;
+  for (const render::SoundTemplate& t : kSoundTemplates) {
+    if (SameIgnoringAsciiCase(t.caption, name) || SameIgnoringAsciiCase(t.button, name)) return &t;
+  }
+  return nullptr;
+}
+
+constexpr std::string_view kFormatAllowed =
+    "RATE,BITS,CHANNELS: RATE 8000..192000, BITS 8, 16, 24 or 32f, CHANNELS 1 or 2";
+
+OutputFormat ParseFormat(std::string_view text) {
+  const auto refuse = [&](const std::string& why) -> OutputFormat {
+    throw UsageError("--format: " + Quoted(text) + " " + why + ", allowed " + std::string(kFormatAllowed));
+  };
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t comma = text.find(',', start);
+    fields.push_back(text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start));
+    if (comma == std::string_view::npos) break;
+    start = comma + 1;
+  }
+  if (fields.size() != 3) return refuse("is not three fields");
+  const auto whole = [](std::string_view field) -> std::optional<int> {
+    int value = 0;
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (field.empty() || stop != end || error != std::errc()) return std::nullopt;
+    return value;
+  };
+  OutputFormat format;
+  const std::optional<int> rate = whole(fields[0]);
+  if (!rate || *rate < 8000 || *rate > 192000) return refuse("has a rate out of range");
+  format.rate = *rate;
+  if (fields[1] == "32f" || fields[1] == "32F") {
+    format.bits = 32;
+    format.isFloat = true;
+  } else if (fields[1] == "8" || fields[1] == "16" || fields[1] == "24") {
+    format.bits = *whole(fields[1]);
+  } else {
+    return refuse("has no such width");
+  }
+  const std::optional<int> channels = whole(fields[2]);
+  if (!channels || (*channels != 1 && *channels != 2)) return refuse("has no such channel count");
+  format.channels = *channels;
+  return format;
+}
+
+constexpr std::array<std::string_view, 4> kContainerNames{"wav", "flac", "ogg", "opus"};
+
+Container ParseContainer(std::string_view text) {
+  for (std::size_t k = 0; k < kContainerNames.size(); ++k) {
+    if (SameIgnoringAsciiCase(text, kContainerNames[k])) return static_cast<Container>(k);
+  }
+  throw UsageError("--container: " + Quoted(text) + " is not a container, allowed wav, flac, ogg (Vorbis) or opus");
+}
+
+// By the output's extension; anything else (and "-") is WAV.
+Container ContainerOf(std::string_view output) {
+  const std::string extension = std::filesystem::path(output).extension().string();
+  if (SameIgnoringAsciiCase(extension, ".flac")) return Container::Flac;
+  if (SameIgnoringAsciiCase(extension, ".ogg") || SameIgnoringAsciiCase(extension, ".oga")) return Container::Vorbis;
+  if (SameIgnoringAsciiCase(extension, ".opus")) return Container::Opus;
+  return Container::Wav;
+}
+
+constexpr std::uint32_t kMaxCount = 100000;
+
+// The option table. Values above 255 are long-only options.
+enum : int {
+  kWaveform = 256,
+  kEnvelope,
+  kPitchMode,
+  kWaveVariation,
+  kBigChange,
+  kBpo,
+  kVcf,
+  kResonance,
+  kPitch,
+  kVcfLevel,
+  kTemplate,
+  kSeed,
+  kWavTemplate,
+  kRaw,
+  kList,
+  kFormat,
+  kContainer,
+  kAllTemplates,
+  kRandom,
+  kCount,
+  kDescribe,
 };
 
-std::optional<Command> StandaloneCommand(std::string_view arg) {
-  if (arg == "--list") return Command::List;
-  if (arg == "--help") return Command::Help;
-  if (arg == "--version") return Command::Version;
+constexpr std::array<option, 25> kLongOptions{{
+    {"waveform", required_argument, nullptr, kWaveform},
+    {"envelope", required_argument, nullptr, kEnvelope},
+    {"pitch-mode", required_argument, nullptr, kPitchMode},
+    {"wave-variation", no_argument, nullptr, kWaveVariation},
+    {"big-change", no_argument, nullptr, kBigChange},
+    {"bpo", no_argument, nullptr, kBpo},
+    {"vcf", no_argument, nullptr, kVcf},
+    {"resonance", no_argument, nullptr, kResonance},
+    {"pitch", required_argument, nullptr, kPitch},
+    {"vcf-level", required_argument, nullptr, kVcfLevel},
+    {"template", required_argument, nullptr, kTemplate},
+    {"seed", required_argument, nullptr, kSeed},
+    {"wav-template", required_argument, nullptr, kWavTemplate},
+    {"raw", no_argument, nullptr, kRaw},
+    {"output", required_argument, nullptr, 'o'},
+    {"format", required_argument, nullptr, kFormat},
+    {"container", required_argument, nullptr, kContainer},
+    {"all-templates", no_argument, nullptr, kAllTemplates},
+    {"random", no_argument, nullptr, kRandom},
+    {"count", required_argument, nullptr, kCount},
+    {"describe", no_argument, nullptr, kDescribe},
+    {"list", no_argument, nullptr, kList},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// The option as messages name it: its long name, or -o.
+std::string OptionName(int value) {
+  if (value == 'o') return "-o";
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && o.val == value) return "--" + std::string(o.name);
+  }
+  return "-" + std::string(1, static_cast<char>(value));
+}
+
+std::optional<Command> StandaloneCommand(int value) {
+  if (value == kList) return Command::List;
+  if (value == 'h') return Command::Help;
+  if (value == 'V') return Command::Version;
   return std::nullopt;
+}
+
+// getopt_long says only that a long option was not taken; tell an ambiguous
+// prefix from an unknown name the way it decided.
+[[noreturn]] void RefuseLongOption(std::string_view arg) {
+  const std::string_view name =
+      arg.substr(2, arg.find('=') == std::string_view::npos ? std::string_view::npos : arg.find('=') - 2);
+  std::string candidates;
+  int matches = 0;
+  for (const option& o : kLongOptions) {
+    if (o.name != nullptr && std::string_view(o.name).starts_with(name) && !name.empty()) {
+      candidates += (matches++ == 0 ? "--" : ", --") + std::string(o.name);
+    }
+  }
+  if (matches > 1) throw UsageError("ambiguous option " + Quoted(arg) + ": could be " + candidates);
+  throw UsageError("unknown option " + Quoted(arg) + " (see --help)");
+}
+
+std::string ValueAllowed(int value) {
+  switch (value) {
+    case kWaveform:
+      return ListAllowed(render::kWaveformNames);
+    case kEnvelope:
+      return ListAllowed(render::kEnvelopeNames);
+    case kPitchMode:
+      return ListAllowed(render::kPitchModeNames);
+    case kPitch:
+      return RangeText(render::kMinPitch, render::kMaxPitch);
+    case kVcfLevel:
+      return RangeText(render::kMinVcfLevel, render::kMaxVcfLevel);
+    case kTemplate:
+      return TemplatesAllowed();
+    case kSeed:
+      return SeedRange();
+    case kWavTemplate:
+      return "a path";
+    case 'o':
+      return "a file name or - (standard output)";
+    case kFormat:
+      return std::string(kFormatAllowed);
+    case kContainer:
+      return "wav, flac, ogg or opus";
+    case kCount:
+      return RangeText(1, kMaxCount);
+    default:
+      return "a value";
+  }
+}
+
+void CheckCombination(const RenderOptions& options, bool haveOutput, bool countGiven) {
+  if (countGiven && !options.random) throw UsageError("--count needs --random");
+  if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
+  if (options.allTemplates && options.soundTemplate != nullptr) {
+    throw UsageError("--all-templates renders every template; it takes no --template");
+  }
+  if (options.raw && (options.format || options.container != Container::Wav)) {
+    throw UsageError("--raw writes the render's own 8-bit samples; it takes no --format or --container");
+  }
+  if (options.describe) return;
+  if (!haveOutput) throw UsageError("missing -o FILE|- (the file to write, or - for standard output)");
+  if (options.ManySounds() && options.output == "-") {
+    throw UsageError("-o: many sounds go into a folder, not standard output");
+  }
+  if (options.format) {
+    CheckContainerHolds(options.container, options.format->rate, options.format->bits, options.format->isFloat);
+  }
 }
 
 }  // namespace
 
-Invocation ParseArguments(std::span<const std::string_view> args) {
-  for (const std::string_view arg : args) {
-    if (const std::optional<Command> command = StandaloneCommand(arg)) {
-      if (args.size() != 1) throw UsageError(std::string(arg) + " takes no other arguments");
-      return Invocation{*command, {}};
-    }
+render::SoundParameters SettingOverrides::ApplyTo(render::SoundParameters params) const {
+  if (waveform) params.waveform = *waveform;
+  if (envelope) params.envelope = *envelope;
+  if (pitchMode) params.pitchMode = *pitchMode;
+  if (pitch) params.pitch = *pitch;
+  if (vcfLevel) params.vcfLevel = *vcfLevel;
+  params.waveVariation = params.waveVariation || waveVariation;
+  params.bigChange = params.bigChange || bigChange;
+  params.bpo = params.bpo || bpo;
+  params.vcf = params.vcf || vcf;
+  params.resonance = params.resonance || resonance;
+  return params;
+}
+
+std::optional<int> FindListEntry(std::string_view text, std::span<const std::string_view> names) noexcept {
+  const int count = static_cast<int>(names.size());
+  if (const std::optional<int> exact = render::FindListIndex(text, names.data(), count)) return exact;
+  for (int k = 0; k < count; ++k) {
+    if (SameIgnoringAsciiCase(names[static_cast<std::size_t>(k)], text)) return k;
   }
+  return std::nullopt;
+}
+
+void CheckContainerHolds(Container container, int rate, int bits, bool isFloat) {
+  if (container == Container::Flac && (isFloat || bits > 24)) {
+    throw UsageError("--container flac holds 8, 16 or 24 bits, not 32f; choose another width with --format");
+  }
+  if (container == Container::Opus && rate != 8000 && rate != 12000 && rate != 16000 && rate != 24000 &&
+      rate != 48000) {
+    throw UsageError("--container opus holds 8000, 12000, 16000, 24000 or 48000 Hz, not " + std::to_string(rate) +
+                     "; choose one with --format");
+  }
+}
+
+std::string_view ContainerExtension(Container container) noexcept {
+  return kContainerNames[static_cast<std::size_t>(container)];
+}
+
+Invocation ParseArguments(std::span<const std::string_view> args) {
+  // getopt_long wants C strings it may point into; they live here.
+  std::vector<std::string> storage{"kivora-render"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
 
   Invocation invocation;
   RenderOptions& options = invocation.options;
-  Explicit given;
+  SettingOverrides& given = options.overrides;
   bool haveOutput = false;
-  const std::string pitchRange = RangeText(render::kMinPitch, render::kMaxPitch);
-  const std::string vcfRange = RangeText(render::kMinVcfLevel, render::kMaxVcfLevel);
+  bool countGiven = false;
+  std::optional<Container> container;
 
-  ArgumentReader reader(args);
-  while (!reader.Done()) {
-    const std::string_view arg = reader.Next();
-    if (arg == "--waveform") {
-      given.waveform =
-          ParseListEntry(arg, reader.Value(arg, ListAllowed(render::kWaveformNames)), "a waveform", render::kWaveformNames);
-    } else if (arg == "--envelope") {
-      given.envelope = ParseListEntry(arg, reader.Value(arg, ListAllowed(render::kEnvelopeNames)), "an envelope",
-                                      render::kEnvelopeNames);
-    } else if (arg == "--pitch-mode") {
-      given.pitchMode = ParseListEntry(arg, reader.Value(arg, ListAllowed(render::kPitchModeNames)), "a pitch mode",
-                                       render::kPitchModeNames);
-    } else if (arg == "--wave-variation") {
-      given.waveVariation = true;
-    } else if (arg == "--big-change") {
-      given.bigChange = true;
-    } else if (arg == "--bpo") {
-      given.bpo = true;
-    } else if (arg == "--vcf") {
-      given.vcf = true;
-    } else if (arg == "--resonance") {
-      given.resonance = true;
-    } else if (arg == "--pitch") {
-      given.pitch = ParseWhole(arg, reader.Value(arg, pitchRange), render::kMinPitch, render::kMaxPitch);
-    } else if (arg == "--vcf-level") {
-      given.vcfLevel = ParseWhole(arg, reader.Value(arg, vcfRange), render::kMinVcfLevel, render::kMaxVcfLevel);
-    } else if (arg == "--template") {
-      const std::string_view name = reader.Value(arg, TemplatesAllowed());
-      given.soundTemplate = render::FindSoundTemplate(name);
-      if (given.soundTemplate == nullptr) {
-        throw UsageError("--template: " + Quoted(name) + " is not a sound template, allowed " + TemplatesAllowed());
+  // "+": stop at the first operand, so it is reported where it stands; ":":
+  // a missing value is told apart from an unknown option.
+  ::opterr = 0;
+  ::optind = 0;
+  for (;;) {
+    const int value = ::getopt_long(argc, argv.data(), "+:o:hV", kLongOptions.data(), nullptr);
+    if (value == -1) break;
+    if (value == ':') throw UsageError(OptionName(::optopt) + " needs a value, allowed " + ValueAllowed(::optopt));
+    if (value == '?') {
+      const std::string_view arg = storage[static_cast<std::size_t>(::optind - 1)];
+      if (::optopt == 0) RefuseLongOption(arg);
+      if (::optopt == 'o' || ::optopt >= 256 || ::optopt == 'h' || ::optopt == 'V') {
+        throw UsageError(OptionName(::optopt) + " takes no value, but was given " + Quoted(arg));
       }
-    } else if (arg == "--seed") {
-      options.seed = ParseSeed(reader.Value(arg, SeedRange()));
-    } else if (arg == "--wav-template") {
-      options.wavTemplate = NonEmpty(arg, reader.Value(arg, "a path"), "path");
-    } else if (arg == "--raw") {
-      options.raw = true;
-    } else if (arg == "-o") {
-      options.output = NonEmpty(arg, reader.Value(arg, "a file name or - (standard output)"), "file name");
-      haveOutput = true;
-    } else if (arg.starts_with("-") && arg != "-") {
-      throw UsageError("unknown option " + Quoted(arg) + " (see --help)");
-    } else {
-      throw UsageError("unexpected argument " + Quoted(arg) + "; the output file goes after -o (see --help)");
+      throw UsageError("unknown option " + Quoted("-" + std::string(1, static_cast<char>(::optopt))) + " (see --help)");
+    }
+    if (const std::optional<Command> command = StandaloneCommand(value)) {
+      if (args.size() != 1) throw UsageError(OptionName(value) + " takes no other arguments");
+      return Invocation{*command, {}};
+    }
+    const std::string name = OptionName(value);
+    const std::string_view text = ::optarg != nullptr ? std::string_view(::optarg) : std::string_view();
+    switch (value) {
+      case kWaveform:
+        given.waveform = ParseListEntry(name, text, "a waveform", render::kWaveformNames);
+        break;
+      case kEnvelope:
+        given.envelope = ParseListEntry(name, text, "an envelope", render::kEnvelopeNames);
+        break;
+      case kPitchMode:
+        given.pitchMode = ParseListEntry(name, text, "a pitch mode", render::kPitchModeNames);
+        break;
+      case kWaveVariation:
+        given.waveVariation = true;
+        break;
+      case kBigChange:
+        given.bigChange = true;
+        break;
+      case kBpo:
+        given.bpo = true;
+        break;
+      case kVcf:
+        given.vcf = true;
+        break;
+      case kResonance:
+        given.resonance = true;
+        break;
+      case kPitch:
+        given.pitch = ParseWhole(name, text, render::kMinPitch, render::kMaxPitch);
+        break;
+      case kVcfLevel:
+        given.vcfLevel = ParseWhole(name, text, render::kMinVcfLevel, render::kMaxVcfLevel);
+        break;
+      case kTemplate:
+        options.soundTemplate = FindTemplate(text);
+        if (options.soundTemplate == nullptr) {
+          throw UsageError("--template: " + Quoted(text) + " is not a sound template, allowed " + TemplatesAllowed());
+        }
+        break;
+      case kSeed:
+        options.seed = ParseSeed(text);
+        break;
+      case kWavTemplate:
+        options.wavTemplate = NonEmpty(name, text, "path");
+        break;
+      case kRaw:
+        options.raw = true;
+        break;
+      case 'o':
+        options.output = NonEmptyOutput(text);
+        haveOutput = true;
+        break;
+      case kFormat:
+        options.format = ParseFormat(text);
+        break;
+      case kContainer:
+        container = ParseContainer(text);
+        break;
+      case kAllTemplates:
+        options.allTemplates = true;
+        break;
+      case kRandom:
+        options.random = true;
+        break;
+      case kCount:
+        options.count = static_cast<std::uint32_t>(ParseInRange(name, text, 1, kMaxCount));
+        countGiven = true;
+        break;
+      case kDescribe:
+        options.describe = true;
+        break;
+      default:
+        throw UsageError("unknown option " + Quoted(storage[static_cast<std::size_t>(::optind - 1)]));
     }
   }
-  if (!haveOutput) throw UsageError("missing -o FILE|- (the file to write, or - for standard output)");
-  options.params = given.Resolve();
+  if (::optind < argc) {
+    throw UsageError("unexpected argument " + Quoted(storage[static_cast<std::size_t>(::optind)]) +
+                     "; the output file goes after -o (see --help)");
+  }
+  options.container = container ? *container : (options.ManySounds() ? Container::Wav : ContainerOf(options.output));
+  CheckCombination(options, haveOutput, countGiven);
+  render::SoundParameters base;
+  if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, base);
+  options.params = given.ApplyTo(base);
   return invocation;
 }
 
@@ -201,12 +467,15 @@ std::string HelpText() {
   return R"(Usage: kivora-render [--waveform K] [--envelope E] [--pitch-mode M]
                      [--wave-variation] [--big-change] [--bpo] [--vcf] [--resonance]
                      [--pitch P] [--vcf-level C] [--template NAME] [--seed S]
-                     [--wav-template PATH] [--raw] -o FILE|-
+                     [--wav-template PATH] [--raw] [--format RATE,BITS,CHANNELS]
+                     [--container C] [--all-templates | --random [--count K]]
+                     [--describe] -o FILE|-
        kivora-render --list | --help | --version
 
 Renders one sound and writes it as saving in the window does: a WAV file in
 the format of the wave template, B bytes long (B = its sample rate field),
-the first min(B, D) of them the sound (D = its data length).
+the first min(B, D) of them the sound (D = its data length). --format and
+--container write it in another rate, width and container instead.
 
   --waveform K        waveform, list index 0..13 or its text ("TRIANGLE WAVE")
   --envelope E        envelope, list index 0..4 or its text ("フェードアウト")
@@ -222,14 +491,36 @@ the first min(B, D) of them the sound (D = its data length).
                       (Command2); its five settings come first, the options
                       above override them
   --seed S            seed the "Noise" generator (0..18446744073709551615)
-                      so the sound is reproducible
+                      so the sound is reproducible; with --random, also the
+                      settings drawn
   --wav-template PATH wave template to take the format from
                       (default: wav.wav beside this program)
   --raw               write only the rendered samples, no WAV header
-  -o FILE|-           where to write; - is standard output
+  --format RATE,BITS,CHANNELS
+                      convert the one second the window plays (8-bit, at the
+                      template's rate) to RATE 8000..192000 Hz, BITS 8, 16,
+                      24 or 32f (float), CHANNELS 1 or 2, e.g. 44100,16,2
+  --container C       wav, flac, ogg (Vorbis) or opus; by default from the
+                      output's extension (.wav .flac .ogg .oga .opus), else wav
+  --all-templates     render the 19 templates, the options above applied on
+                      top, into the folder -o names: <button>-<caption>.<ext>
+  --random            draw every setting evenly from --seed S, or from a fresh
+                      seed; prints the options that reproduce each sound on
+                      standard error; options given override the draw
+  --count K           with --random: K sounds (1..100000) into the folder -o
+                      names: random-<seed>-<k>.<ext>, sound k drawn from seed
+                      S + k - 1
+  --describe          print the sound's settings as the options that
+                      reproduce it, render nothing
+  -o, --output FILE|- where to write; - is standard output; a folder (made if
+                      missing) for many sounds
   --list              list the waveforms, envelopes, pitch modes and templates
-  --help              show this text
-  --version           show the version
+  -h, --help          show this text
+  -V, --version       show the version
+
+Long options may be shortened while unambiguous and take their value as
+--opt VALUE or --opt=VALUE; -oFILE works too, and -- ends the options.
+List texts match ASCII letters in any case.
 
 Exit status: 0 written, 1 template, render or write failed, 2 bad command line.
 )";

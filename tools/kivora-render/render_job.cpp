@@ -1,29 +1,36 @@
 #include "render_job.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "audio/errors.h"
 #include "audio/posix_file.h"
-#include "audio/sound_plan.h"
 #include "audio/wav_writer.h"
-#include "audio/wave_format.h"
 #include "audio/wave_template.h"
-#include "render/noise.h"
 #include "render/render.h"
+#include "sound_export.h"
 
 namespace kivora::cli {
 
 namespace {
 
+// The one waveform that draws from the process's noise generator.
+constexpr std::int16_t kNoiseWaveform = 4;
+
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
-  // Nothing taken from a pipe or device is an I/O fault, not a full disk.
   if (const int error = audio::WriteAll(fd, bytes); error != 0) {
-    throw audio::WriteError("cannot write " + name + ": " + audio::SystemReason(error == ENOSPC ? EIO : error));
+    throw audio::WriteError("cannot write " + name + ": " + audio::SystemReason(error));
   }
 }
 
@@ -33,15 +40,28 @@ audio::UniqueFd OpenStream(const std::string& path) {
   return fd;
 }
 
+void MakeFolder(const std::filesystem::path& folder) {
+  std::error_code error;
+  std::filesystem::create_directories(folder, error);
+  if (error) throw audio::WriteError("cannot make the folder " + audio::Quoted(folder) + ": " + error.message());
+  if (!std::filesystem::is_directory(folder, error)) {
+    throw audio::WriteError("cannot write into " + audio::Quoted(folder) + ": not a folder");
+  }
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> BuildOutput(const RenderOptions& options) {
+audio::SoundPlan PlanOutput(const RenderOptions& options) {
   audio::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : audio::DefaultTemplatePath());
   const audio::SoundPlan plan = audio::PlanSound(reader);
-  if (options.seed) render::SeedProcessNoise(*options.seed);
-  render::SampleBuffer samples = audio::RenderSound(plan, options.params);
-  if (options.raw) return samples;
-  return audio::EncodeWaveFile(plan.format, audio::SoundBufferBytes(plan, samples));
+  CheckContainerHoldsTemplate(plan, options);
+  return plan;
+}
+
+std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options) {
+  if (job.noiseSeed) render::SeedProcessNoise(*job.noiseSeed);
+  const render::SampleBuffer samples = audio::RenderSound(plan, job.params);
+  return EncodeSound(plan, samples, options);
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
@@ -58,6 +78,60 @@ void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes)
     return;
   }
   audio::WriteFileAtomically(output, bytes);
+}
+
+std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+                                      const RenderOptions& options, const render::NoiseGenerator& noiseStart,
+                                      unsigned threads, const BatchProgress& progress) {
+  const std::filesystem::path folder(options.output);
+  MakeFolder(folder);
+
+  std::mutex noiseLock;
+  std::mutex reportLock;
+  std::atomic<std::size_t> next{0};
+  std::size_t done = 0;
+  std::vector<std::optional<std::string>> reasons(jobs.size());
+
+  const auto render = [&](const SoundJob& job) {
+    if (job.params.waveform != kNoiseWaveform) return audio::RenderSound(plan, job.params);
+    const std::lock_guard lock(noiseLock);
+    render::ProcessNoise() = job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : noiseStart;
+    return audio::RenderSound(plan, job.params);
+  };
+  const auto work = [&] {
+    for (std::size_t k = next++; k < jobs.size(); k = next++) {
+      std::optional<std::string> reason;
+      try {
+        const render::SampleBuffer samples = render(jobs[k]);
+        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+      } catch (const std::exception& error) {
+        reason = error.what();
+      }
+      const std::lock_guard lock(reportLock);
+      reasons[k] = std::move(reason);
+      ++done;
+      if (progress) progress(done, jobs.size());
+    }
+  };
+
+  std::vector<std::jthread> pool;
+  const unsigned count = std::max(1u, std::min<unsigned>(threads, static_cast<unsigned>(jobs.size())));
+  for (unsigned k = 1; k < count; ++k) pool.emplace_back(work);
+  work();
+  pool.clear();  // joins
+
+  std::vector<BatchFailure> failures;
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    if (reasons[k]) failures.push_back({folder / jobs[k].fileName, *reasons[k]});
+  }
+  return failures;
+}
+
+unsigned AvailableCores() noexcept {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(1, CPU_COUNT(&set)));
+  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace kivora::cli

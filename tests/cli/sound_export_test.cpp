@@ -1,0 +1,298 @@
+// The conversion and the containers, read back with libsndfile from the
+// bytes in memory.
+#include "sound_export.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "audio/wave_format.h"
+#include "options.h"
+
+namespace kivora::cli {
+namespace {
+
+using audio::SoundPlan;
+using audio::WaveFormat;
+
+SoundPlan Plan(const WaveFormat& format, std::int32_t d) {
+  SoundPlan plan;
+  plan.format = format;
+  plan.bufferBytes = static_cast<std::int32_t>(format.samplesPerSec);
+  plan.dataLength = d;
+  plan.upperBound = std::min(plan.bufferBytes, d) - 1;
+  return plan;
+}
+
+constexpr WaveFormat EightBitMono(std::uint32_t rate) { return {1, 1, rate, rate, 1, 8, 0, 0}; }
+
+struct Decoded {
+  SF_INFO info{};
+  std::vector<int> ints;
+  std::vector<float> floats;
+  int Channel(std::size_t frame, int channel) const {
+    return ints[frame * static_cast<std::size_t>(info.channels) + static_cast<std::size_t>(channel)];
+  }
+};
+
+struct MemoryReader {
+  const std::vector<std::uint8_t>* bytes;
+  sf_count_t position = 0;
+  static MemoryReader& Of(void* user) { return *static_cast<MemoryReader*>(user); }
+  static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes->size()); }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+    MemoryReader& r = Of(user);
+    r.position = (whence == SEEK_SET ? 0 : whence == SEEK_CUR ? r.position : Length(user)) + offset;
+    return r.position;
+  }
+  static sf_count_t Read(void* data, sf_count_t count, void* user) {
+    MemoryReader& r = Of(user);
+    const sf_count_t taken = std::clamp<sf_count_t>(Length(user) - r.position, 0, count);
+    if (taken > 0) std::memcpy(data, r.bytes->data() + r.position, static_cast<std::size_t>(taken));
+    r.position += taken;
+    return taken;
+  }
+  static sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+  static sf_count_t Tell(void* user) { return Of(user).position; }
+};
+
+// Every frame, as ints at full 32-bit scale and as floats.
+Decoded Decode(const std::vector<std::uint8_t>& bytes) {
+  SF_VIRTUAL_IO io{&MemoryReader::Length, &MemoryReader::Seek, &MemoryReader::Read, &MemoryReader::Write,
+                   &MemoryReader::Tell};
+  MemoryReader reader{&bytes};
+  Decoded decoded;
+  SNDFILE* file = sf_open_virtual(&io, SFM_READ, &decoded.info, &reader);
+  if (file == nullptr) throw std::runtime_error(std::string("libsndfile cannot read it: ") + sf_strerror(nullptr));
+  const auto values = static_cast<std::size_t>(decoded.info.frames * decoded.info.channels);
+  decoded.ints.resize(values);
+  decoded.floats.resize(values);
+  const sf_count_t gotInts = sf_readf_int(file, decoded.ints.data(), decoded.info.frames);
+  sf_seek(file, 0, SEEK_SET);
+  const sf_count_t gotFloats = sf_readf_float(file, decoded.floats.data(), decoded.info.frames);
+  sf_close(file);
+  EXPECT_EQ(gotInts, decoded.info.frames);
+  EXPECT_EQ(gotFloats, decoded.info.frames);
+  return decoded;
+}
+
+RenderOptions Options(std::vector<std::string_view> args) {
+  args.insert(args.end(), {"-o", "x"});
+  return ParseArguments(args).options;
+}
+
+// The levels 0, 1, 127, 128, 129 and 255, then 128 where D < B leaves room.
+const std::vector<std::uint8_t> kLevels{0, 1, 127, 128, 129, 255};
+
+struct LevelCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  int format;  // what libsndfile reads back
+  friend void PrintTo(const LevelCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportLevels : public ::testing::TestWithParam<LevelCase> {};
+
+// At the template's own rate nothing is resampled: 128 is zero and every
+// level is x - 128 shifted up exactly, on both channels.
+TEST_P(ExportLevels, MapsEachByteExactlyWithSilenceAsZero) {
+  const SoundPlan plan = Plan(EightBitMono(8000), static_cast<std::int32_t>(kLevels.size()));
+  const Decoded decoded = Decode(EncodeSound(plan, kLevels, Options(GetParam().args)));
+  EXPECT_EQ(decoded.info.format, GetParam().format);
+  EXPECT_EQ(decoded.info.samplerate, 8000);
+  EXPECT_EQ(decoded.info.frames, 8000);
+  ASSERT_EQ(decoded.info.channels, 2);
+  const bool isFloat = (GetParam().format & SF_FORMAT_SUBMASK) == SF_FORMAT_FLOAT;
+  for (std::size_t frame = 0; frame < 8000; ++frame) {
+    const int level = frame < kLevels.size() ? kLevels[frame] : 128;
+    if (isFloat) {
+      ASSERT_EQ(decoded.floats[2 * frame], static_cast<float>(level - 128) / 128) << "frame " << frame;
+    } else {
+      ASSERT_EQ(decoded.Channel(frame, 0), (level - 128) * (1 << 24)) << "frame " << frame;
+    }
+    ASSERT_EQ(decoded.floats[2 * frame + 1], decoded.floats[2 * frame]) << "frame " << frame;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Widths, ExportLevels,
+    ::testing::Values(LevelCase{"Wav8", {"--format", "8000,8,2"}, SF_FORMAT_WAV | SF_FORMAT_PCM_U8},
+                      LevelCase{"Wav16", {"--format", "8000,16,2"}, SF_FORMAT_WAV | SF_FORMAT_PCM_16},
+                      LevelCase{"Wav24", {"--format", "8000,24,2"}, SF_FORMAT_WAV | SF_FORMAT_PCM_24},
+                      LevelCase{"WavFloat", {"--format", "8000,32f,2"}, SF_FORMAT_WAV | SF_FORMAT_FLOAT},
+                      LevelCase{"Flac8", {"--format", "8000,8,2", "--container", "flac"}, SF_FORMAT_FLAC | SF_FORMAT_PCM_S8},
+                      LevelCase{"Flac16", {"--format", "8000,16,2", "--container", "flac"},
+                                SF_FORMAT_FLAC | SF_FORMAT_PCM_16},
+                      LevelCase{"Flac24", {"--format", "8000,24,2", "--container", "flac"},
+                                SF_FORMAT_FLAC | SF_FORMAT_PCM_24}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// Resampled: one second stays one second, the signal keeps its place, the
+// full-scale levels land near the extremes and the resampler's overshoot is
+// clipped, never wrapped.
+struct RateCase {
+  const char* name;
+  std::uint32_t from;
+  int to;
+  friend void PrintTo(const RateCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportResampled : public ::testing::TestWithParam<RateCase> {};
+
+TEST_P(ExportResampled, KeepsDurationLevelsAndTiming) {
+  const RateCase& c = GetParam();
+  // 0.3 s at 255, 0.3 s at 0, then D ends and 128 fills the rest.
+  const auto third = static_cast<std::size_t>(c.from * 3 / 10);
+  std::vector<std::uint8_t> samples(third, 255);
+  samples.insert(samples.end(), third, 0);
+  const SoundPlan plan = Plan(EightBitMono(c.from), static_cast<std::int32_t>(samples.size()));
+  const std::string format = std::to_string(c.to) + ",16,2";
+  const Decoded decoded = Decode(EncodeSound(plan, samples, Options({"--format", format})));
+  ASSERT_EQ(decoded.info.samplerate, c.to);
+  ASSERT_EQ(decoded.info.frames, c.to);  // one second
+  ASSERT_EQ(decoded.info.channels, 2);
+
+  const auto at = [&](double seconds) { return static_cast<std::size_t>(seconds * c.to); };
+  const int high = 127 * 256 * 65536;
+  const int low = -128 * 256 * 65536;
+  for (std::size_t frame = 0; frame < static_cast<std::size_t>(c.to); ++frame) {
+    ASSERT_EQ(decoded.Channel(frame, 1), decoded.Channel(frame, 0)) << frame;
+    const int value = decoded.Channel(frame, 0) / 65536;  // 16-bit units
+    if (frame >= at(0.02) && frame < at(0.28)) {
+      ASSERT_NEAR(value, 127 * 256, 40) << frame;
+    } else if (frame >= at(0.32) && frame < at(0.58)) {
+      ASSERT_LE(value, -128 * 256 + 40) << frame;
+    } else if (frame >= at(0.62)) {
+      ASSERT_NEAR(value, 0, 40) << frame;
+    }
+  }
+  // Where the level falls from 255 to 0 the output crosses zero at 0.3 s.
+  std::size_t crossing = at(0.2);
+  while (crossing < at(0.4) && decoded.Channel(crossing, 0) > 0) ++crossing;
+  EXPECT_NEAR(static_cast<double>(crossing) / c.to, 0.3, 2.0 / std::min<double>(c.from, c.to));
+  // The steps ring past full scale; the ringing is clipped at both ends.
+  EXPECT_EQ(*std::max_element(decoded.ints.begin(), decoded.ints.end()), high + 255 * 65536);
+  EXPECT_EQ(*std::min_element(decoded.ints.begin(), decoded.ints.end()), low);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, ExportResampled,
+                         ::testing::Values(RateCase{"Up11025To44100", 11025, 44100},
+                                           RateCase{"Up22050To48000", 22050, 48000},
+                                           RateCase{"Down44100To8000", 44100, 8000},
+                                           RateCase{"Up8000To192000", 8000, 192000}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ConvertedSignal, IsTheBufferAtTheTemplatesRateWhenTheRateIsKept) {
+  const SoundPlan plan = Plan(EightBitMono(11025), 3);
+  const std::vector<float> signal = ConvertedSignal(plan, std::vector<std::uint8_t>{0, 192, 255}, 11025);
+  ASSERT_EQ(signal.size(), 11025u);
+  EXPECT_EQ(signal[0], -1.0f);
+  EXPECT_EQ(signal[1], 0.5f);
+  EXPECT_EQ(signal[2], 127.0f / 128.0f);
+  EXPECT_TRUE(std::all_of(signal.begin() + 3, signal.end(), [](float v) { return v == 0.0f; }));
+}
+
+// A 16-bit stereo template: the B bytes are still one second of 8-bit
+// samples at its rate, not the quarter second the window would play.
+TEST(ConvertedSignal, ReadsSixteenBitTemplatesAsEightBitSamples) {
+  const SoundPlan plan = Plan({1, 2, 44100, 176400, 4, 16, 0, 0}, 44100);
+  const std::vector<std::uint8_t> samples(44100, 255);
+  const std::vector<float> signal = ConvertedSignal(plan, samples, 44100);
+  ASSERT_EQ(signal.size(), 44100u);
+  EXPECT_TRUE(std::all_of(signal.begin(), signal.end(), [](float v) { return v == 127.0f / 128.0f; }));
+}
+
+double Correlation(const std::vector<float>& a, const std::vector<float>& b) {
+  double ab = 0, aa = 0, bb = 0;
+  for (std::size_t k = 0; k < std::min(a.size(), b.size()); ++k) {
+    ab += a[k] * b[k];
+    aa += a[k] * a[k];
+    bb += b[k] * b[k];
+  }
+  return ab / std::sqrt(aa * bb);
+}
+
+// A 440 Hz tone through each container at 48000 Hz stereo.
+struct ContainerCase {
+  const char* name;
+  const char* container;
+  int majorFormat;
+  bool lossless;
+  friend void PrintTo(const ContainerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportContainer : public ::testing::TestWithParam<ContainerCase> {};
+
+TEST_P(ExportContainer, ReadsBackAsTheSound) {
+  std::vector<std::uint8_t> tone(48000);
+  for (std::size_t k = 0; k < tone.size(); ++k) {
+    tone[k] = static_cast<std::uint8_t>(128 + std::lround(100 * std::sin(2 * M_PI * 440 * static_cast<double>(k) / 48000)));
+  }
+  const SoundPlan plan = Plan(EightBitMono(48000), 48000);
+  const Decoded decoded =
+      Decode(EncodeSound(plan, tone, Options({"--format", "48000,16,2", "--container", GetParam().container})));
+  EXPECT_EQ(decoded.info.format & SF_FORMAT_TYPEMASK, GetParam().majorFormat);
+  EXPECT_EQ(decoded.info.samplerate, 48000);
+  ASSERT_EQ(decoded.info.channels, 2);
+  ASSERT_EQ(decoded.info.frames, 48000);
+  std::vector<float> left(48000), right(48000), expected(48000);
+  for (std::size_t k = 0; k < 48000; ++k) {
+    left[k] = decoded.floats[2 * k];
+    right[k] = decoded.floats[2 * k + 1];
+    expected[k] = (static_cast<float>(tone[k]) - 128) / 128;
+  }
+  if (GetParam().lossless) {
+    EXPECT_EQ(left, expected);
+  } else {
+    EXPECT_GT(Correlation(left, expected), 0.98);
+  }
+  EXPECT_GT(Correlation(left, right), 0.999);
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ExportContainer,
+                         ::testing::Values(ContainerCase{"Wav", "wav", SF_FORMAT_WAV, true},
+                                           ContainerCase{"Flac", "flac", SF_FORMAT_FLAC, true},
+                                           ContainerCase{"OggVorbis", "ogg", SF_FORMAT_OGG, false},
+                                           ContainerCase{"Opus", "opus", SF_FORMAT_OGG, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+// Without --format a container holds the template's own frames: the bytes
+// the window plays, whatever they mean.
+TEST(ExportTemplateFormat, FlacHoldsTheTemplatesFrames) {
+  const SoundPlan eight = Plan(EightBitMono(11025), 11025);
+  const std::vector<std::uint8_t> samples{0, 128, 255, 7};
+  const Decoded mono = Decode(EncodeSound(eight, samples, Options({"--container", "flac"})));
+  EXPECT_EQ(mono.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_S8);
+  EXPECT_EQ(mono.info.frames, 11025);
+  EXPECT_EQ(mono.ints[0], -128 << 24);
+  EXPECT_EQ(mono.ints[1], 0);
+  EXPECT_EQ(mono.ints[2], 127 << 24);
+  EXPECT_EQ(mono.ints[3], -121 * (1 << 24));
+  EXPECT_EQ(mono.ints[4], 0);
+
+  // 16-bit stereo, B = 11025 bytes: 2756 whole frames of little-endian pairs.
+  const SoundPlan sixteen = Plan({1, 2, 11025, 44100, 4, 16, 0, 0}, 11025);
+  const Decoded stereo = Decode(EncodeSound(sixteen, std::vector<std::uint8_t>{0x34, 0x12, 0xFF, 0xFF}, Options({"--container", "flac"})));
+  EXPECT_EQ(stereo.info.format, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+  EXPECT_EQ(stereo.info.channels, 2);
+  EXPECT_EQ(stereo.info.frames, 2756);
+  EXPECT_EQ(stereo.ints[0], 0x1234 << 16);
+  EXPECT_EQ(stereo.ints[1], -1 * 65536);
+  EXPECT_EQ(stereo.ints[2], 0);
+}
+
+TEST(ExportTemplateFormat, ContainersThatCannotHoldItAreABadCommandLine) {
+  const SoundPlan plan = Plan(EightBitMono(11025), 11025);
+  EXPECT_THROW(CheckContainerHoldsTemplate(plan, Options({"--container", "opus"})), UsageError);
+  EXPECT_NO_THROW(CheckContainerHoldsTemplate(Plan(EightBitMono(48000), 48000), Options({"--container", "opus"})));
+  EXPECT_NO_THROW(CheckContainerHoldsTemplate(plan, Options({"--container", "flac"})));
+}
+
+}  // namespace
+}  // namespace kivora::cli

@@ -1,0 +1,213 @@
+#include "sound_export.h"
+
+#include <sndfile.h>
+#include <soxr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "audio/wav_writer.h"
+
+namespace kivora::cli {
+
+namespace {
+
+using audio::FailureCause;
+using audio::SoundError;
+
+const char* ContainerName(Container container) noexcept {
+  switch (container) {
+    case Container::Wav:
+      return "WAV";
+    case Container::Flac:
+      return "FLAC";
+    case Container::Vorbis:
+      return "Ogg Vorbis";
+    case Container::Opus:
+      return "Opus";
+  }
+  return "?";
+}
+
+int SndFileFormat(Container container, int bits, bool isFloat) {
+  switch (container) {
+    case Container::Wav:
+      if (isFloat) return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+      return SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
+    case Container::Flac:
+      return SF_FORMAT_FLAC | (bits == 8 ? SF_FORMAT_PCM_S8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
+    case Container::Vorbis:
+      return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case Container::Opus:
+      return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+  }
+  return 0;
+}
+
+// libsndfile writes through these into a growing byte vector; FLAC and Ogg
+// seek back to finish their headers.
+struct MemoryFile {
+  std::vector<std::uint8_t> bytes;
+  sf_count_t position = 0;
+
+  static MemoryFile& Of(void* user) { return *static_cast<MemoryFile*>(user); }
+  static sf_count_t Length(void* user) { return static_cast<sf_count_t>(Of(user).bytes.size()); }
+  static sf_count_t Seek(sf_count_t offset, int whence, void* user) {
+    MemoryFile& file = Of(user);
+    const sf_count_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? file.position : Length(user);
+    if (base + offset < 0) return -1;
+    file.position = base + offset;
+    return file.position;
+  }
+  static sf_count_t Read(void* data, sf_count_t count, void* user) {
+    MemoryFile& file = Of(user);
+    const sf_count_t available = std::max<sf_count_t>(0, Length(user) - file.position);
+    const sf_count_t taken = std::min(count, available);
+    if (taken > 0) std::memcpy(data, file.bytes.data() + file.position, static_cast<std::size_t>(taken));
+    file.position += taken;
+    return taken;
+  }
+  static sf_count_t Write(const void* data, sf_count_t count, void* user) {
+    MemoryFile& file = Of(user);
+    const auto end = static_cast<std::size_t>(file.position + count);
+    if (end > file.bytes.size()) file.bytes.resize(end);
+    std::memcpy(file.bytes.data() + file.position, data, static_cast<std::size_t>(count));
+    file.position += count;
+    return count;
+  }
+  static sf_count_t Tell(void* user) { return Of(user).position; }
+};
+
+struct SndFileCloser {
+  void operator()(SNDFILE* file) const noexcept { sf_close(file); }
+};
+
+// Frames interleaved: ints at full 32-bit scale, or floats in [-1, 1).
+struct Frames {
+  int rate = 0;
+  int channels = 0;
+  int bits = 0;
+  bool isFloat = false;
+  std::vector<int> ints;
+  std::vector<float> floats;
+};
+
+std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container container) {
+  SF_INFO info{};
+  info.samplerate = frames.rate;
+  info.channels = frames.channels;
+  info.format = SndFileFormat(container, frames.bits, frames.isFloat);
+  const std::string what = std::string("cannot encode the sound as ") + ContainerName(container) + " (" +
+                           std::to_string(frames.rate) + " Hz, " + std::to_string(frames.channels) + " channel(s))";
+  if (sf_format_check(&info) == 0) throw SoundError(FailureCause::Write, what + ": libsndfile refuses the format");
+
+  SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write, &MemoryFile::Tell};
+  MemoryFile memory;
+  std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
+  if (!file) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(nullptr));
+  const sf_count_t count = static_cast<sf_count_t>(frames.isFloat ? frames.floats.size() : frames.ints.size());
+  const sf_count_t written = frames.isFloat ? sf_write_float(file.get(), frames.floats.data(), count)
+                                            : sf_write_int(file.get(), frames.ints.data(), count);
+  if (written != count) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(file.get()));
+  if (const int error = sf_close(file.release()); error != 0) {
+    throw SoundError(FailureCause::Write, what + ": " + sf_error_number(error));
+  }
+  return std::move(memory.bytes);
+}
+
+// Without --format: the buffer's whole frames as the template's format says
+// (a trailing partial frame is not part of what plays).
+Frames TemplateFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples) {
+  const std::vector<std::uint8_t> buffer = audio::SoundBufferBytes(plan, samples);
+  Frames frames;
+  frames.rate = static_cast<int>(plan.format.samplesPerSec);
+  frames.channels = plan.format.channels;
+  frames.bits = plan.format.bitsPerSample;
+  const std::size_t width = plan.format.bitsPerSample / 8u;
+  const std::size_t values = buffer.size() / plan.format.blockAlign * plan.format.channels;
+  frames.ints.resize(values);
+  for (std::size_t k = 0; k < values; ++k) {
+    const std::uint8_t* at = buffer.data() + k * width;
+    frames.ints[k] = width == 1 ? static_cast<int>(static_cast<unsigned>(at[0]) << 24) ^ INT32_MIN
+                                : static_cast<int>(static_cast<std::uint32_t>(at[0] | (at[1] << 8)) << 16);
+  }
+  return frames;
+}
+
+Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, const OutputFormat& format,
+                       bool lossy) {
+  const std::vector<float> signal = ConvertedSignal(plan, samples, format.rate);
+  Frames frames;
+  frames.rate = format.rate;
+  frames.channels = format.channels;
+  frames.bits = format.bits;
+  frames.isFloat = format.isFloat || lossy;
+  const auto channels = static_cast<std::size_t>(format.channels);
+  if (frames.isFloat) {
+    frames.floats.resize(signal.size() * channels);
+    for (std::size_t k = 0; k < signal.size(); ++k)
+      std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
+    return frames;
+  }
+  // Round to the width, clip the resampler's overshoot, then place the value
+  // in the top bits, where libsndfile takes it from without scaling.
+  const double scale = std::ldexp(1.0, format.bits - 1);
+  const int shift = 32 - format.bits;
+  frames.ints.resize(signal.size() * channels);
+  for (std::size_t k = 0; k < signal.size(); ++k) {
+    const double level = std::clamp(std::nearbyint(signal[k] * scale), -scale, scale - 1);
+    const int value = static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int32_t>(level)) << shift);
+    std::fill_n(frames.ints.begin() + k * channels, channels, value);
+  }
+  return frames;
+}
+
+}  // namespace
+
+std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate) {
+  const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
+  std::vector<float> source(bufferBytes, 0.0f);  // 128 past the samples
+  const std::size_t used = std::min(samples.size(), bufferBytes);
+  for (std::size_t k = 0; k < used; ++k) source[k] = (static_cast<float>(samples[k]) - 128.0f) / 128.0f;
+
+  const auto from = static_cast<std::uint64_t>(plan.format.samplesPerSec);
+  const auto to = static_cast<std::uint64_t>(rate);
+  if (from == to) return source;
+  const auto frames = static_cast<std::size_t>((bufferBytes * to + from / 2) / from);
+  std::vector<float> output(frames, 0.0f);
+  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  std::size_t done = 0;
+  const soxr_error_t error =
+      soxr_oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(), nullptr,
+                   output.data(), output.size(), &done, &io, &quality, nullptr);
+  if (error != nullptr) {
+    throw audio::SoundError(audio::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +
+                                                             std::to_string(to) + " Hz failed: " + error);
+  }
+  return output;  // any frame the resampler did not reach stays silent
+}
+
+void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptions& options) {
+  if (options.raw || options.format) return;
+  CheckContainerHolds(options.container, static_cast<int>(plan.format.samplesPerSec), plan.format.bitsPerSample, false);
+}
+
+std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                                      const RenderOptions& options) {
+  if (options.raw) return {samples.begin(), samples.end()};
+  if (!options.format) {
+    if (options.container == Container::Wav) {
+      return audio::EncodeWaveFile(plan.format, audio::SoundBufferBytes(plan, samples));
+    }
+    return WriteWithSndFile(TemplateFrames(plan, samples), options.container);
+  }
+  const bool lossy = options.container == Container::Vorbis || options.container == Container::Opus;
+  return WriteWithSndFile(ConvertedFrames(plan, samples, *options.format, lossy), options.container);
+}
+
+}  // namespace kivora::cli

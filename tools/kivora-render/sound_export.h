@@ -1,0 +1,38 @@
+// From a rendered sound to the bytes of its file. Without --format the
+// sound keeps the template's format: saving's own WAV bytes, or the same
+// frames in another container. With --format the sound is the one the
+// window plays with an 8-bit mono template of the template's rate: the B
+// bytes of the buffer (the samples, then 128 where D < B leaves room) as
+// unsigned 8-bit samples, one second at B samples per second. They are
+// mapped to [-1, 1) with 128 as zero ((x - 128) / 128), resampled by libsoxr
+// (high quality) when the rate differs, so one second stays one second, then
+// quantised to the width (x - 128 shifted up exactly when the rate is kept)
+// and copied to every channel. Containers other than saving's WAV are
+// written by libsndfile into memory.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "audio/sound_plan.h"
+#include "options.h"
+
+namespace kivora::cli {
+
+// The sound as a mono signal in [-1, 1) at `rate`: round(B * rate / R)
+// values for a template rate R. Throws audio::SoundError (Render) when the
+// resampler fails.
+std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate);
+
+// Throws UsageError when the container cannot hold the template's format
+// (only checked without --format, which is checked at parse time).
+void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptions& options);
+
+// The whole file: the N + 1 samples for --raw, saving's WAV image without
+// --format in a WAV container, else the converted or copied frames through
+// libsndfile. Throws audio::SoundError.
+std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                                      const RenderOptions& options);
+
+}  // namespace kivora::cli
