@@ -463,6 +463,19 @@ Invocation ParseArguments(std::span<const std::string_view> args) {
   return invocation;
 }
 
+// The five switch options with the window's captions, in field order.
+std::string SwitchLines() {
+  constexpr std::array<std::string_view, 5> kOptions = {"--wave-variation", "--big-change", "--bpo", "--vcf",
+                                                        "--resonance"};
+  std::string lines;
+  for (std::size_t k = 0; k < kOptions.size(); ++k) {
+    std::string option(kOptions[k]);
+    option.resize(20, ' ');
+    lines += "  " + option + "switch \"" + std::string(render::kSwitchCaptions[k]) + "\" on\n";
+  }
+  return lines;
+}
+
 std::string HelpText() {
   return R"(Usage: kivora-render [--waveform K] [--envelope E] [--pitch-mode M]
                      [--wave-variation] [--big-change] [--bpo] [--vcf] [--resonance]
@@ -480,12 +493,7 @@ the first min(B, D) of them the sound (D = its data length). --format and
   --waveform K        waveform, list index 0..13 or its text ("TRIANGLE WAVE")
   --envelope E        envelope, list index 0..4 or its text ("フェードアウト")
   --pitch-mode M      pitch mode, list index 0..2 or its text ("周波数固定")
-  --wave-variation    switch "波形変動" on
-  --big-change        switch "大変化" on
-  --bpo               switch "b.po" on
-  --vcf               switch "VCF" on
-  --resonance         switch "Resonance" on
-  --pitch P           pitch slider, 70..210 (default 70)
+)" + SwitchLines() + R"(  --pitch P           pitch slider, 70..210 (default 70)
   --vcf-level C       VCF slider, 1..500 (default 50)
   --template NAME     a sound template by caption ("木琴") or button name
                       (Command2); its five settings come first, the options
@@ -549,8 +557,9 @@ std::string ListText() {
             std::to_string(t.envelope) + " \"" +
             std::string(render::kEnvelopeNames[static_cast<std::size_t>(t.envelope)]) + "\", pitch mode " +
             std::to_string(t.pitchMode) + " \"" +
-            std::string(render::kPitchModeNames[static_cast<std::size_t>(t.pitchMode)]) + "\", 波形変動 " +
-            (t.waveVariation ? "1" : "0") + ", 大変化 " + (t.bigChange ? "1" : "0") + "\n";
+            std::string(render::kPitchModeNames[static_cast<std::size_t>(t.pitchMode)]) + "\", " +
+            std::string(render::kSwitchCaptions[0]) + " " + (t.waveVariation ? "1" : "0") + ", " +
+            std::string(render::kSwitchCaptions[1]) + " " + (t.bigChange ? "1" : "0") + "\n";
   }
   return text;
 }
