@@ -11,7 +11,6 @@ target_compile_options(kivora_warnings INTERFACE
 add_library(kivora_sanitize INTERFACE)
 add_library(kivora::sanitize ALIAS kivora_sanitize)
 if(KIVORA_SANITIZE)
-  set(_allowed "address;undefined" "address" "undefined" "thread")
   string(REPLACE ";" "," _sanitizers "${KIVORA_SANITIZE}")
   if(NOT _sanitizers MATCHES "^(address|undefined|thread)(,(address|undefined))*$")
     message(FATAL_ERROR "KIVORA_SANITIZE must be 'address;undefined' or 'thread', not '${KIVORA_SANITIZE}'")
@@ -30,6 +29,18 @@ target_compile_options(kivora_strict_fp INTERFACE
 
 function(kivora_target_defaults target)
   target_link_libraries(${target} PRIVATE kivora::warnings kivora::sanitize)
+endfunction()
+
+# kivora_add_layer(NAME SOURCES file... [PUBLIC target...] [PRIVATE target...])
+# One layer library, kivora_NAME with the alias kivora::NAME: headers are
+# included as "NAME/file.h" from src/, and the shared settings apply.
+function(kivora_add_layer name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;PUBLIC;PRIVATE")
+  add_library(kivora_${name} STATIC ${arg_SOURCES})
+  add_library(kivora::${name} ALIAS kivora_${name})
+  target_include_directories(kivora_${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(kivora_${name} PUBLIC ${arg_PUBLIC} PRIVATE ${arg_PRIVATE})
+  kivora_target_defaults(kivora_${name})
 endfunction()
 
 # Installs a program into lib/kivora, beside the wav.wav it looks for, with a

@@ -23,7 +23,7 @@ class QtEnvironment final : public ::testing::Environment {
 
  private:
   int argc_ = 1;
-  char name_[16] = "kivora_ui_tests";
+  char name_[16] = "kivora-ui-tests";
   char* argv_[2] = {name_, nullptr};
   std::unique_ptr<QApplication> app_;
 };
