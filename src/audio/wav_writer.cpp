@@ -39,7 +39,7 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
 }
 
 [[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) {
-  throw WriteError("cannot write '" + path.string() + "': " + reason);
+  throw WriteError("cannot write " + Quoted(path) + ": " + reason);
 }
 
 // Root may set both; others may set a group they are in. What may not be
@@ -221,7 +221,7 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
     }
     std::filesystem::path folder = target.parent_path();
     if (folder.empty()) folder = ".";
-    Fail(path, SystemReason(error) + " (creating a temporary file in '" + folder.string() + "')");
+    Fail(path, SystemReason(error) + " (creating a temporary file in " + Quoted(folder) + ")");
   }
   if (exists) file->TakeIdentityOf(old);
   file->Write(bytes);

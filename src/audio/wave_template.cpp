@@ -21,6 +21,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "audio/errors.h"
 #include "audio/posix_file.h"
@@ -125,18 +126,15 @@ void MoveHandle(int fd, std::int64_t offset, const std::filesystem::path& path) 
 
 WaveTemplateReader::WaveTemplateReader(std::filesystem::path templatePath) : path_(std::move(templatePath)) {}
 
-WaveTemplateReader::~WaveTemplateReader() { CloseTemplate(); }
+WaveTemplateReader::~WaveTemplateReader() = default;
 
-void WaveTemplateReader::CloseTemplate() noexcept {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-}
+void WaveTemplateReader::CloseTemplate() noexcept { fd_.Reset(); }
 
-bool WaveTemplateReader::IsOpen() const noexcept { return fd_ >= 0; }
+bool WaveTemplateReader::IsOpen() const noexcept { return fd_.Valid(); }
 
 std::int64_t WaveTemplateReader::HandleOffset() const noexcept {
-  if (fd_ < 0) return -1;
-  return ::lseek(fd_, 0, SEEK_CUR);
+  if (!fd_.Valid()) return -1;
+  return ::lseek(fd_.Get(), 0, SEEK_CUR);
 }
 
 WaveFormat WaveTemplateReader::ReadWaveFormat() {
@@ -158,7 +156,7 @@ WaveFormat WaveTemplateReader::ReadWaveFormat() {
   }
   if (!rejectReason_.empty()) {
     MoveHandle(file.Get(), cursor.Position(), path_);
-    fd_ = file.Release();
+    fd_ = std::move(file);
     return WaveFormat{};
   }
 
@@ -198,7 +196,7 @@ WaveFormat WaveTemplateReader::ReadWaveFormat() {
   format.bitsPerSample = LoadU16(fields, 14);
   MoveHandle(file.Get(), cursor.Position(), path_);
   dataLength_ = dataSize;
-  fd_ = file.Release();
+  fd_ = std::move(file);
   return format;
 }
 

@@ -34,6 +34,14 @@ for lib in libc6 libstdc++6 libqt6widgets6 libsdl2-2.0-0; do
   [[ "$depends" == *"$lib "* ]] || fail "Depends lacks $lib: $depends"
 done
 
+# Not libraries, so shlibdeps cannot find them: the font the window's text
+# needs and the translations that make Qt's dialogs Japanese.
+recommends=$(field Recommends)
+for pkg in fonts-ipafont-gothic qt6-translations-l10n; do
+  tr ',' '\n' <<<"$recommends" | sed 's/(.*//; s/ //g' | grep -qx -- "$pkg" ||
+    fail "Recommends lacks $pkg: $recommends"
+done
+
 root=$out/root
 dpkg-deb -x "$deb" "$root"
 for file in usr/lib/kivora/kivora usr/lib/kivora/kivora-render usr/lib/kivora/wav.wav \
