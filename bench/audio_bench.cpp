@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -132,6 +133,14 @@ double ProcStatusMegabytes(const char* field) {
   return -1;
 }
 
+// The value that `fraction` of the samples do not exceed (nearest rank).
+double Percentile(std::vector<double> samples, double fraction) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
+  return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
+}
+
 void WaitUntilSilent(SdlSoundDevice& device) {
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (device.GetMixer().VoicesInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
@@ -156,45 +165,67 @@ void PlayToFirstSample(benchmark::State& state) {
   SoundController controller(probe, wav.path(), controls, controls, clock);
   controller.CreateEvents([](EventHandle) {});
 
-  // The render alone, the goal's first term, and the conversion that the
-  // start adds to it.
+  // The render alone, the goal's first term, and the conversion: the whole
+  // of it, and the part that Play does before the start.
   constexpr int kRepeats = 20;
+  // The render's median, so that a render the machine interrupted does not
+  // widen the goal.
   kivora::render::SampleBuffer samples;
-  auto mark = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRepeats; ++i) samples = kivora::render::RenderSamples({}, static_cast<std::int32_t>(rate) - 1);
-  const double renderSeconds = Seconds(std::chrono::steady_clock::now() - mark).count() / kRepeats;
+  std::vector<double> renders;
+  for (int i = 0; i < kRepeats; ++i) {
+    const auto begin = std::chrono::steady_clock::now();
+    samples = kivora::render::RenderSamples({}, static_cast<std::int32_t>(rate) - 1);
+    renders.push_back(Seconds(std::chrono::steady_clock::now() - begin).count());
+  }
+  const double renderSeconds = Percentile(renders, 0.5);
   const std::size_t wholeFrames = samples.size() / align * align;
-  mark = std::chrono::steady_clock::now();
+  auto mark = std::chrono::steady_clock::now();
   for (int i = 0; i < kRepeats; ++i) {
     benchmark::DoNotOptimize(SdlStreamConverter().ConvertAll(
         format, std::span<const std::uint8_t>(samples.data(), wholeFrames), device->DeviceRate()));
   }
   const double convertSeconds = Seconds(std::chrono::steady_clock::now() - mark).count() / kRepeats;
+  // What Play converts of it before the start: the first period.
+  mark = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRepeats; ++i) {
+    const auto conversion = SdlStreamConverter().Begin(
+        format, std::span<const std::uint8_t>(samples.data(), wholeFrames), device->DeviceRate());
+    conversion->Step(static_cast<std::size_t>(device->PeriodFrames()),
+                     [](std::span<const float> piece) { benchmark::DoNotOptimize(piece.data()); });
+  }
+  const double startSeconds = Seconds(std::chrono::steady_clock::now() - mark).count() / kRepeats;
   const double periodSeconds = static_cast<double>(device->PeriodFrames()) / device->DeviceRate();
 
   // Requests at a random point of the device period, as a click would come.
   std::minstd_rand random(1);
   std::uniform_int_distribution<int> phase(0, static_cast<int>(periodSeconds * 1e6));
-  double worst = 0;
-  std::size_t overGoal = 0;
+  std::vector<double> latencies;
+  std::vector<double> playCalls;
   for (auto _ : state) {
     std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
     clock.now += 1s;
     probe.heard = false;
     const auto start = std::chrono::steady_clock::now();
     controller.Play();
+    playCalls.push_back(Seconds(std::chrono::steady_clock::now() - start).count());
     while (!probe.heard) device->DispatchNotifications();
     const double latency = Seconds(std::chrono::steady_clock::now() - start).count();
     state.SetIterationTime(latency);
-    worst = std::max(worst, latency);
-    overGoal += latency > renderSeconds + periodSeconds;
+    latencies.push_back(latency);
   }
+  const double goalSeconds = renderSeconds + periodSeconds;
+  const auto overGoal = std::count_if(latencies.begin(), latencies.end(), [&](double l) { return l > goalSeconds; });
   state.counters["render_ms"] = renderSeconds * 1e3;
   state.counters["convert_ms"] = convertSeconds * 1e3;
+  state.counters["convert_first_ms"] = startSeconds * 1e3;
+  state.counters["play_call_ms"] = Percentile(playCalls, 0.5) * 1e3;
   state.counters["period_ms"] = periodSeconds * 1e3;
-  state.counters["goal_ms"] = (renderSeconds + periodSeconds) * 1e3;
-  state.counters["worst_ms"] = worst * 1e3;
+  state.counters["goal_ms"] = goalSeconds * 1e3;
+  state.counters["p50_ms"] = Percentile(latencies, 0.5) * 1e3;
+  state.counters["p99_ms"] = Percentile(latencies, 0.99) * 1e3;
+  state.counters["worst_ms"] = Percentile(latencies, 1.0) * 1e3;
   state.counters["over_goal"] = static_cast<double>(overGoal);
+  state.counters["underruns"] = static_cast<double>(device->GetMixer().ConversionUnderruns());
   state.counters["device_hz"] = device->DeviceRate();
   state.SetLabel(device->DriverName());
   WaitUntilSilent(*device);
@@ -240,6 +271,7 @@ void RingMemory(benchmark::State& state) {
     state.counters["rss_peak_MB"] = ProcStatusMegabytes("VmHWM:");
     state.counters["ring_buffers"] = held;
     state.counters["most_voices"] = static_cast<double>(mostVoices);
+    state.counters["underruns"] = static_cast<double>(device->GetMixer().ConversionUnderruns());
   }
 }
 BENCHMARK(RingMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);
