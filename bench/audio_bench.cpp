@@ -1,7 +1,10 @@
 // The play road through the real SDL device (SDL's dummy driver unless
 // SDL_AUDIODRIVER says otherwise):
-// - PlayToFirstSample: from the play request to the mixer's output of the
-//   new sound's first frame, against the render time plus one device period;
+// - PlayToFirstSample: from the play request to the Mix that outputs the new
+//   sound's first frame (timed on the audio thread), against the render time
+//   plus one device period; noticed_p99_ms is the same road until this
+//   thread sees the sound's first notification, which adds this thread's own
+//   scheduling delays on a busy machine;
 // - RingMemory: resident size after 2000 accepted plays, with the ring full.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -199,7 +202,8 @@ void PlayToFirstSample(benchmark::State& state) {
   // Requests at a random point of the device period, as a click would come.
   std::minstd_rand random(1);
   std::uniform_int_distribution<int> phase(0, static_cast<int>(periodSeconds * 1e6));
-  std::vector<double> latencies;
+  std::vector<double> latencies;  // to the Mix that sounds the first frame, on the audio thread
+  std::vector<double> noticed;    // to the probe's notification, on this thread
   std::vector<double> playCalls;
   for (auto _ : state) {
     std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
@@ -209,7 +213,8 @@ void PlayToFirstSample(benchmark::State& state) {
     controller.Play();
     playCalls.push_back(Seconds(std::chrono::steady_clock::now() - start).count());
     while (!probe.heard) device->DispatchNotifications();
-    const double latency = Seconds(std::chrono::steady_clock::now() - start).count();
+    noticed.push_back(Seconds(std::chrono::steady_clock::now() - start).count());
+    const double latency = Seconds(device->GetMixer().LastVoiceFirstMixed() - start).count();
     state.SetIterationTime(latency);
     latencies.push_back(latency);
   }
@@ -224,6 +229,7 @@ void PlayToFirstSample(benchmark::State& state) {
   state.counters["p50_ms"] = Percentile(latencies, 0.5) * 1e3;
   state.counters["p99_ms"] = Percentile(latencies, 0.99) * 1e3;
   state.counters["worst_ms"] = Percentile(latencies, 1.0) * 1e3;
+  state.counters["noticed_p99_ms"] = Percentile(noticed, 0.99) * 1e3;
   state.counters["over_goal"] = static_cast<double>(overGoal);
   state.counters["underruns"] = static_cast<double>(device->GetMixer().ConversionUnderruns());
   state.counters["device_hz"] = device->DeviceRate();

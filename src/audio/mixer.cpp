@@ -4,6 +4,7 @@
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -187,6 +188,7 @@ struct Mixer::State {
   SpscQueue<EventHandle, kSignalQueueSize> signalled;
   std::atomic<std::size_t> droppedSignals{0};
   std::atomic<std::size_t> underruns{0};
+  std::atomic<std::chrono::steady_clock::rep> firstMixed{0};
 
   // Audio thread only.
   std::array<Voice*, kMaxVoices> playing{};
@@ -340,7 +342,15 @@ void Mixer::State::Mix(std::span<float> out) noexcept {
   assert(out.size() % 2 == 0);
   std::fill(out.begin(), out.end(), 0.0f);
   Voice* incoming = nullptr;
-  while (playingCount < playing.size() && started.TryPop(incoming)) playing[playingCount++] = incoming;
+  bool anyStarted = false;
+  while (playingCount < playing.size() && started.TryPop(incoming)) {
+    playing[playingCount++] = incoming;
+    anyStarted = true;
+  }
+  // Reading the steady clock neither allocates nor blocks.
+  if (anyStarted) {
+    firstMixed.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  }
 
   const std::size_t outFrames = out.size() / 2;
   for (std::size_t v = 0; v < playingCount;) {
@@ -437,6 +447,11 @@ std::size_t Mixer::DroppedNotifications() const noexcept {
 
 std::size_t Mixer::ConversionUnderruns() const noexcept {
   return state_->underruns.load(std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point Mixer::LastVoiceFirstMixed() const noexcept {
+  return std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(state_->firstMixed.load(std::memory_order_relaxed)));
 }
 
 }  // namespace kivora::audio

@@ -16,6 +16,7 @@
 // buffer plays. Position notifications travel back through a third queue.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -63,6 +64,9 @@ class Mixer final : public SoundDevice {
   // Periods in which a voice ran out of converted samples before its end:
   // the conversion thread fell behind and the rest of the sound came late.
   std::size_t ConversionUnderruns() const noexcept;
+  // When the audio thread began the Mix that sounded the latest started
+  // voice's first frames (a steady-clock time; the epoch before any).
+  std::chrono::steady_clock::time_point LastVoiceFirstMixed() const noexcept;
 
  private:
   struct State;

@@ -253,6 +253,20 @@ TEST_F(MixerTest, PlayWhilePlayingHasNoEffect) {
   EXPECT_EQ(converter->calls, 1);
 }
 
+TEST_F(MixerTest, TimesTheMixThatFirstSoundsAStartedVoice) {
+  auto buffer = Buffer(k8BitMono, {192, 192, 192, 192});
+  buffer->Play();
+  EXPECT_EQ(mixer.LastVoiceFirstMixed(), std::chrono::steady_clock::time_point{}) << "not mixed yet";
+  const auto before = std::chrono::steady_clock::now();
+  Pull(1);
+  const auto after = std::chrono::steady_clock::now();
+  const auto first = mixer.LastVoiceFirstMixed();
+  EXPECT_GE(first, before);
+  EXPECT_LE(first, after);
+  Pull(1);
+  EXPECT_EQ(mixer.LastVoiceFirstMixed(), first) << "only a voice's first Mix counts";
+}
+
 TEST_F(MixerTest, TooManyVoicesRefusedUntilSomeFinish) {
   std::vector<std::unique_ptr<SoundBuffer>> buffers;
   for (std::size_t i = 0; i <= kMaxVoices; ++i) buffers.push_back(Buffer(k8BitMono, {192}));
