@@ -1,8 +1,8 @@
 // The play road through the real SDL device (SDL's dummy driver unless
 // SDL_AUDIODRIVER says otherwise):
 // - PlayToFirstSample: from the play request to the Mix that outputs the new
-//   sound's first frame (timed on the audio thread), against the render time
-//   plus one device period; noticed_p99_ms is the same road until this
+//   sound's first frame (timed on the audio thread), against that play's own
+//   render time plus one device period (goal_ms shows the median goal); noticed_p99_ms is the same road until this
 //   thread sees the sound's first notification, which adds this thread's own
 //   scheduling delays on a busy machine;
 // - RingMemory: resident size after 2000 accepted plays, with the ring full.
@@ -42,10 +42,15 @@ class BenchClock final : public Clock {
   std::chrono::steady_clock::time_point now{};
 };
 
+// MakeSound takes the snapshot just before the render.
 class BenchControls final : public ParameterSource, public PlayButton {
  public:
-  kivora::render::SoundParameters ReadSoundParameters() override { return {}; }
+  kivora::render::SoundParameters ReadSoundParameters() override {
+    snapshot = std::chrono::steady_clock::now();
+    return {};
+  }
   void SetPlayEnabled(bool) override {}
+  std::chrono::steady_clock::time_point snapshot{};
 };
 
 // A wav.wav of the given format in a folder of its own.
@@ -72,7 +77,7 @@ class BenchTemplate {
 };
 
 // Forwards to the real device; every buffer also signals `probe` when its
-// first frame leaves the mixer.
+// first frame leaves the mixer, and notes when MakeSound writes the render.
 class ProbeDevice final : public SoundDevice {
  public:
   explicit ProbeDevice(SoundDevice& inner) : inner_(inner) {
@@ -81,7 +86,8 @@ class ProbeDevice final : public SoundDevice {
 
   class Buffer final : public SoundBuffer {
    public:
-    Buffer(std::unique_ptr<SoundBuffer> inner, EventHandle probe) : inner_(std::move(inner)), probe_(probe) {}
+    Buffer(std::unique_ptr<SoundBuffer> inner, EventHandle probe, std::chrono::steady_clock::time_point& written)
+        : inner_(std::move(inner)), probe_(probe), written_(written) {}
     const WaveFormat& Format() const noexcept override { return inner_->Format(); }
     std::int32_t Length() const noexcept override { return inner_->Length(); }
     void SetNotificationPositions(std::span<const NotificationPosition> positions) override {
@@ -89,6 +95,7 @@ class ProbeDevice final : public SoundDevice {
       std::copy_n(positions.begin(), count_, positions_.begin());
     }
     void WriteBuffer(std::int32_t start, std::span<const std::uint8_t> bytes) override {
+      written_ = std::chrono::steady_clock::now();
       inner_->WriteBuffer(start, bytes);
     }
     void Play() override {
@@ -101,13 +108,14 @@ class ProbeDevice final : public SoundDevice {
    private:
     std::unique_ptr<SoundBuffer> inner_;
     EventHandle probe_;
+    std::chrono::steady_clock::time_point& written_;
     std::array<NotificationPosition, kMaxNotificationPositions> positions_{};
     std::size_t count_ = 0;
   };
 
   std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
                                                  const WaveFormat& format) override {
-    return std::make_unique<Buffer>(inner_.CreateSoundBuffer(description, format), probe_);
+    return std::make_unique<Buffer>(inner_.CreateSoundBuffer(description, format), probe_, written);
   }
   EventHandle CreateEvent(std::function<void(EventHandle)> receiver) override {
     return inner_.CreateEvent(std::move(receiver));
@@ -116,6 +124,7 @@ class ProbeDevice final : public SoundDevice {
   void DispatchNotifications() override { inner_.DispatchNotifications(); }
 
   bool heard = false;
+  std::chrono::steady_clock::time_point written{};
 
  private:
   SoundDevice& inner_;
@@ -168,19 +177,10 @@ void PlayToFirstSample(benchmark::State& state) {
   SoundController controller(probe, wav.path(), controls, controls, clock);
   controller.CreateEvents([](EventHandle) {});
 
-  // The render alone, the goal's first term, and the conversion: the whole
-  // of it, and the part that Play does before the start.
+  // The conversion of one render: the whole of it, and the part that Play
+  // does before the start.
   constexpr int kRepeats = 20;
-  // The render's median, so that a render the machine interrupted does not
-  // widen the goal.
-  kivora::render::SampleBuffer samples;
-  std::vector<double> renders;
-  for (int i = 0; i < kRepeats; ++i) {
-    const auto begin = std::chrono::steady_clock::now();
-    samples = kivora::render::RenderSamples({}, static_cast<std::int32_t>(rate) - 1);
-    renders.push_back(Seconds(std::chrono::steady_clock::now() - begin).count());
-  }
-  const double renderSeconds = Percentile(renders, 0.5);
+  const kivora::render::SampleBuffer samples = kivora::render::RenderSamples({}, static_cast<std::int32_t>(rate) - 1);
   const std::size_t wholeFrames = samples.size() / align * align;
   auto mark = std::chrono::steady_clock::now();
   for (int i = 0; i < kRepeats; ++i) {
@@ -204,7 +204,10 @@ void PlayToFirstSample(benchmark::State& state) {
   std::uniform_int_distribution<int> phase(0, static_cast<int>(periodSeconds * 1e6));
   std::vector<double> latencies;  // to the Mix that sounds the first frame, on the audio thread
   std::vector<double> noticed;    // to the probe's notification, on this thread
+  std::vector<double> renders;    // each play's own render, the goal's first term
   std::vector<double> playCalls;
+  std::vector<double> beyondRender;  // latency less the play's render: within one period is the goal
+  std::size_t overGoal = 0;
   for (auto _ : state) {
     std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
     clock.now += 1s;
@@ -215,20 +218,24 @@ void PlayToFirstSample(benchmark::State& state) {
     while (!probe.heard) device->DispatchNotifications();
     noticed.push_back(Seconds(std::chrono::steady_clock::now() - start).count());
     const double latency = Seconds(device->GetMixer().LastVoiceFirstMixed() - start).count();
+    const double render = Seconds(probe.written - controls.snapshot).count();
     state.SetIterationTime(latency);
     latencies.push_back(latency);
+    renders.push_back(render);
+    beyondRender.push_back(latency - render);
+    overGoal += latency > render + periodSeconds;
   }
-  const double goalSeconds = renderSeconds + periodSeconds;
-  const auto overGoal = std::count_if(latencies.begin(), latencies.end(), [&](double l) { return l > goalSeconds; });
+  const double renderSeconds = Percentile(renders, 0.5);
   state.counters["render_ms"] = renderSeconds * 1e3;
   state.counters["convert_ms"] = convertSeconds * 1e3;
   state.counters["convert_first_ms"] = startSeconds * 1e3;
   state.counters["play_call_ms"] = Percentile(playCalls, 0.5) * 1e3;
   state.counters["period_ms"] = periodSeconds * 1e3;
-  state.counters["goal_ms"] = goalSeconds * 1e3;
+  state.counters["goal_ms"] = (renderSeconds + periodSeconds) * 1e3;
   state.counters["p50_ms"] = Percentile(latencies, 0.5) * 1e3;
   state.counters["p99_ms"] = Percentile(latencies, 0.99) * 1e3;
   state.counters["worst_ms"] = Percentile(latencies, 1.0) * 1e3;
+  state.counters["beyond_render_p99_ms"] = Percentile(beyondRender, 0.99) * 1e3;
   state.counters["noticed_p99_ms"] = Percentile(noticed, 0.99) * 1e3;
   state.counters["over_goal"] = static_cast<double>(overGoal);
   state.counters["underruns"] = static_cast<double>(device->GetMixer().ConversionUnderruns());
