@@ -25,6 +25,12 @@ namespace {
 
 constexpr std::size_t kSignalQueueSize = 1024;
 
+// Periods that Play converts after the start, before it leaves the rest to
+// the conversion thread: 85 ms at 48 kHz and a 256-frame period, some
+// 50-100 microseconds of work. With two periods of lead, a busy machine
+// kept the thread waiting long enough for the audio thread to catch up.
+constexpr std::size_t kLeadPeriods = 16;
+
 // Device frames the conversion thread converts before it turns to the next
 // voice: a few tens of microseconds of work, some 85 ms of sound at 48 kHz.
 constexpr std::size_t kFramesPerStep = 4096;
@@ -160,7 +166,8 @@ struct Mixer::State {
   State(int rate, std::shared_ptr<const SampleConverter> sampleConverter, std::size_t periodFrames)
       : deviceRate(rate),
         converter(std::move(sampleConverter)),
-        startFrames(periodFrames == 0 ? SampleConversion::kWholeSound : periodFrames) {
+        startFrames(periodFrames == 0 ? SampleConversion::kWholeSound : periodFrames),
+        leadFrames(periodFrames == 0 ? 0 : kLeadPeriods * periodFrames) {
     inFlight.reserve(kMaxVoices);
   }
 
@@ -172,6 +179,7 @@ struct Mixer::State {
   const int deviceRate;
   const std::shared_ptr<const SampleConverter> converter;
   const std::size_t startFrames;  // converted before a voice starts
+  const std::size_t leadFrames;   // then by Play, before the conversion thread
 
   // User-interface thread. Owns every voice until it has come back finished
   // and its conversion has let go of it.
@@ -265,9 +273,8 @@ class Mixer::State::Buffer final : public SoundBuffer {
     job->voice = playing;
     job->bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(wholeFrames * blockAlign));
     job->conversion = converter.Begin(format_, job->bytes, state_->deviceRate);
-    // Enough for the first period it plays; the conversion thread converts
-    // the rest while the audio thread waits for that period.
-    const bool more = job->conversion->Step(state_->startFrames, append);
+    // Before the start, only enough for the first period it plays.
+    bool more = job->conversion->Step(state_->startFrames, append);
     if (!more && playing->readyFrames.load(std::memory_order_relaxed) == 0) return;  // not one whole frame
     if (more) {
       playing->converting.store(true, std::memory_order_relaxed);
@@ -279,6 +286,19 @@ class Mixer::State::Buffer final : public SoundBuffer {
     state_->Start(std::move(voice));  // publishes the flags and the first frames
     if (!more) return;
 
+    // A lead before the conversion thread takes over, so that the thread
+    // may wait its turn on a busy machine before the audio thread catches up.
+    try {
+      more = job->conversion->Step(state_->leadFrames, append);
+    } catch (...) {
+      playing->stopped.store(true, std::memory_order_release);
+      throw;
+    }
+    if (!more) {
+      playing->converting.store(false, std::memory_order_relaxed);
+      playing->complete.store(true, std::memory_order_release);
+      return;
+    }
     try {
       state_->conversions.Submit(job);
     } catch (const std::system_error&) {

@@ -1,9 +1,10 @@
 // The mixer: the sound device's logic without any audio driver. It creates
 // sound buffers, and when one starts it converts the buffer's bytes to float
 // samples at the device rate (a voice): only what the first device period
-// needs before the voice goes to the audio thread, the rest on a conversion
-// thread of the mixer's own, which keeps ahead of the audio thread. The
-// audio thread pulls the sum of all playing voices with Mix.
+// needs before the voice goes to the audio thread, then a lead of some
+// periods, and the rest on a conversion thread of the mixer's own, which
+// keeps ahead of the audio thread. The audio thread pulls the sum of all
+// playing voices with Mix.
 //
 // Threads: everything but Mix runs on the user-interface thread. Mix runs on
 // the audio thread and only touches voices it was handed through a lock-free
@@ -35,8 +36,9 @@ class Mixer final : public SoundDevice {
  public:
   // Output: 32-bit float, stereo interleaved, at deviceRate frames per second.
   // Play converts periodFrames frames of a voice (at least) before it
-  // starts and the rest on the conversion thread; 0 converts the whole sound
-  // before it starts, and no conversion thread is needed.
+  // starts, sixteen periods more after it, and leaves the rest to the
+  // conversion thread; 0 converts the whole sound before it starts, and no
+  // conversion thread is needed.
   Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter, std::size_t periodFrames = 0);
   ~Mixer() override;
   Mixer(const Mixer&) = delete;

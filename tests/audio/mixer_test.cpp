@@ -30,9 +30,9 @@ constexpr WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
 constexpr WaveFormat k16BitStereo{1, 2, 11025, 44100, 4, 16, 0, 0};
 
 // Device rate = source rate, converted in steps of the frames the mixer asks
-// for, in pieces of at most three frames. Gated, every step after Play's
-// first one waits until the test lets it go, so the test can mix while the
-// rest of a sound is still being converted.
+// for, in pieces of at most three frames. Gated, every step on another
+// thread than Play's waits until the test lets it go, so the test can mix
+// while the rest of a sound is still being converted.
 class SteppedConverter final : public SampleConverter {
  public:
   explicit SteppedConverter(bool gated) : gated_(gated) {}
@@ -68,10 +68,10 @@ class SteppedConverter final : public SampleConverter {
   class Conversion final : public SampleConversion {
    public:
     Conversion(const SteppedConverter& converter, const WaveFormat& format, std::span<const std::uint8_t> frames)
-        : converter_(converter), format_(format), frames_(frames) {}
+        : converter_(converter), format_(format), frames_(frames), began_(std::this_thread::get_id()) {}
 
     bool Step(std::size_t frames, const Sink& deliver) override {
-      if (steps_++ > 0) converter_.WaitForTurn();
+      if (std::this_thread::get_id() != began_) converter_.WaitForTurn();
       std::vector<float> piece;
       for (std::size_t delivered = 0; delivered < frames && next_ < frames_.size(); next_ += format_.blockAlign) {
         for (std::size_t c = 0; c < format_.channels; ++c) {
@@ -93,7 +93,7 @@ class SteppedConverter final : public SampleConverter {
     WaveFormat format_;
     std::span<const std::uint8_t> frames_;
     std::size_t next_ = 0;  // byte offset of the next frame
-    int steps_ = 0;
+    std::thread::id began_;
   };
 
   void WaitForTurn() const {
@@ -408,8 +408,9 @@ INSTANTIATE_TEST_SUITE_P(
         RoundingCase{"DeviceSlowerThanTheSound48000To44100", k8BitMono48000, 44100, 48000, 1001, 919}),
     [](const ::testing::TestParamInfo<RoundingCase>& row) { return std::string(row.param.name); });
 
-// A mixer that converts two frames before a voice starts and leaves the rest
-// to its conversion thread, which the gated converter holds back.
+// A mixer that converts two frames before a voice starts and 32 after it (its
+// lead of sixteen periods), and leaves the rest to its conversion thread,
+// which the gated converter holds back.
 class MixerConversionTest : public ::testing::Test {
  protected:
   MixerConversionTest() : converter(std::make_shared<SteppedConverter>(true)), mixer(11025, converter, 2) {
@@ -442,13 +443,15 @@ class MixerConversionTest : public ::testing::Test {
 };
 
 TEST_F(MixerConversionTest, VoiceCaughtUpWithItsConversionWaitsForTheRest) {
-  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 6}, k8BitMono);
-  buffer->WriteBuffer(0, std::vector<std::uint8_t>{160, 160, 192, 192, 224, 224});  // 0.25, 0.5, 0.75
-  const std::array<NotificationPosition, 1> end{{{5, event}}};
+  std::vector<std::uint8_t> bytes(34, 160);  // 0.25 for what Play converts,
+  bytes.resize(40, 224);                     // 0.75 for the conversion thread's part
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 40}, k8BitMono);
+  buffer->WriteBuffer(0, bytes);
+  const std::array<NotificationPosition, 1> end{{{39, event}}};
   buffer->SetNotificationPositions(end);
   buffer->Play();
 
-  EXPECT_THAT(Pull(2), ElementsAre(0.25f, 0.25f, 0.25f, 0.25f)) << "converted before the start";
+  EXPECT_THAT(Pull(34), ::testing::Each(0.25f)) << "converted by Play";
   EXPECT_THAT(Pull(3), ::testing::Each(0.0f)) << "the rest is not converted yet";
   mixer.DispatchNotifications();
   EXPECT_EQ(mixer.VoicesInFlight(), 1u) << "the voice ended when the audio thread caught up with it";
@@ -456,8 +459,8 @@ TEST_F(MixerConversionTest, VoiceCaughtUpWithItsConversionWaitsForTheRest) {
   EXPECT_EQ(mixer.ConversionUnderruns(), 1u);
 
   converter->LetStepsGo(1);
-  ASSERT_TRUE(converter->WaitForSteps(2));
-  EXPECT_THAT(Pull(4), ElementsAre(0.5f, 0.5f, 0.5f, 0.5f, 0.75f, 0.75f, 0.75f, 0.75f));
+  ASSERT_TRUE(converter->WaitForSteps(3));
+  EXPECT_THAT(Pull(6), ::testing::Each(0.75f));
 
   // The conversion thread marks the sound whole just after its last piece,
   // and lets go of the voice just after that.
@@ -469,7 +472,7 @@ TEST_F(MixerConversionTest, ReleasedWhileConvertingIsFreedOnceTheConversionLetsG
   auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 100}, k8BitMono);
   buffer->Play();
   ASSERT_TRUE(converter->WaitForHeldSteps(1));
-  Pull(2);
+  Pull(34);
   buffer.reset();
   Pull(1);  // the audio thread gives the stopped voice back
   mixer.DispatchNotifications();
@@ -480,13 +483,13 @@ TEST_F(MixerConversionTest, ReleasedWhileConvertingIsFreedOnceTheConversionLetsG
 }
 
 TEST_F(MixerConversionTest, RewritingAPlayingBufferLeavesItsSoundAsStarted) {
-  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 4}, k8BitMono);
-  buffer->WriteBuffer(0, std::vector<std::uint8_t>{192, 192, 192, 192});
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 40}, k8BitMono);
+  buffer->WriteBuffer(0, std::vector<std::uint8_t>(40, 192));
   buffer->Play();
-  buffer->WriteBuffer(0, std::vector<std::uint8_t>{64, 64, 64, 64});
+  buffer->WriteBuffer(0, std::vector<std::uint8_t>(40, 64));
   converter->LetStepsGo(1);
-  ASSERT_TRUE(converter->WaitForSteps(2));
-  EXPECT_THAT(Pull(4), ::testing::Each(0.5f));
+  ASSERT_TRUE(converter->WaitForSteps(3));
+  EXPECT_THAT(Pull(40), ::testing::Each(0.5f));
 }
 
 struct RefusalCase {
@@ -600,7 +603,7 @@ TEST_P(MixerThreadTest, VoicesCrossThreadsSafely) {
 
 INSTANTIATE_TEST_SUITE_P(Conversions, MixerThreadTest,
                          ::testing::Values(ThreadCase{"WholeBeforeTheStart", false, 0},
-                                           ThreadCase{"RestOnTheConversionThread", true, 4}),
+                                           ThreadCase{"RestOnTheConversionThread", true, 1}),
                          [](const ::testing::TestParamInfo<ThreadCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
