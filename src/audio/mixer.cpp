@@ -291,6 +291,7 @@ class Mixer::State::Buffer final : public SoundBuffer {
     try {
       more = job->conversion->Step(state_->leadFrames, append);
     } catch (...) {
+      playing->converting.store(false, std::memory_order_relaxed);
       playing->stopped.store(true, std::memory_order_release);
       throw;
     }

@@ -35,7 +35,8 @@ constexpr WaveFormat k16BitStereo{1, 2, 11025, 44100, 4, 16, 0, 0};
 // while the rest of a sound is still being converted.
 class SteppedConverter final : public SampleConverter {
  public:
-  explicit SteppedConverter(bool gated) : gated_(gated) {}
+  // failingStep: the step (0 being Play's first) that throws DeviceError.
+  explicit SteppedConverter(bool gated, int failingStep = -1) : gated_(gated), failingStep_(failingStep) {}
 
   std::size_t MaxOutputFrames(const WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
 
@@ -72,6 +73,7 @@ class SteppedConverter final : public SampleConverter {
 
     bool Step(std::size_t frames, const Sink& deliver) override {
       if (std::this_thread::get_id() != began_) converter_.WaitForTurn();
+      if (steps_++ == converter_.failingStep_) throw DeviceError("fake: conversion failed");
       std::vector<float> piece;
       for (std::size_t delivered = 0; delivered < frames && next_ < frames_.size(); next_ += format_.blockAlign) {
         for (std::size_t c = 0; c < format_.channels; ++c) {
@@ -94,6 +96,7 @@ class SteppedConverter final : public SampleConverter {
     std::span<const std::uint8_t> frames_;
     std::size_t next_ = 0;  // byte offset of the next frame
     std::thread::id began_;
+    int steps_ = 0;
   };
 
   void WaitForTurn() const {
@@ -117,6 +120,7 @@ class SteppedConverter final : public SampleConverter {
   }
 
   const bool gated_;
+  const int failingStep_;
   mutable std::mutex mutex_;
   mutable std::condition_variable changed_;
   mutable int allowed_ = 0;
@@ -491,6 +495,53 @@ TEST_F(MixerConversionTest, RewritingAPlayingBufferLeavesItsSoundAsStarted) {
   ASSERT_TRUE(converter->WaitForSteps(3));
   EXPECT_THAT(Pull(40), ::testing::Each(0.5f));
 }
+
+struct FailureCase {
+  const char* name;
+  int failingStep;     // 1: Play's lead, after the start; 2: the conversion thread's first
+  bool playThrows;     // only Play's own steps can tell the caller
+  std::size_t frames;  // what sounds before the end
+  friend void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class MixerConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// A conversion that fails once the voice has started ends it where the
+// failure came, and the voice is freed like any other.
+TEST_P(MixerConversionFailureTest, SoundEndsWhereItsConversionFailed) {
+  const FailureCase& row = GetParam();
+  Mixer mixer(11025, std::make_shared<SteppedConverter>(false, row.failingStep), 2);  // 2, then 32 by Play
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 100}, k8BitMono);
+  buffer->WriteBuffer(0, std::vector<std::uint8_t>(100, 192));
+  if (row.playThrows) {
+    EXPECT_THROW(buffer->Play(), DeviceError);
+  } else {
+    EXPECT_NO_THROW(buffer->Play());
+  }
+
+  std::vector<float> heard;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (mixer.VoicesInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::vector<float> out(2);
+    mixer.Mix(out);
+    if (out[0] != 0.0f) heard.push_back(out[0]);
+    mixer.DispatchNotifications();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_EQ(mixer.VoicesInFlight(), 0u) << "the voice was never freed";
+  EXPECT_LE(heard.size(), row.frames);
+  if (!row.playThrows) {
+    EXPECT_EQ(heard.size(), row.frames);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MixerConversionFailureTest,
+    // A failure on Play's thread stops the voice at once, so it may sound
+    // its first two frames or nothing.
+    ::testing::Values(FailureCase{"InPlaysLeadAfterTheStart", 1, true, 2},
+                      FailureCase{"OnTheConversionThread", 2, false, 34}),
+    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 struct RefusalCase {
   const char* name;
