@@ -1,5 +1,8 @@
 #include "audio/mixer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -127,6 +130,13 @@ struct Mixer::State {
 
    private:
     void Run() {
+#ifdef SCHED_BATCH
+      // Woken by Play, the thread would otherwise often take the CPU of
+      // the user-interface thread there and then, holding it back for the
+      // whole rest of the sound; the lead covers the wait instead.
+      const sched_param batch{};
+      pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
       for (;;) {
         std::unique_ptr<Job> job;
         {
