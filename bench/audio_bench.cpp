@@ -1,7 +1,10 @@
 // The play road through the real SDL device (SDL's dummy driver unless
 // SDL_AUDIODRIVER says otherwise):
-// - PlayToFirstSample: from the play request to the mixer's output of the
-//   new sound's first frame, against the render time plus one device period;
+// - PlayToFirstSample: from the play request to the Mix that outputs the new
+//   sound's first frame (timed on the audio thread), against that play's own
+//   render time plus one device period (goal_ms shows the median goal); noticed_p99_ms is the same road until this
+//   thread sees the sound's first notification, which adds this thread's own
+//   scheduling delays on a busy machine;
 // - RingMemory: resident size after 2000 accepted plays, with the ring full.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -11,6 +14,7 @@
 #include <array>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -38,10 +42,15 @@ class BenchClock final : public Clock {
   std::chrono::steady_clock::time_point now{};
 };
 
+// MakeSound takes the snapshot just before the render.
 class BenchControls final : public ParameterSource, public PlayButton {
  public:
-  kivora::render::SoundParameters ReadSoundParameters() override { return {}; }
+  kivora::render::SoundParameters ReadSoundParameters() override {
+    snapshot = std::chrono::steady_clock::now();
+    return {};
+  }
   void SetPlayEnabled(bool) override {}
+  std::chrono::steady_clock::time_point snapshot{};
 };
 
 // A wav.wav of the given format in a folder of its own.
@@ -68,7 +77,7 @@ class BenchTemplate {
 };
 
 // Forwards to the real device; every buffer also signals `probe` when its
-// first frame leaves the mixer.
+// first frame leaves the mixer, and notes when MakeSound writes the render.
 class ProbeDevice final : public SoundDevice {
  public:
   explicit ProbeDevice(SoundDevice& inner) : inner_(inner) {
@@ -77,7 +86,8 @@ class ProbeDevice final : public SoundDevice {
 
   class Buffer final : public SoundBuffer {
    public:
-    Buffer(std::unique_ptr<SoundBuffer> inner, EventHandle probe) : inner_(std::move(inner)), probe_(probe) {}
+    Buffer(std::unique_ptr<SoundBuffer> inner, EventHandle probe, std::chrono::steady_clock::time_point& written)
+        : inner_(std::move(inner)), probe_(probe), written_(written) {}
     const WaveFormat& Format() const noexcept override { return inner_->Format(); }
     std::int32_t Length() const noexcept override { return inner_->Length(); }
     void SetNotificationPositions(std::span<const NotificationPosition> positions) override {
@@ -85,6 +95,7 @@ class ProbeDevice final : public SoundDevice {
       std::copy_n(positions.begin(), count_, positions_.begin());
     }
     void WriteBuffer(std::int32_t start, std::span<const std::uint8_t> bytes) override {
+      written_ = std::chrono::steady_clock::now();
       inner_->WriteBuffer(start, bytes);
     }
     void Play() override {
@@ -97,13 +108,14 @@ class ProbeDevice final : public SoundDevice {
    private:
     std::unique_ptr<SoundBuffer> inner_;
     EventHandle probe_;
+    std::chrono::steady_clock::time_point& written_;
     std::array<NotificationPosition, kMaxNotificationPositions> positions_{};
     std::size_t count_ = 0;
   };
 
   std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
                                                  const WaveFormat& format) override {
-    return std::make_unique<Buffer>(inner_.CreateSoundBuffer(description, format), probe_);
+    return std::make_unique<Buffer>(inner_.CreateSoundBuffer(description, format), probe_, written);
   }
   EventHandle CreateEvent(std::function<void(EventHandle)> receiver) override {
     return inner_.CreateEvent(std::move(receiver));
@@ -112,6 +124,7 @@ class ProbeDevice final : public SoundDevice {
   void DispatchNotifications() override { inner_.DispatchNotifications(); }
 
   bool heard = false;
+  std::chrono::steady_clock::time_point written{};
 
  private:
   SoundDevice& inner_;
@@ -130,6 +143,14 @@ double ProcStatusMegabytes(const char* field) {
     if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size())) / 1024.0;
   }
   return -1;
+}
+
+// The value that `fraction` of the samples do not exceed (nearest rank).
+double Percentile(std::vector<double> samples, double fraction) {
+  if (samples.empty()) return 0;
+  std::sort(samples.begin(), samples.end());
+  const auto rank = static_cast<std::size_t>(std::ceil(fraction * static_cast<double>(samples.size())));
+  return samples[std::clamp<std::size_t>(rank, 1, samples.size()) - 1];
 }
 
 void WaitUntilSilent(SdlSoundDevice& device) {
@@ -156,26 +177,36 @@ void PlayToFirstSample(benchmark::State& state) {
   SoundController controller(probe, wav.path(), controls, controls, clock);
   controller.CreateEvents([](EventHandle) {});
 
-  // The render alone, the goal's first term, and the conversion that the
-  // start adds to it.
+  // The conversion of one render: the whole of it, and the part that Play
+  // does before the start.
   constexpr int kRepeats = 20;
-  kivora::render::SampleBuffer samples;
-  auto mark = std::chrono::steady_clock::now();
-  for (int i = 0; i < kRepeats; ++i) samples = kivora::render::RenderSamples({}, static_cast<std::int32_t>(rate) - 1);
-  const double renderSeconds = Seconds(std::chrono::steady_clock::now() - mark).count() / kRepeats;
+  const kivora::render::SampleBuffer samples = kivora::render::RenderSamples({}, static_cast<std::int32_t>(rate) - 1);
   const std::size_t wholeFrames = samples.size() / align * align;
-  mark = std::chrono::steady_clock::now();
+  auto mark = std::chrono::steady_clock::now();
   for (int i = 0; i < kRepeats; ++i) {
     benchmark::DoNotOptimize(SdlStreamConverter().ConvertAll(
         format, std::span<const std::uint8_t>(samples.data(), wholeFrames), device->DeviceRate()));
   }
   const double convertSeconds = Seconds(std::chrono::steady_clock::now() - mark).count() / kRepeats;
+  // What Play converts of it before the start: the first period.
+  mark = std::chrono::steady_clock::now();
+  for (int i = 0; i < kRepeats; ++i) {
+    const auto conversion = SdlStreamConverter().Begin(
+        format, std::span<const std::uint8_t>(samples.data(), wholeFrames), device->DeviceRate());
+    conversion->Step(static_cast<std::size_t>(device->PeriodFrames()),
+                     [](std::span<const float> piece) { benchmark::DoNotOptimize(piece.data()); });
+  }
+  const double startSeconds = Seconds(std::chrono::steady_clock::now() - mark).count() / kRepeats;
   const double periodSeconds = static_cast<double>(device->PeriodFrames()) / device->DeviceRate();
 
   // Requests at a random point of the device period, as a click would come.
   std::minstd_rand random(1);
   std::uniform_int_distribution<int> phase(0, static_cast<int>(periodSeconds * 1e6));
-  double worst = 0;
+  std::vector<double> latencies;  // to the Mix that sounds the first frame, on the audio thread
+  std::vector<double> noticed;    // to the probe's notification, on this thread
+  std::vector<double> renders;    // each play's own render, the goal's first term
+  std::vector<double> playCalls;
+  std::vector<double> beyondRender;  // latency less the play's render: within one period is the goal
   std::size_t overGoal = 0;
   for (auto _ : state) {
     std::this_thread::sleep_for(std::chrono::microseconds(phase(random)));
@@ -183,18 +214,31 @@ void PlayToFirstSample(benchmark::State& state) {
     probe.heard = false;
     const auto start = std::chrono::steady_clock::now();
     controller.Play();
+    playCalls.push_back(Seconds(std::chrono::steady_clock::now() - start).count());
     while (!probe.heard) device->DispatchNotifications();
-    const double latency = Seconds(std::chrono::steady_clock::now() - start).count();
+    noticed.push_back(Seconds(std::chrono::steady_clock::now() - start).count());
+    const double latency = Seconds(device->GetMixer().LastVoiceFirstMixed() - start).count();
+    const double render = Seconds(probe.written - controls.snapshot).count();
     state.SetIterationTime(latency);
-    worst = std::max(worst, latency);
-    overGoal += latency > renderSeconds + periodSeconds;
+    latencies.push_back(latency);
+    renders.push_back(render);
+    beyondRender.push_back(latency - render);
+    overGoal += latency > render + periodSeconds;
   }
+  const double renderSeconds = Percentile(renders, 0.5);
   state.counters["render_ms"] = renderSeconds * 1e3;
   state.counters["convert_ms"] = convertSeconds * 1e3;
+  state.counters["convert_first_ms"] = startSeconds * 1e3;
+  state.counters["play_call_ms"] = Percentile(playCalls, 0.5) * 1e3;
   state.counters["period_ms"] = periodSeconds * 1e3;
   state.counters["goal_ms"] = (renderSeconds + periodSeconds) * 1e3;
-  state.counters["worst_ms"] = worst * 1e3;
+  state.counters["p50_ms"] = Percentile(latencies, 0.5) * 1e3;
+  state.counters["p99_ms"] = Percentile(latencies, 0.99) * 1e3;
+  state.counters["worst_ms"] = Percentile(latencies, 1.0) * 1e3;
+  state.counters["beyond_render_p99_ms"] = Percentile(beyondRender, 0.99) * 1e3;
+  state.counters["noticed_p99_ms"] = Percentile(noticed, 0.99) * 1e3;
   state.counters["over_goal"] = static_cast<double>(overGoal);
+  state.counters["underruns"] = static_cast<double>(device->GetMixer().ConversionUnderruns());
   state.counters["device_hz"] = device->DeviceRate();
   state.SetLabel(device->DriverName());
   WaitUntilSilent(*device);
@@ -240,6 +284,7 @@ void RingMemory(benchmark::State& state) {
     state.counters["rss_peak_MB"] = ProcStatusMegabytes("VmHWM:");
     state.counters["ring_buffers"] = held;
     state.counters["most_voices"] = static_cast<double>(mostVoices);
+    state.counters["underruns"] = static_cast<double>(device->GetMixer().ConversionUnderruns());
   }
 }
 BENCHMARK(RingMemory)->Arg(10)->Iterations(1)->Unit(benchmark::kSecond);

@@ -1,12 +1,21 @@
 #include "audio/mixer.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <map>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -19,6 +28,16 @@ namespace {
 
 constexpr std::size_t kSignalQueueSize = 1024;
 
+// Periods that Play converts after the start, before it leaves the rest to
+// the conversion thread: 85 ms at 48 kHz and a 256-frame period, some
+// 50-100 microseconds of work. With two periods of lead, a busy machine
+// kept the thread waiting long enough for the audio thread to catch up.
+constexpr std::size_t kLeadPeriods = 16;
+
+// Device frames the conversion thread converts before it turns to the next
+// voice: a few tens of microseconds of work, some 85 ms of sound at 48 kHz.
+constexpr std::size_t kFramesPerStep = 4096;
+
 struct ScheduledNotification {
   std::size_t frame = 0;  // device frame whose output signals the event
   EventHandle event = 0;
@@ -29,8 +48,8 @@ struct ScheduledNotification {
 struct Mixer::State {
   class Buffer;
 
-  // One playback of one buffer, in device-rate samples. The user-interface
-  // thread may still be appending converted frames after the handover.
+  // One playback of one buffer, in device-rate samples. After the handover
+  // the conversion thread may still be appending converted frames.
   struct Voice {
     std::unique_ptr<float[]> samples;  // `capacity` frames of `channels` interleaved
     std::size_t capacity = 0;
@@ -40,17 +59,125 @@ struct Mixer::State {
     std::array<ScheduledNotification, kMaxNotificationPositions> notifications{};
     std::size_t notificationCount = 0;  // sorted by frame
     std::atomic<bool> stopped{false};   // set by the user-interface thread
+    // Set while the conversion thread holds the voice; cleared with release
+    // after its last touch.
+    std::atomic<bool> converting{false};
 
     // Audio thread only, from the handover on.
     std::size_t position = 0;
     std::size_t nextNotification = 0;
 
-    // User-interface thread only: the buffer that plays it, until released.
+    // User-interface thread only: the buffer that plays it, until released,
+    // and whether the audio thread has given it back.
     Buffer* owner = nullptr;
+    bool returned = false;
+
+    // One thread at a time: Play's, then the conversion thread's.
+    void Append(std::span<const float> piece) noexcept {
+      const std::size_t ready = readyFrames.load(std::memory_order_relaxed);
+      const std::size_t count = std::min(piece.size() / channels, capacity - ready);
+      std::copy_n(piece.begin(), count * channels, samples.get() + ready * channels);
+      readyFrames.store(ready + count, std::memory_order_release);
+    }
   };
 
-  State(int rate, std::shared_ptr<const SampleConverter> sampleConverter)
-      : deviceRate(rate), converter(std::move(sampleConverter)) {
+  // The rest of a started voice's conversion, with its own copy of the
+  // bytes: the buffer may be rewritten or released while the voice plays.
+  struct Job {
+    Voice* voice = nullptr;
+    std::vector<std::uint8_t> bytes;
+    std::unique_ptr<SampleConversion> conversion;
+
+    // Last touch of the voice.
+    void Finish() noexcept {
+      voice->complete.store(true, std::memory_order_release);
+      voice->converting.store(false, std::memory_order_release);
+    }
+  };
+
+  // Converts the rest of every started voice a step at a time, taking turns,
+  // so that a new sound never waits for the whole rest of an older one.
+  class ConversionThread {
+   public:
+    ConversionThread() = default;
+    ConversionThread(const ConversionThread&) = delete;
+    ConversionThread& operator=(const ConversionThread&) = delete;
+    ~ConversionThread() { Stop(); }
+
+    // Takes the job, starting the thread at its first use. Throws
+    // std::system_error, and then leaves the job with the caller.
+    void Submit(std::unique_ptr<Job>& job) {
+      {
+        const std::lock_guard lock(mutex_);
+        if (!thread_.joinable()) thread_ = std::thread(&ConversionThread::Run, this);
+        jobs_.push_back(std::move(job));
+      }
+      wake_.notify_one();
+    }
+
+    // Joins the thread; voices whose conversion was not done end where it
+    // stopped.
+    void Stop() noexcept {
+      {
+        const std::lock_guard lock(mutex_);
+        quit_ = true;
+      }
+      wake_.notify_one();
+      if (thread_.joinable()) thread_.join();
+      for (const std::unique_ptr<Job>& job : jobs_) job->Finish();
+      jobs_.clear();
+    }
+
+   private:
+    void Run() {
+#ifdef SCHED_BATCH
+      // Woken by Play, the thread would otherwise often take the CPU of
+      // the user-interface thread there and then, holding it back for the
+      // whole rest of the sound; the lead covers the wait instead.
+      const sched_param batch{};
+      pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
+#endif
+      for (;;) {
+        std::unique_ptr<Job> job;
+        {
+          std::unique_lock lock(mutex_);
+          wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
+          if (quit_) return;
+          job = std::move(jobs_.front());
+          jobs_.pop_front();
+        }
+        Voice* voice = job->voice;
+        bool more = false;
+        if (!voice->stopped.load(std::memory_order_acquire)) {
+          try {
+            more = job->conversion->Step(kFramesPerStep, [voice](std::span<const float> piece) { voice->Append(piece); });
+          } catch (...) {
+            // Nobody is left to tell: the sound ends where its conversion failed.
+          }
+        }
+        if (more) {
+          const std::lock_guard lock(mutex_);
+          if (!quit_) {
+            jobs_.push_back(std::move(job));
+            continue;
+          }
+        }
+        job->Finish();
+      }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::unique_ptr<Job>> jobs_;
+    bool quit_ = false;
+    std::thread thread_;
+  };
+
+  State(int rate, std::shared_ptr<const SampleConverter> sampleConverter, std::size_t periodFrames)
+      : deviceRate(rate),
+        converter(std::move(sampleConverter)),
+        startFrames(periodFrames == 0 ? SampleConversion::kWholeSound : periodFrames),
+        leadFrames(periodFrames == 0 ? 0 : kLeadPeriods * periodFrames) {
     inFlight.reserve(kMaxVoices);
   }
 
@@ -61,9 +188,14 @@ struct Mixer::State {
 
   const int deviceRate;
   const std::shared_ptr<const SampleConverter> converter;
+  const std::size_t startFrames;  // converted before a voice starts
+  const std::size_t leadFrames;   // then by Play, before the conversion thread
 
-  // User-interface thread. Owns every voice until it comes back finished.
+  // User-interface thread. Owns every voice until it has come back finished
+  // and its conversion has let go of it.
   std::vector<std::unique_ptr<Voice>> inFlight;
+  std::size_t returnedNotFreed = 0;
+  ConversionThread conversions;
   std::map<EventHandle, std::function<void(EventHandle)>> receivers;
   EventHandle nextEvent = 1;
   bool mixerAlive = true;
@@ -73,6 +205,8 @@ struct Mixer::State {
   SpscQueue<Voice*, kMaxVoices> finished;  // audio -> ui
   SpscQueue<EventHandle, kSignalQueueSize> signalled;
   std::atomic<std::size_t> droppedSignals{0};
+  std::atomic<std::size_t> underruns{0};
+  std::atomic<std::chrono::steady_clock::rep> firstMixed{0};
 
   // Audio thread only.
   std::array<Voice*, kMaxVoices> playing{};
@@ -127,7 +261,6 @@ class Mixer::State::Buffer final : public SoundBuffer {
 
     const std::size_t blockAlign = format_.blockAlign;
     const std::size_t wholeFrames = bytes_.size() / blockAlign;
-    const std::span<const std::uint8_t> frames(bytes_.data(), wholeFrames * blockAlign);
     const SampleConverter& converter = *state_->converter;
     auto voice = std::make_unique<Voice>();
     voice->channels = format_.channels;
@@ -144,27 +277,54 @@ class Mixer::State::Buffer final : public SoundBuffer {
     std::stable_sort(voice->notifications.begin(), voice->notifications.begin() + positionCount_,
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
 
-    // Handed over with its first converted piece; the rest follows while the
-    // audio thread waits for its next period.
     Voice* playing = voice.get();
-    const auto deliver = [&](std::span<const float> piece) {
-      const std::size_t ready = playing->readyFrames.load(std::memory_order_relaxed);
-      const std::size_t count = std::min(piece.size() / playing->channels, playing->capacity - ready);
-      std::copy_n(piece.begin(), count * playing->channels, playing->samples.get() + ready * playing->channels);
-      playing->readyFrames.store(ready + count, std::memory_order_release);
-      if (voice && ready + count > 0) {
-        playing->owner = this;
-        voice_ = playing;
-        state_->Start(std::move(voice));
-      }
-    };
+    const auto append = [playing](std::span<const float> piece) { playing->Append(piece); };
+    auto job = std::make_unique<Job>();
+    job->voice = playing;
+    job->bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(wholeFrames * blockAlign));
+    job->conversion = converter.Begin(format_, job->bytes, state_->deviceRate);
+    // Before the start, only enough for the first period it plays.
+    bool more = job->conversion->Step(state_->startFrames, append);
+    if (!more && playing->readyFrames.load(std::memory_order_relaxed) == 0) return;  // not one whole frame
+    if (more) {
+      playing->converting.store(true, std::memory_order_relaxed);
+    } else {
+      playing->complete.store(true, std::memory_order_relaxed);
+    }
+    playing->owner = this;
+    voice_ = playing;
+    state_->Start(std::move(voice));  // publishes the flags and the first frames
+    if (!more) return;
+
+    // A lead before the conversion thread takes over, so that the thread
+    // may wait its turn on a busy machine before the audio thread catches up.
     try {
-      converter.ToDeviceRate(format_, frames, state_->deviceRate, deliver);
+      more = job->conversion->Step(state_->leadFrames, append);
     } catch (...) {
-      if (!voice) playing->stopped.store(true, std::memory_order_release);
+      playing->converting.store(false, std::memory_order_relaxed);
+      playing->stopped.store(true, std::memory_order_release);
       throw;
     }
-    if (!voice) playing->complete.store(true, std::memory_order_release);
+    if (!more) {
+      playing->converting.store(false, std::memory_order_relaxed);
+      playing->complete.store(true, std::memory_order_release);
+      return;
+    }
+    try {
+      state_->conversions.Submit(job);
+    } catch (const std::system_error&) {
+      // No thread to leave it to: the rest here, as when the sound had to be
+      // converted whole before Play returned.
+      playing->converting.store(false, std::memory_order_relaxed);
+      try {
+        while (job->conversion->Step(SampleConversion::kWholeSound, append)) {
+        }
+      } catch (...) {
+        playing->stopped.store(true, std::memory_order_release);
+        throw;
+      }
+      playing->complete.store(true, std::memory_order_release);
+    }
   }
 
   void SaveToFile(const std::filesystem::path& path) const override { WriteWaveFile(path, format_, bytes_); }
@@ -184,12 +344,14 @@ void Mixer::State::CollectFinished() noexcept {
   Voice* voice = nullptr;
   while (finished.TryPop(voice)) {
     if (voice->owner != nullptr) voice->owner->VoiceFinished();
-    const auto it = std::find_if(inFlight.begin(), inFlight.end(),
-                                 [voice](const std::unique_ptr<Voice>& held) { return held.get() == voice; });
-    assert(it != inFlight.end());
-    std::swap(*it, inFlight.back());
-    inFlight.pop_back();
+    voice->owner = nullptr;
+    voice->returned = true;
+    ++returnedNotFreed;
   }
+  if (returnedNotFreed == 0) return;
+  returnedNotFreed -= std::erase_if(inFlight, [](const std::unique_ptr<Voice>& held) {
+    return held->returned && !held->converting.load(std::memory_order_acquire);
+  });
 }
 
 void Mixer::State::CheckRoomForVoice() const {
@@ -211,7 +373,15 @@ void Mixer::State::Mix(std::span<float> out) noexcept {
   assert(out.size() % 2 == 0);
   std::fill(out.begin(), out.end(), 0.0f);
   Voice* incoming = nullptr;
-  while (playingCount < playing.size() && started.TryPop(incoming)) playing[playingCount++] = incoming;
+  bool anyStarted = false;
+  while (playingCount < playing.size() && started.TryPop(incoming)) {
+    playing[playingCount++] = incoming;
+    anyStarted = true;
+  }
+  // Reading the steady clock neither allocates nor blocks.
+  if (anyStarted) {
+    firstMixed.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
+  }
 
   const std::size_t outFrames = out.size() / 2;
   for (std::size_t v = 0; v < playingCount;) {
@@ -233,6 +403,7 @@ void Mixer::State::Mix(std::span<float> out) noexcept {
       }
       voice.position += count;
       done = complete && voice.position == ready;
+      if (!complete && count < outFrames) underruns.fetch_add(1, std::memory_order_relaxed);
       // Positions past the last frame (a trailing partial frame, a resampler
       // that gives a few frames less) are passed when the sound ends.
       while (voice.nextNotification < voice.notificationCount &&
@@ -254,12 +425,15 @@ void Mixer::State::Mix(std::span<float> out) noexcept {
   for (float& sample : out) sample = std::clamp(sample, -1.0f, 1.0f);
 }
 
-Mixer::Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter)
-    : state_(std::make_shared<State>(deviceRate, std::move(converter))) {
+Mixer::Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter, std::size_t periodFrames)
+    : state_(std::make_shared<State>(deviceRate, std::move(converter), periodFrames)) {
   assert(deviceRate > 0 && state_->converter != nullptr);
 }
 
-Mixer::~Mixer() { state_->mixerAlive = false; }
+Mixer::~Mixer() {
+  state_->mixerAlive = false;
+  state_->conversions.Stop();
+}
 
 int Mixer::DeviceRate() const noexcept { return state_->deviceRate; }
 
@@ -300,6 +474,15 @@ std::size_t Mixer::VoicesInFlight() const noexcept { return state_->inFlight.siz
 
 std::size_t Mixer::DroppedNotifications() const noexcept {
   return state_->droppedSignals.load(std::memory_order_relaxed);
+}
+
+std::size_t Mixer::ConversionUnderruns() const noexcept {
+  return state_->underruns.load(std::memory_order_relaxed);
+}
+
+std::chrono::steady_clock::time_point Mixer::LastVoiceFirstMixed() const noexcept {
+  return std::chrono::steady_clock::time_point(
+      std::chrono::steady_clock::duration(state_->firstMixed.load(std::memory_order_relaxed)));
 }
 
 }  // namespace kivora::audio

@@ -1,19 +1,23 @@
 // The mixer: the sound device's logic without any audio driver. It creates
 // sound buffers, and when one starts it converts the buffer's bytes to float
-// samples at the device rate (a voice), handing the voice to the audio
-// thread with its first converted piece; the audio thread pulls the sum of
-// all playing voices with Mix.
+// samples at the device rate (a voice): only what the first device period
+// needs before the voice goes to the audio thread, then a lead of some
+// periods, and the rest on a conversion thread of the mixer's own, which
+// keeps ahead of the audio thread. The audio thread pulls the sum of all
+// playing voices with Mix.
 //
 // Threads: everything but Mix runs on the user-interface thread. Mix runs on
 // the audio thread and only touches voices it was handed through a lock-free
-// queue; it allocates nothing and never blocks. A voice whose buffer is
-// released is flagged stopped and dropped by the next Mix; finished and
-// stopped voices go back through a second queue and are freed on the
-// user-interface thread (DispatchNotifications, or the next CreateSoundBuffer
-// or Play), so converted samples exist only while a buffer plays. Position
-// notifications travel back through a third queue.
+// queue; it allocates nothing and never blocks. The conversion thread only
+// appends to the voices it was given. A voice whose buffer is released is
+// flagged stopped and dropped by the next Mix; finished and stopped voices
+// go back through a second queue and are freed on the user-interface thread
+// (DispatchNotifications, or the next CreateSoundBuffer or Play) once their
+// conversion has let go of them too, so converted samples exist only while a
+// buffer plays. Position notifications travel back through a third queue.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <span>
@@ -31,7 +35,11 @@ inline constexpr std::size_t kMaxVoices = 256;
 class Mixer final : public SoundDevice {
  public:
   // Output: 32-bit float, stereo interleaved, at deviceRate frames per second.
-  Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter);
+  // Play converts periodFrames frames of a voice (at least) before it
+  // starts, sixteen periods more after it, and leaves the rest to the
+  // conversion thread; 0 converts the whole sound before it starts, and no
+  // conversion thread is needed.
+  Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter, std::size_t periodFrames = 0);
   ~Mixer() override;
   Mixer(const Mixer&) = delete;
   Mixer& operator=(const Mixer&) = delete;
@@ -55,6 +63,12 @@ class Mixer final : public SoundDevice {
   // Notifications lost because the user-interface thread did not collect
   // them in time (the queue holds 1024).
   std::size_t DroppedNotifications() const noexcept;
+  // Periods in which a voice ran out of converted samples before its end:
+  // the conversion thread fell behind and the rest of the sound came late.
+  std::size_t ConversionUnderruns() const noexcept;
+  // When the audio thread began the Mix that sounded the latest started
+  // voice's first frames (a steady-clock time; the epoch before any).
+  std::chrono::steady_clock::time_point LastVoiceFirstMixed() const noexcept;
 
  private:
   struct State;

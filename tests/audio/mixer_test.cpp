@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -25,6 +28,120 @@ using testing::HoldConverter;
 
 constexpr WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
 constexpr WaveFormat k16BitStereo{1, 2, 11025, 44100, 4, 16, 0, 0};
+
+// Device rate = source rate, converted in steps of the frames the mixer asks
+// for, in pieces of at most three frames. Gated, every step on another
+// thread than Play's waits until the test lets it go, so the test can mix
+// while the rest of a sound is still being converted.
+class SteppedConverter final : public SampleConverter {
+ public:
+  // failingStep: the step (0 being Play's first) that throws DeviceError.
+  explicit SteppedConverter(bool gated, int failingStep = -1) : gated_(gated), failingStep_(failingStep) {}
+
+  std::size_t MaxOutputFrames(const WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
+
+  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
+                    const Sink& deliver) const override {
+    Begin(format, frames, deviceRate)->Step(SampleConversion::kWholeSound, deliver);
+  }
+
+  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+                                          int) const override {
+    return std::make_unique<Conversion>(*this, format, frames);
+  }
+
+  // Lets the next `count` waiting steps run.
+  void LetStepsGo(int count) {
+    {
+      const std::lock_guard lock(mutex_);
+      allowed_ += count;
+    }
+    changed_.notify_all();
+  }
+  // Until `count` steps have been held at the gate, or have delivered
+  // their pieces; false after a generous deadline.
+  bool WaitForHeldSteps(int count) const { return WaitFor([&] { return held_ >= count; }); }
+  bool WaitForSteps(int count) const { return WaitFor([&] { return stepsDone_ >= count; }); }
+  // No step waits any more (so that a failed test cannot hang the mixer's end).
+  void OpenGate() { LetStepsGo(1 << 20); }
+
+ private:
+  class Conversion final : public SampleConversion {
+   public:
+    Conversion(const SteppedConverter& converter, const WaveFormat& format, std::span<const std::uint8_t> frames)
+        : converter_(converter), format_(format), frames_(frames), began_(std::this_thread::get_id()) {}
+
+    bool Step(std::size_t frames, const Sink& deliver) override {
+      if (std::this_thread::get_id() != began_) converter_.WaitForTurn();
+      if (steps_++ == converter_.failingStep_) throw DeviceError("fake: conversion failed");
+      std::vector<float> piece;
+      for (std::size_t delivered = 0; delivered < frames && next_ < frames_.size(); next_ += format_.blockAlign) {
+        for (std::size_t c = 0; c < format_.channels; ++c) {
+          piece.push_back(testing::DecodeSample(format_, frames_.data() + next_ + c * format_.bitsPerSample / 8));
+        }
+        ++delivered;
+        if (piece.size() == 3 * format_.channels || delivered == frames) {
+          deliver(piece);
+          piece.clear();
+        }
+      }
+      if (!piece.empty()) deliver(piece);
+      converter_.StepDone();
+      return next_ < frames_.size();
+    }
+
+   private:
+    const SteppedConverter& converter_;
+    WaveFormat format_;
+    std::span<const std::uint8_t> frames_;
+    std::size_t next_ = 0;  // byte offset of the next frame
+    std::thread::id began_;
+    int steps_ = 0;
+  };
+
+  void WaitForTurn() const {
+    if (!gated_) return;
+    std::unique_lock lock(mutex_);
+    ++held_;
+    changed_.notify_all();
+    changed_.wait(lock, [&] { return allowed_ > 0; });
+    --allowed_;
+  }
+  bool WaitFor(const std::function<bool()>& done) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20), done);
+  }
+  void StepDone() const {
+    {
+      const std::lock_guard lock(mutex_);
+      ++stepsDone_;
+    }
+    changed_.notify_all();
+  }
+
+  const bool gated_;
+  const int failingStep_;
+  mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  mutable int allowed_ = 0;
+  mutable int held_ = 0;
+  mutable int stepsDone_ = 0;
+};
+
+// Exactly floor(frames x device rate / source rate) frames of silence, as a
+// resampler might give for a rate that is not a whole multiple.
+class RatioConverter final : public SampleConverter {
+ public:
+  std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
+    return static_cast<std::size_t>(static_cast<std::uint64_t>(frameCount) * static_cast<std::uint64_t>(deviceRate) /
+                                    format.samplesPerSec);
+  }
+  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
+                    const Sink& deliver) const override {
+    const std::size_t count = MaxOutputFrames(format, frames.size() / format.blockAlign, deviceRate);
+    deliver(std::vector<float>(count * format.channels, 0.0f));
+  }
+};
 
 class MixerTest : public ::testing::Test {
  protected:
@@ -140,6 +257,20 @@ TEST_F(MixerTest, PlayWhilePlayingHasNoEffect) {
   EXPECT_EQ(converter->calls, 1);
 }
 
+TEST_F(MixerTest, TimesTheMixThatFirstSoundsAStartedVoice) {
+  auto buffer = Buffer(k8BitMono, {192, 192, 192, 192});
+  buffer->Play();
+  EXPECT_EQ(mixer.LastVoiceFirstMixed(), std::chrono::steady_clock::time_point{}) << "not mixed yet";
+  const auto before = std::chrono::steady_clock::now();
+  Pull(1);
+  const auto after = std::chrono::steady_clock::now();
+  const auto first = mixer.LastVoiceFirstMixed();
+  EXPECT_GE(first, before);
+  EXPECT_LE(first, after);
+  Pull(1);
+  EXPECT_EQ(mixer.LastVoiceFirstMixed(), first) << "only a voice's first Mix counts";
+}
+
 TEST_F(MixerTest, TooManyVoicesRefusedUntilSomeFinish) {
   std::vector<std::unique_ptr<SoundBuffer>> buffers;
   for (std::size_t i = 0; i <= kMaxVoices; ++i) buffers.push_back(Buffer(k8BitMono, {192}));
@@ -226,6 +357,192 @@ TEST_F(MixerNotifyTest, DestroyedEventIsNotDelivered) {
   EXPECT_THAT(signalled, ElementsAre(event1));
 }
 
+struct RoundingCase {
+  const char* name;
+  WaveFormat format;
+  int deviceRate;
+  std::int32_t bufferBytes;
+  std::int32_t offset;
+  std::size_t frame;  // the device frame whose output signals the event
+  friend void PrintTo(const RoundingCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class MixerNotifyRoundingTest : public ::testing::TestWithParam<RoundingCase> {};
+
+// The offset's frame, then that frame times the device rate over the
+// sound's, each rounded down: never a frame later than the exact position.
+TEST_P(MixerNotifyRoundingTest, PositionIsTheDeviceFrameRoundedDown) {
+  const RoundingCase& row = GetParam();
+  Mixer mixer(row.deviceRate, std::make_shared<RatioConverter>());
+  int signals = 0;
+  const EventHandle event = mixer.CreateEvent([&](EventHandle) { ++signals; });
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, row.bufferBytes}, row.format);
+  const std::array<NotificationPosition, 1> positions{{{row.offset, event}}};
+  buffer->SetNotificationPositions(positions);
+  buffer->Play();
+
+  std::vector<float> out(2 * row.frame);
+  mixer.Mix(out);  // frames 0 .. frame - 1
+  mixer.DispatchNotifications();
+  EXPECT_EQ(signals, 0) << "signalled before device frame " << row.frame;
+  out.resize(2);
+  mixer.Mix(out);
+  mixer.DispatchNotifications();
+  EXPECT_EQ(signals, 1) << "not signalled with device frame " << row.frame;
+}
+
+constexpr WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
+constexpr WaveFormat k8BitMono48000{1, 1, 48000, 48000, 1, 8, 0, 0};
+constexpr WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MixerNotifyRoundingTest,
+    ::testing::Values(
+        // 5512 x 48000 / 11025 = 23997.8
+        RoundingCase{"HalfOfAnOddBAt11025To48000", k8BitMono, 48000, 11025, 5512, 23997},
+        // 11024 x 48000 / 11025 = 47995.6
+        RoundingCase{"LastByteAt11025To48000", k8BitMono, 48000, 11025, 11024, 47995},
+        // 11024 x 48000 / 22050 = 23997.8
+        RoundingCase{"HalfAt22050To48000", k8BitMono22050, 48000, 22050, 11024, 23997},
+        // byte 22050 is in frame 5512 (of four bytes); 5512 x 48000 / 44100 = 5999.5
+        RoundingCase{"HalfOfSixteenBitStereoAt44100To48000", k16BitStereo44100, 48000, 44100, 22050, 5999},
+        // byte 44099 is in frame 11024; 11024 x 48000 / 44100 = 11998.7
+        RoundingCase{"LastByteOfSixteenBitStereoAt44100To48000", k16BitStereo44100, 48000, 44100, 44099, 11998},
+        // 1001 x 44100 / 48000 = 919.7
+        RoundingCase{"DeviceSlowerThanTheSound48000To44100", k8BitMono48000, 44100, 48000, 1001, 919}),
+    [](const ::testing::TestParamInfo<RoundingCase>& row) { return std::string(row.param.name); });
+
+// A mixer that converts two frames before a voice starts and 32 after it (its
+// lead of sixteen periods), and leaves the rest to its conversion thread,
+// which the gated converter holds back.
+class MixerConversionTest : public ::testing::Test {
+ protected:
+  MixerConversionTest() : converter(std::make_shared<SteppedConverter>(true)), mixer(11025, converter, 2) {
+    event = mixer.CreateEvent([this](EventHandle e) { signalled.push_back(e); });
+  }
+  ~MixerConversionTest() override { converter->OpenGate(); }
+
+  std::vector<float> Pull(std::size_t frames) {
+    std::vector<float> out(2 * frames, 99.0f);
+    mixer.Mix(out);
+    return out;
+  }
+
+  // Mixes silence and collects until `done`, or false after a generous deadline.
+  bool MixUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      EXPECT_THAT(Pull(1), ElementsAre(0.0f, 0.0f));
+      mixer.DispatchNotifications();
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    return true;
+  }
+
+  std::shared_ptr<SteppedConverter> converter;
+  Mixer mixer;
+  EventHandle event = 0;
+  std::vector<EventHandle> signalled;
+};
+
+TEST_F(MixerConversionTest, VoiceCaughtUpWithItsConversionWaitsForTheRest) {
+  std::vector<std::uint8_t> bytes(34, 160);  // 0.25 for what Play converts,
+  bytes.resize(40, 224);                     // 0.75 for the conversion thread's part
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 40}, k8BitMono);
+  buffer->WriteBuffer(0, bytes);
+  const std::array<NotificationPosition, 1> end{{{39, event}}};
+  buffer->SetNotificationPositions(end);
+  buffer->Play();
+
+  EXPECT_THAT(Pull(34), ::testing::Each(0.25f)) << "converted by Play";
+  EXPECT_THAT(Pull(3), ::testing::Each(0.0f)) << "the rest is not converted yet";
+  mixer.DispatchNotifications();
+  EXPECT_EQ(mixer.VoicesInFlight(), 1u) << "the voice ended when the audio thread caught up with it";
+  EXPECT_TRUE(signalled.empty()) << "its end was signalled before it came";
+  EXPECT_EQ(mixer.ConversionUnderruns(), 1u);
+
+  converter->LetStepsGo(1);
+  ASSERT_TRUE(converter->WaitForSteps(3));
+  EXPECT_THAT(Pull(6), ::testing::Each(0.75f));
+
+  // The conversion thread marks the sound whole just after its last piece,
+  // and lets go of the voice just after that.
+  ASSERT_TRUE(MixUntil([&] { return !signalled.empty() && mixer.VoicesInFlight() == 0; }));
+  EXPECT_THAT(signalled, ElementsAre(event));
+}
+
+TEST_F(MixerConversionTest, ReleasedWhileConvertingIsFreedOnceTheConversionLetsGo) {
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 100}, k8BitMono);
+  buffer->Play();
+  ASSERT_TRUE(converter->WaitForHeldSteps(1));
+  Pull(34);
+  buffer.reset();
+  Pull(1);  // the audio thread gives the stopped voice back
+  mixer.DispatchNotifications();
+  EXPECT_EQ(mixer.VoicesInFlight(), 1u) << "freed while its conversion still holds it";
+
+  converter->LetStepsGo(1);
+  EXPECT_TRUE(MixUntil([&] { return mixer.VoicesInFlight() == 0; }));
+}
+
+TEST_F(MixerConversionTest, RewritingAPlayingBufferLeavesItsSoundAsStarted) {
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 40}, k8BitMono);
+  buffer->WriteBuffer(0, std::vector<std::uint8_t>(40, 192));
+  buffer->Play();
+  buffer->WriteBuffer(0, std::vector<std::uint8_t>(40, 64));
+  converter->LetStepsGo(1);
+  ASSERT_TRUE(converter->WaitForSteps(3));
+  EXPECT_THAT(Pull(40), ::testing::Each(0.5f));
+}
+
+struct FailureCase {
+  const char* name;
+  int failingStep;     // 1: Play's lead, after the start; 2: the conversion thread's first
+  bool playThrows;     // only Play's own steps can tell the caller
+  std::size_t frames;  // what sounds before the end
+  friend void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class MixerConversionFailureTest : public ::testing::TestWithParam<FailureCase> {};
+
+// A conversion that fails once the voice has started ends it where the
+// failure came, and the voice is freed like any other.
+TEST_P(MixerConversionFailureTest, SoundEndsWhereItsConversionFailed) {
+  const FailureCase& row = GetParam();
+  Mixer mixer(11025, std::make_shared<SteppedConverter>(false, row.failingStep), 2);  // 2, then 32 by Play
+  auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 100}, k8BitMono);
+  buffer->WriteBuffer(0, std::vector<std::uint8_t>(100, 192));
+  if (row.playThrows) {
+    EXPECT_THROW(buffer->Play(), DeviceError);
+  } else {
+    EXPECT_NO_THROW(buffer->Play());
+  }
+
+  std::vector<float> heard;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (mixer.VoicesInFlight() > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::vector<float> out(2);
+    mixer.Mix(out);
+    if (out[0] != 0.0f) heard.push_back(out[0]);
+    mixer.DispatchNotifications();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  EXPECT_EQ(mixer.VoicesInFlight(), 0u) << "the voice was never freed";
+  EXPECT_LE(heard.size(), row.frames);
+  if (!row.playThrows) {
+    EXPECT_EQ(heard.size(), row.frames);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Steps, MixerConversionFailureTest,
+    // A failure on Play's thread stops the voice at once, so it may sound
+    // its first two frames or nothing.
+    ::testing::Values(FailureCase{"InPlaysLeadAfterTheStart", 1, true, 2},
+                      FailureCase{"OnTheConversionThread", 2, false, 34}),
+    [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
+
 struct RefusalCase {
   const char* name;
   WaveFormat format;
@@ -272,11 +589,28 @@ TEST(MixerLifetimeTest, BufferMayOutliveItsMixer) {
   idle.reset();
 }
 
+struct ThreadCase {
+  const char* name;
+  bool stepped;              // a converter that converts in steps
+  std::size_t periodFrames;  // the mixer's; 0 converts whole before the start
+  friend void PrintTo(const ThreadCase& row, std::ostream* os) { *os << row.name; }
+};
+
+class MixerThreadTest : public ::testing::TestWithParam<ThreadCase> {};
+
 // The user-interface thread starts, releases and collects voices while a
-// second thread mixes: every voice comes back, every played-through buffer
-// signals both its positions (run under ThreadSanitizer in CI).
-TEST(MixerThreadTest, VoicesCrossThreadsSafely) {
-  Mixer mixer(11025, std::make_shared<HoldConverter>());
+// second thread mixes (and, converting in steps, the conversion thread
+// converts): every voice comes back, every played-through buffer signals
+// both its positions (run under ThreadSanitizer in CI).
+TEST_P(MixerThreadTest, VoicesCrossThreadsSafely) {
+  const ThreadCase& row = GetParam();
+  std::shared_ptr<const SampleConverter> converter;
+  if (row.stepped) {
+    converter = std::make_shared<SteppedConverter>(false);
+  } else {
+    converter = std::make_shared<HoldConverter>();
+  }
+  Mixer mixer(11025, converter, row.periodFrames);
   int signals = 0;
   const EventHandle event = mixer.CreateEvent([&](EventHandle) { ++signals; });
   std::atomic<bool> running{true};
@@ -317,6 +651,11 @@ TEST(MixerThreadTest, VoicesCrossThreadsSafely) {
   EXPECT_GE(signals, 2 * static_cast<int>(kept.size()));
   EXPECT_LE(signals, 2 * kBuffers);
 }
+
+INSTANTIATE_TEST_SUITE_P(Conversions, MixerThreadTest,
+                         ::testing::Values(ThreadCase{"WholeBeforeTheStart", false, 0},
+                                           ThreadCase{"RestOnTheConversionThread", true, 1}),
+                         [](const ::testing::TestParamInfo<ThreadCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kivora::audio

@@ -12,6 +12,8 @@ class SdlStreamConverter final : public SampleConverter {
   std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override;
   void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
                     const Sink& deliver) const override;
+  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+                                          int deviceRate) const override;
 };
 
 }  // namespace kivora::audio

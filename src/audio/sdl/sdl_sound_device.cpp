@@ -57,7 +57,8 @@ std::unique_ptr<SdlSoundDevice> SdlSoundDevice::Open() {
     throw DeviceError("no sound output: the default output device of the SDL driver '" + device->driverName_ +
                       "' could not be opened: " + SDL_GetError());
   }
-  device->mixer_ = std::make_unique<Mixer>(obtained.freq, std::make_shared<SdlStreamConverter>());
+  device->mixer_ = std::make_unique<Mixer>(obtained.freq, std::make_shared<SdlStreamConverter>(),
+                                           static_cast<std::size_t>(obtained.samples));
   device->deviceId_ = id;
   device->periodFrames_ = obtained.samples;
   SDL_PauseAudioDevice(id, 0);
@@ -65,7 +66,8 @@ std::unique_ptr<SdlSoundDevice> SdlSoundDevice::Open() {
 }
 
 SdlSoundDevice::~SdlSoundDevice() {
-  // Closing joins the audio thread; only then may the mixer go.
+  // Closing joins the audio thread; only then may the mixer go, and with it
+  // the conversion thread and its SDL streams, before SDL's audio quits.
   if (deviceId_ != 0) SDL_CloseAudioDevice(deviceId_);
   mixer_.reset();
   SDL_QuitSubSystem(SDL_INIT_AUDIO);

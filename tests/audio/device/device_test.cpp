@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include "audio/errors.h"
 #include "audio/sdl/sdl_converter.h"
 #include "audio/sound_controller.h"
+#include "audio/wav_writer.h"
 #include "render/render.h"
 #include "sound_fakes.h"
 
@@ -72,6 +74,41 @@ TEST(SdlDeviceTest, DummyDriverPullsPlayingSoundsThroughTheMixer) {
   ASSERT_TRUE(DispatchUntil(*device, [&] { return device->GetMixer().VoicesInFlight() == 0; }));
   EXPECT_THAT(signalled, ::testing::ElementsAre(controller.Event(0), controller.Event(1)));
   controller.DestroyEvents();
+}
+
+// Closing the device while sounds play, some of them still being converted:
+// the audio and conversion threads end first, and the buffers, which may
+// outlive the device, keep their bytes (the sanitizer jobs run this).
+TEST(SdlDeviceTest, ClosingWhileSoundsPlayKeepsTheirBuffers) {
+  UseDriver("dummy");
+  auto device = SdlSoundDevice::Open();
+  // 400000 bytes at 11025: 36 s of sound, some 20 ms of conversion each.
+  constexpr std::int32_t kLong = 400000;
+  const std::array<WaveFormat, 3> formats{
+      {k8BitMono11025, {1, 2, 44100, 176400, 4, 16, 0, 0}, {1, 1, 22050, 22050, 1, 8, 0, 0}}};
+  std::vector<std::unique_ptr<SoundBuffer>> buffers;
+  std::vector<std::vector<std::uint8_t>> written;
+  for (int i = 0; i < 6; ++i) {
+    const WaveFormat& format = formats[static_cast<std::size_t>(i) % formats.size()];
+    std::vector<std::uint8_t> bytes(kLong);
+    for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(b * 7 + i);
+    buffers.push_back(device->CreateSoundBuffer({kSoundBufferFlags, kLong}, format));
+    buffers.back()->WriteBuffer(0, bytes);
+    buffers.back()->Play();
+    written.push_back(std::move(bytes));
+  }
+  ASSERT_EQ(device->GetMixer().VoicesInFlight(), buffers.size());
+
+  device.reset();
+
+  TemplateDir dir;
+  for (std::size_t i = 0; i < buffers.size(); ++i) {
+    EXPECT_NO_THROW(buffers[i]->Play()) << "nothing is left to sound it, and nothing fails";
+    const std::filesystem::path saved = dir.path() / ("kept" + std::to_string(i) + ".wav");
+    buffers[i]->SaveToFile(saved);
+    EXPECT_EQ(testing::ReadFile(saved), EncodeWaveFile(buffers[i]->Format(), written[i])) << "buffer " << i;
+  }
+  buffers.clear();
 }
 
 // Two plays 0.2 s apart through the disk driver: its file holds silence, the

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kivora::audio {
@@ -93,6 +94,33 @@ TEST_P(SdlConverterTest, WholeSoundAtItsPitchAndLevel) {
     const Measure tail = Analyse(out, channels, c, frame(0.9), frame(0.99), row.deviceRate);
     EXPECT_GT(tail.rms, rms / 2) << "channel " << c;
   }
+}
+
+// What the mixer does: one period before the start, then steps on another
+// thread. The samples are those of the whole conversion, and the first step
+// converts no more than a few puts' worth.
+TEST_P(SdlConverterTest, SteppedConversionGivesTheSameSamples) {
+  const ConversionCase& row = GetParam();
+  const std::vector<std::uint8_t> bytes = Sine(row.format);
+  const SdlStreamConverter converter;
+  const std::vector<float> whole = converter.ConvertAll(row.format, bytes, row.deviceRate);
+
+  constexpr std::size_t kPeriod = 256;
+  std::vector<float> stepped;
+  const auto append = [&](std::span<const float> piece) { stepped.insert(stepped.end(), piece.begin(), piece.end()); };
+  const auto conversion = converter.Begin(row.format, bytes, row.deviceRate);
+  bool more = conversion->Step(kPeriod, append);
+  const std::size_t firstStep = stepped.size() / row.format.channels;
+  std::thread rest([&] {
+    while (more) more = conversion->Step(4096, append);
+  });
+  rest.join();
+
+  EXPECT_GE(firstStep, std::min(kPeriod, whole.size() / row.format.channels));
+  if (row.format.samplesPerSec >= 8 * 512) {  // a sound of at least eight puts
+    EXPECT_LT(firstStep, whole.size() / row.format.channels / 4) << "the first step converted most of the sound";
+  }
+  EXPECT_EQ(stepped, whole);
 }
 
 INSTANTIATE_TEST_SUITE_P(
