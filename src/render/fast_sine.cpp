@@ -7,14 +7,50 @@ namespace kivora::render::detail {
 
 namespace {
 
-void SineBaseline(const double* a, double* out, int count) noexcept { SineKernel(a, out, count); }
+// 1 unless d > 0; a 64-bit lane, so that the OR over a block vectorises.
+// d is never -0 here (a difference of unequal finite values is not).
+inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
+
+// The loops, inlined into each variant so that each is compiled for its
+// instruction set.
+[[gnu::always_inline]] inline void SineLoop(const double* __restrict a, double* __restrict out, int count) noexcept {
+  for (int j = 0; j < count; ++j) out[j] = FastSine(a[j]);
+}
+
+// Returns nonzero when some phase lies beyond kSineMaxArgument.
+template <double (*Kernel)(double) noexcept>
+[[gnu::always_inline]] inline std::uint64_t PhaseLoop(std::int32_t start, const double* __restrict f,
+                                                      double divisor, double slider, double* __restrict phase,
+                                                      double* __restrict out, int count) noexcept {
+  std::uint64_t beyond = 0;
+  for (int j = 0; j < count; ++j) {
+    const double x = (((start + j) * f[j]) / divisor) * slider;
+    phase[j] = x;
+    out[j] = Kernel(x);
+    beyond |= NotPositive(kSineMaxArgument - std::fabs(x));
+  }
+  return beyond;
+}
+
+void BaselineSine(const double* a, double* out, int count) noexcept { SineLoop(a, out, count); }
+std::uint64_t BaselinePhase(bool sign, std::int32_t start, const double* f, double divisor, double slider,
+                            double* phase, double* out, int count) noexcept {
+  if (sign) return PhaseLoop<FastSineSign>(start, f, divisor, slider, phase, out, count);
+  return PhaseLoop<FastSine>(start, f, divisor, slider, phase, out, count);
+}
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KIVORA_HAVE_AVX2_VARIANT 1
 // The same operations four lanes at a time. No "fma" in the target: the
 // products and sums stay separately rounded, so the bits equal the baseline's.
-__attribute__((target("avx2"))) void SineAvx2(const double* a, double* out, int count) noexcept {
-  SineKernel(a, out, count);
+__attribute__((target("avx2"))) void Avx2Sine(const double* a, double* out, int count) noexcept {
+  SineLoop(a, out, count);
+}
+__attribute__((target("avx2"))) std::uint64_t Avx2Phase(bool sign, std::int32_t start, const double* f,
+                                                        double divisor, double slider, double* phase, double* out,
+                                                        int count) noexcept {
+  if (sign) return PhaseLoop<FastSineSign>(start, f, divisor, slider, phase, out, count);
+  return PhaseLoop<FastSine>(start, f, divisor, slider, phase, out, count);
 }
 #endif
 
@@ -29,6 +65,33 @@ std::atomic<SineVariant>& Active() noexcept {
   static std::atomic<SineVariant> active{BestVariant()};
   return active;
 }
+
+bool UseAvx2() noexcept {
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+  return ActiveSineVariant() == SineVariant::Avx2;
+#else
+  return false;
+#endif
+}
+
+// Beyond the reduction's exact range the library's own value, or its sign.
+template <class Exact>
+void TakeLibraryBeyondRange(const double* a, double* out, int count, Exact exact) noexcept {
+  for (int j = 0; j < count; ++j) {
+    if (!(std::fabs(a[j]) < kSineMaxArgument)) out[j] = exact(a[j]);
+  }
+}
+
+std::uint64_t Phase(bool sign, std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept {
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+  if (UseAvx2()) return Avx2Phase(sign, start, f, divisor, slider, phase, out, count);
+#endif
+  return BaselinePhase(sign, start, f, divisor, slider, phase, out, count);
+}
+
+double LibrarySine(double x) noexcept { return std::sin(x); }
+double UnsureSign(double) noexcept { return 0; }
 
 }  // namespace
 
@@ -56,19 +119,25 @@ void ResetSineVariant() noexcept { Active().store(BestVariant(), std::memory_ord
 
 void SineBlock(const double* a, double* out, int count) noexcept {
 #ifdef KIVORA_HAVE_AVX2_VARIANT
-  if (ActiveSineVariant() == SineVariant::Avx2) {
-    SineAvx2(a, out, count);
+  if (UseAvx2()) {
+    Avx2Sine(a, out, count);
   } else {
-    SineBaseline(a, out, count);
+    BaselineSine(a, out, count);
   }
 #else
-  SineBaseline(a, out, count);
+  BaselineSine(a, out, count);
 #endif
-  // Beyond the reduction's exact range (and for anything not finite) the
-  // library's own value.
-  for (int j = 0; j < count; ++j) {
-    if (!(std::fabs(a[j]) <= kSineMaxArgument)) out[j] = std::sin(a[j]);
-  }
+  TakeLibraryBeyondRange(a, out, count, LibrarySine);
+}
+
+void PhaseSineBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept {
+  if (Phase(false, start, f, divisor, slider, phase, out, count)) TakeLibraryBeyondRange(phase, out, count, LibrarySine);
+}
+
+void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept {
+  if (Phase(true, start, f, divisor, slider, phase, out, count)) TakeLibraryBeyondRange(phase, out, count, UnsureSign);
 }
 
 }  // namespace kivora::render::detail

@@ -43,11 +43,26 @@ SineVariant ActiveSineVariant() noexcept;
 void ForceSineVariant(SineVariant variant) noexcept;
 void ResetSineVariant() noexcept;
 
-// out[j] = sin(a[j]) within kSineBound, for j < count.
+// out[j] = sin(a[j]) within kSineBound, for j < count and finite a[j].
 void SineBlock(const double* a, double* out, int count) noexcept;
 
-// The kernel itself, inlined into each variant.
-inline void SineKernel(const double* __restrict a, double* __restrict out, int count) noexcept {
+// The render's phases and their sines in one pass: for j < count,
+// phase[j] = (((start + j) * f[j]) / divisor) * slider, in that grouping, and
+// out[j] = sin(phase[j]) within kSineBound.
+void PhaseSineBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept;
+
+// The same phases, and out[j] = Sgn(std::sin(phase[j])) where the reduced
+// argument shows it beyond doubt, 0 where the caller must ask the library.
+// With k = nearest(x/pi) and r = x - k pi reduced as below (within 3.4e-16,
+// |r| < 1.58), sin x = (-1)^k sin r has the sign of (-1)^k r whenever
+// |r| > kSineBound; the library's value, within an ulp of a value that is
+// never 0 for x != 0, has that sign too.
+void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept;
+
+// The kernels, inlined into each variant's loops.
+inline double FastSine(double x) noexcept {
   constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
   constexpr double kShift = 0x1.8p52;
   constexpr double kC1 = 0x1.921fb54p+0;  // 27 bits
@@ -59,24 +74,34 @@ inline void SineKernel(const double* __restrict a, double* __restrict out, int c
   constexpr double kC4 = 0x1.5555555555555p-5, kC6 = -0x1.6c16c16c16c17p-10, kC8 = 0x1.a01a01a01a01ap-16,
                    kC10 = -0x1.27e4fb7789f5cp-22, kC12 = 0x1.1eed8eff8d898p-29, kC14 = -0x1.93974a8c07c9dp-37,
                    kC16 = 0x1.ae7f3e733b81fp-45;
-  for (int j = 0; j < count; ++j) {
-    const double x = a[j];
-    const double shifted = x * kTwoOverPi + kShift;
-    const double k = shifted - kShift;
-    // The low bits of the shifted value hold k mod 4: which of +-sin, +-cos.
-    const std::uint64_t quadrant = std::bit_cast<std::uint64_t>(shifted);
-    const double r = ((x - k * kC1) - k * kC2) - k * kC3;
-    const double z = r * r;
-    const double sinTail = z * (kS3 + z * (kS5 + z * (kS7 + z * (kS9 + z * (kS11 + z * (kS13 + z * kS15))))));
-    const double s = r + r * sinTail;
-    const double cosTail = z * z * (kC4 + z * (kC6 + z * (kC8 + z * (kC10 + z * (kC12 + z * (kC14 + z * kC16))))));
-    const double c = (1 - 0.5 * z) + cosTail;
-    const std::uint64_t useCos = 0 - (quadrant & 1);
-    const std::uint64_t negate = (quadrant & 2) << 62;
-    const std::uint64_t bits =
-        ((std::bit_cast<std::uint64_t>(c) & useCos) | (std::bit_cast<std::uint64_t>(s) & ~useCos)) ^ negate;
-    out[j] = std::bit_cast<double>(bits);
-  }
+  const double shifted = x * kTwoOverPi + kShift;
+  const double k = shifted - kShift;
+  // The low bits of the shifted value hold k mod 4: which of +-sin, +-cos.
+  const std::uint64_t quadrant = std::bit_cast<std::uint64_t>(shifted);
+  const double r = ((x - k * kC1) - k * kC2) - k * kC3;
+  const double z = r * r;
+  const double sinTail = z * (kS3 + z * (kS5 + z * (kS7 + z * (kS9 + z * (kS11 + z * (kS13 + z * kS15))))));
+  const double s = r + r * sinTail;
+  const double cosTail = z * z * (kC4 + z * (kC6 + z * (kC8 + z * (kC10 + z * (kC12 + z * (kC14 + z * kC16))))));
+  const double c = (1 - 0.5 * z) + cosTail;
+  const std::uint64_t useCos = 0 - (quadrant & 1);
+  const std::uint64_t negate = (quadrant & 2) << 62;
+  const std::uint64_t bits =
+      ((std::bit_cast<std::uint64_t>(c) & useCos) | (std::bit_cast<std::uint64_t>(s) & ~useCos)) ^ negate;
+  return std::bit_cast<double>(bits);
+}
+
+inline double FastSineSign(double x) noexcept {
+  constexpr double kOneOverPi = 0x1.45f306dc9c883p-2;
+  constexpr double kShift = 0x1.8p52;
+  // pi in three parts: twice those of pi/2 above, so as exact.
+  constexpr double kP1 = 0x1.921fb54p+1, kP2 = 0x1.10b461p-29, kP3 = 0x1.a62633145c06ep-57;
+  const double shifted = x * kOneOverPi + kShift;
+  const double k = shifted - kShift;
+  const std::uint64_t odd = (std::bit_cast<std::uint64_t>(shifted) & 1) << 63;
+  const double r = ((x - k * kP1) - k * kP2) - k * kP3;
+  const double sign = r > kSineBound ? 1.0 : (r < -kSineBound ? -1.0 : 0.0);
+  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(sign) ^ odd);
 }
 
 }  // namespace kivora::render::detail

@@ -7,11 +7,12 @@
 //    that difference could move a byte, the sample is recomputed by the
 //    stages themselves: see Certified below.
 //  - Mod by the constants 255 and 200 and the final rounding to a byte use
-//    integer and shift arithmetic with exactly the library's results.
+//    shift and double arithmetic with exactly the library's results.
 #include "render/render.h"
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -60,13 +61,31 @@ inline std::uint8_t ByteOf(double v) noexcept {
   return static_cast<std::uint8_t>(static_cast<int>((v + kShift52) - kShift52));
 }
 
-// Mod(x, divisor) for a constant divisor: the same half-to-even rounding of
-// x (by the signed shift, exact below 2^51) and the same truncating
-// remainder. Large operands take Mod itself, with its overflow error.
-template <int Divisor>
-inline std::int32_t ModBy(double x) {
-  if (!(std::fabs(x) < 0x1p30)) return Mod(x, Divisor);
-  return static_cast<std::int32_t>((x + kShift52Signed) - kShift52Signed) % Divisor;
+// Below this magnitude a Mod operand is rounded and reduced in doubles.
+constexpr double kModFastLimit = 0x1p30;
+
+// Mod(x, divisor) for |x| < kModFastLimit and a positive integer divisor, in
+// doubles so that a block's loop vectorises: the signed shift rounds x half
+// to even like Mod's conversion (exact below 2^51); the quotient of that
+// integer a by the divisor is never within 2^-29 of the next integer unless
+// it is one, so truncating it gives the truncating division's quotient,
+// and a - divisor * q is the remainder with the sign of a, exactly.
+inline double ModInDoubles(double x, double divisor) noexcept {
+  const double a = (x + kShift52Signed) - kShift52Signed;
+  const double q = static_cast<double>(static_cast<std::int32_t>(a / divisor));
+  return a - divisor * q;
+}
+
+// 1 unless d > 0, in a 64-bit lane so that OR-reductions over a block
+// vectorise. d must not be -0 or NaN; the differences below never are.
+inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
+
+// True when every |x[j]| is below kModFastLimit; the rare block that is not
+// takes Mod itself.
+inline bool AllModFast(const double* x, int count) noexcept {
+  std::uint64_t slow = 0;
+  for (int j = 0; j < count; ++j) slow |= NotPositive(kModFastLimit - std::fabs(x[j]));
+  return slow == 0;
 }
 
 std::uint32_t Bit(Term term) { return 1u << static_cast<int>(term); }
@@ -195,9 +214,10 @@ Kind KindOf(int waveform) {
 // So the two values are within 3.5e-11, and 2^-30 is 9.3e-10,
 // over twenty times that: kCertifyMargin (fast_render.h) is 2^-30.
 
-inline bool NearAHalf(double c, double margin) noexcept {
+// 1 when c lies within margin of k + 1/2 (0 <= c <= 255, c finite).
+inline std::uint64_t NearAHalf(double c, double margin) noexcept {
   const double fraction = c - static_cast<double>(static_cast<int>(c));
-  return std::fabs(fraction - 0.5) <= margin;
+  return NotPositive(std::fabs(fraction - 0.5) - margin);
 }
 
 }  // namespace
@@ -219,8 +239,13 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, const Fas
   if (waveform == 12) rest = Term::ChuinRest;
   if (waveform == 13) rest = Term::WaterRest;
 
+  // Pitch mode 0 without "大変化": one f for every sample.
+  const bool constantPitch = !params.bigChange && params.pitchMode == 0;
+  const double f0 = PitchFactorWith(t, 0, LibrarySines{t.cosStep});
+
   SampleBuffer samples(static_cast<std::size_t>(n) + 1);
-  std::array<double, kBlockSize> f{}, phase{}, sine{}, v{}, value{};
+  std::array<double, kBlockSize> f{}, phase{}, sine{}, remainder{}, v{}, value{};
+  if (constantPitch) f.fill(f0);
   std::int64_t fallbacks = 0;
   // Each stage is its own loop over the block with its switch outside, so
   // that the loops stay free of calls and of stores the compiler must
@@ -229,31 +254,39 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, const Fas
     const auto start = static_cast<std::int32_t>(start64);
     const int count = static_cast<int>(std::min<std::int64_t>(kBlockSize, n + 1 - start64));
     terms.Load(start, count);
-    for (int j = 0; j < count; ++j) f[j] = PitchFactorWith(t, start + j, sines);
+    if (!constantPitch) {
+      for (int j = 0; j < count; ++j) f[j] = PitchFactorWith(t, start + j, sines);
+    }
 
     switch (waveform) {
-      case 3:
-        for (int j = 0; j < count; ++j) phase[j] = (((start + j) * f[j]) / 20) * t.pitch10;
-        break;
-      case 5:
-        for (int j = 0; j < count; ++j) phase[j] = (((start + j) * f[j]) / 10) * t.pitch10;
-        break;
       case 0:
       case 1:
       case 2:
+        PhaseSineBlock(start, f.data(), 70, t.pitch10, phase.data(), sine.data(), count);  // x
+        break;
+      case 3:
+        PhaseSineBlock(start, f.data(), 20, t.pitch10, phase.data(), sine.data(), count);  // x20
+        break;
+      case 5:
+        PhaseSignBlock(start, f.data(), 10, t.pitch10, phase.data(), sine.data(), count);  // x10
+        break;
       case 6:
+        for (int j = 0; j < count; ++j) phase[j] = 20 * PhaseX(t, (start + j) * f[j]);
+        break;
       case 7:
       case 8:
       case 9:
-        for (int j = 0; j < count; ++j) phase[j] = PhaseX(t, (start + j) * f[j]);
+        for (int j = 0; j < count; ++j) phase[j] = 16 * PhaseX(t, (start + j) * f[j]);
         break;
       case 4:
         break;
       default:
-        for (int j = 0; j < count; ++j) phase[j] = PhaseY(t, (start + j) * f[j]);
+        PhaseSineBlock(start, f.data(), 70, t.pitch70, phase.data(), sine.data(), count);  // y
         break;
     }
-    if (kind != Kind::Exact) SineBlock(phase.data(), sine.data(), count);
+    // The Mod waveforms' operands (20x, 16x) are in phase; beyond the fast
+    // range Mod itself rounds, reduces or raises its overflow.
+    const bool modFast = waveform < 6 || waveform > 9 || AllModFast(phase.data(), count);
 
     switch (waveform) {
       case 0:
@@ -281,42 +314,62 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, const Fas
         }
         break;
       }
-      case 5:
-        for (int j = 0; j < count; ++j) {
-          // Only the sign counts; near zero the library decides.
-          const double s = std::fabs(sine[j]) > kSineBound ? sine[j] : std::sin(phase[j]);
-          v[j] = (Sgn(s) + 1) * 127;
+      case 5: {
+        // Only the sign counts; where the kernel cannot tell, the library.
+        std::uint64_t unsure = 0;
+        for (int j = 0; j < count; ++j) unsure |= NotPositive(std::fabs(sine[j]));
+        for (int j = 0; unsure && j < count; ++j) {
+          if (sine[j] == 0) sine[j] = Sgn(std::sin(phase[j]));
         }
+        for (int j = 0; j < count; ++j) v[j] = (sine[j] + 1) * 127;
         break;
+      }
       case 6:
-        for (int j = 0; j < count; ++j) v[j] = ModBy<255>(20 * phase[j]);
+        if (modFast) {
+          for (int j = 0; j < count; ++j) v[j] = ModInDoubles(phase[j], 255);
+        } else {
+          for (int j = 0; j < count; ++j) v[j] = Mod(phase[j], 255);
+        }
         break;
       case 7:
-        for (int j = 0; j < count; ++j) {
-          std::int32_t w = ModBy<200>(16 * phase[j]);
-          if (w > 100) w = 100 - (w - 100);
-          v[j] = (w / 100.0) * 255;
-        }
-        break;
       case 8:
-        for (int j = 0; j < count; ++j) v[j] = ModBy<200>(16 * phase[j]) > 180 ? 255 : 0;
-        break;
-      default:  // 9
-        for (int j = 0; j < count; ++j) {
-          v[j] = ModBy<200>(16 * phase[j]) > t.twoHundredOverN * (start + j) ? 255 : 0;
+      default: {  // 9
+        // w = (16 x) Mod 200, in doubles when the whole block allows it.
+        if (modFast) {
+          for (int j = 0; j < count; ++j) remainder[j] = ModInDoubles(phase[j], 200);
+        } else {
+          for (int j = 0; j < count; ++j) remainder[j] = Mod(phase[j], 200);
+        }
+        const double* w = remainder.data();
+        if (waveform == 7) {
+          for (int j = 0; j < count; ++j) {
+            // Both levels computed, one chosen, so that the loop vectorises.
+            const double rising = (w[j] / 100) * 255;
+            const double falling = ((100 - (w[j] - 100)) / 100) * 255;
+            v[j] = w[j] > 100 ? falling : rising;
+          }
+        } else if (waveform == 8) {
+          for (int j = 0; j < count; ++j) v[j] = w[j] > 180 ? 255 : 0;
+        } else {
+          for (int j = 0; j < count; ++j) v[j] = w[j] > t.twoHundredOverN * (start + j) ? 255 : 0;
         }
         break;
+      }
     }
 
-    for (int j = 0; j < count; ++j) {
-      double shaped = ShapeWith(t, v[j], start + j, f[j], sines);
-      if (shaped < 0) shaped = 0;
-      if (shaped > 255) shaped = 255;
-      value[j] = shaped;
-    }
+    WithShape(params, [&]<int E, bool R, bool V>() {
+      for (int j = 0; j < count; ++j) {
+        double shaped = ShapeFixed<E, R, V>(t, v[j], start + j, f[j], sines);
+        if (shaped < 0) shaped = 0;
+        if (shaped > 255) shaped = 255;
+        value[j] = shaped;
+      }
+    });
 
     if (kind == Kind::Bounded) {
-      for (int j = 0; j < count; ++j) {
+      std::uint64_t near = 0;
+      for (int j = 0; j < count; ++j) near |= NearAHalf(value[j], options.certifyMargin);
+      for (int j = 0; near && j < count; ++j) {
         if (!NearAHalf(value[j], options.certifyMargin)) continue;
         const std::int32_t i = start + j;
         ++fallbacks;

@@ -182,37 +182,60 @@ inline double WaveformAt(const RenderTerms& t, std::int32_t i, double r, double 
   }
 }
 
-template <class Sines>
-inline double ShapeWith(const RenderTerms& t, double v, std::int32_t i, double f, const Sines& sines) noexcept {
-  const SoundParameters& p = t.params;
+// The shaping for one envelope and switch pair, fixed at compile time, so
+// that a loop over a block holds only the steps it needs.
+template <int Envelope, bool Resonance, bool Variation, class Sines>
+inline double ShapeFixed(const RenderTerms& t, double v, std::int32_t i, double f, const Sines& sines) noexcept {
+  if constexpr (Envelope == 1) {
+    v = ((v - 128) / t.nDouble) * (t.n - i) + 128;
+  } else if constexpr (Envelope == 2) {
+    v = ((v - 128) / t.nDouble) * i + 128;
+  } else if constexpr (Envelope == 3) {
+    v = (v - 128) * sines.CosEnvelope(i) + 128;
+  } else if constexpr (Envelope == 4) {
+    // Both sides computed, one chosen: the same values, and a loop the
+    // compiler can vectorise.
+    const double m = t.half;
+    const double rising = ((v - 128) / m) * i + 128;
+    const double falling = ((v - 128) / m) * (m - (i - m)) + 128;
+    v = i < m ? rising : falling;
+  }
+  if constexpr (Resonance) {
+    const double scaled = (v - 128) * std::fabs(f - t.resonanceCentre) + 128;
+    v = f > t.vcfCap ? scaled : v;
+    v = f > t.resonanceSilence ? 128 : v;
+  }
+  if constexpr (Variation) v = v * sines.SinIOver100(i);
+  return v;
+}
+
+// Calls fn.template operator()<Envelope, Resonance, Variation>() for the
+// settings' envelope and switches.
+template <class Fn>
+inline decltype(auto) WithShape(const SoundParameters& p, Fn&& fn) {
+  auto byVariation = [&]<int E, bool R>() -> decltype(auto) {
+    return p.waveVariation ? fn.template operator()<E, R, true>() : fn.template operator()<E, R, false>();
+  };
+  auto byResonance = [&]<int E>() -> decltype(auto) {
+    return p.resonance ? byVariation.template operator()<E, true>() : byVariation.template operator()<E, false>();
+  };
   switch (p.envelope) {
     case 1:
-      v = ((v - 128) / t.nDouble) * (t.n - i) + 128;
-      break;
+      return byResonance.template operator()<1>();
     case 2:
-      v = ((v - 128) / t.nDouble) * i + 128;
-      break;
+      return byResonance.template operator()<2>();
     case 3:
-      v = (v - 128) * sines.CosEnvelope(i) + 128;
-      break;
-    case 4: {
-      const double m = t.half;
-      if (i < m) {
-        v = ((v - 128) / m) * i + 128;
-      } else {
-        v = ((v - 128) / m) * (m - (i - m)) + 128;
-      }
-      break;
-    }
+      return byResonance.template operator()<3>();
+    case 4:
+      return byResonance.template operator()<4>();
     default:
-      break;
+      return byResonance.template operator()<0>();
   }
-  if (p.resonance) {
-    if (f > t.vcfCap) v = (v - 128) * std::fabs(f - t.resonanceCentre) + 128;
-    if (f > t.resonanceSilence) v = 128;
-  }
-  if (p.waveVariation) v = v * sines.SinIOver100(i);
-  return v;
+}
+
+template <class Sines>
+inline double ShapeWith(const RenderTerms& t, double v, std::int32_t i, double f, const Sines& sines) noexcept {
+  return WithShape(t.params, [&]<int E, bool R, bool V>() { return ShapeFixed<E, R, V>(t, v, i, f, sines); });
 }
 
 inline double ShapeAt(const RenderTerms& t, double v, std::int32_t i, double f) noexcept {

@@ -70,6 +70,51 @@ INSTANTIATE_TEST_SUITE_P(Phases, SineKernelBound,
                                          Range{"ReductionEdge", kSineMaxArgument - 1e4, kSineMaxArgument}),
                          [](const testing::TestParamInfo<Range>& row) { return std::string(row.param.name); });
 
+// The render's phases, computed beside their sines, and the sign kernel:
+// the same phases as the stages' grouping, the same sines as SineBlock on
+// them, and every sign the kernel gives is the library's.
+TEST(SineKernel, PhaseBlocksGiveTheStagesPhasesAndTheirSines) {
+  constexpr int kCount = 1000;
+  std::vector<double> f(kCount);
+  for (int j = 0; j < kCount; ++j) f[static_cast<std::size_t>(j)] = j % 3 ? 1.0 : -(std::sin(j / 10000.0) + 1);
+  for (SineVariant variant : Variants()) {
+    ForceSineVariant(variant);
+    for (double divisor : {10.0, 20.0, 70.0}) {
+      std::vector<double> phase(kCount), sine(kCount), expected(kCount), sign(kCount);
+      const std::int32_t start = 123456;
+      PhaseSineBlock(start, f.data(), divisor, 22, phase.data(), sine.data(), kCount);
+      SineBlock(phase.data(), expected.data(), kCount);
+      for (int j = 0; j < kCount; ++j) {
+        const auto k = static_cast<std::size_t>(j);
+        ASSERT_EQ(phase[k], (((start + j) * f[k]) / divisor) * 22) << j;
+        ASSERT_EQ(sine[k], expected[k]) << j;
+      }
+      PhaseSignBlock(start, f.data(), divisor, 22, phase.data(), sign.data(), kCount);
+      int known = 0;
+      for (int j = 0; j < kCount; ++j) {
+        const auto k = static_cast<std::size_t>(j);
+        if (sign[k] == 0) continue;
+        ++known;
+        ASSERT_EQ(sign[k], std::sin(phase[k]) > 0 ? 1.0 : -1.0) << j;
+      }
+      EXPECT_GT(known, kCount - 5);
+    }
+  }
+  ResetSineVariant();
+}
+
+// The sign kernel leaves to the library exactly the arguments near a zero.
+TEST(SineKernel, SignIsUnsureOnlyNearZerosOfTheSine) {
+  const double f[] = {1, 1, 1, 1};
+  double phase[4], sign[4];
+  // Phases 0, pi (nearest double), 3 and 2^26 (beyond the reduction).
+  const double slider[] = {0, 3.141592653589793, 3, 0x1p26};
+  for (int k = 0; k < 4; ++k) {
+    PhaseSignBlock(1, f, 1, slider[k], phase, sign, 1);
+    EXPECT_EQ(sign[0], k == 2 ? 1.0 : 0.0) << slider[k];
+  }
+}
+
 // Beyond the reduction's exact range the kernel hands over to the library.
 TEST(SineKernel, BeyondTheReductionIsTheLibrary) {
   const double a[] = {kSineMaxArgument * 1.5, -1e9, 3e15, 0x1p60};
