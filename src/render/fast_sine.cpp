@@ -7,10 +7,6 @@ namespace kivora::render::detail {
 
 namespace {
 
-// 1 unless d > 0; a 64-bit lane, so that the OR over a block vectorises.
-// d is never -0 here (a difference of unequal finite values is not).
-inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
-
 // The loops, inlined into each variant so that each is compiled for its
 // instruction set.
 [[gnu::always_inline]] inline void SineLoop(const double* __restrict a, double* __restrict out, int count) noexcept {

@@ -61,6 +61,11 @@ void PhaseSineBlock(std::int32_t start, const double* f, double divisor, double 
 void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
                     double* out, int count) noexcept;
 
+// 1 unless d > 0, in a 64-bit lane, so that an OR over a block vectorises
+// where a bool would not. d must not be -0 or NaN (a difference of two
+// finite doubles never is -0 unless both are zeros of opposite signs).
+inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
+
 // The kernels, inlined into each variant's loops.
 inline double FastSine(double x) noexcept {
   constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;

@@ -49,6 +49,7 @@ void CheckArguments(const SoundParameters& p, std::int32_t n) {
   }
 }
 
+using detail::NotPositive;
 using detail::Term;
 
 constexpr int kBlockSize = 256;
@@ -75,10 +76,6 @@ inline double ModInDoubles(double x, double divisor) noexcept {
   const double q = static_cast<double>(static_cast<std::int32_t>(a / divisor));
   return a - divisor * q;
 }
-
-// 1 unless d > 0, in a 64-bit lane so that OR-reductions over a block
-// vectorise. d must not be -0 or NaN; the differences below never are.
-inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
 
 // True when every |x[j]| is below kModFastLimit; the rare block that is not
 // takes Mod itself.
