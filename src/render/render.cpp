@@ -211,12 +211,6 @@ Kind KindOf(int waveform) {
 // So the two values are within 3.5e-11, and 2^-30 is 9.3e-10,
 // over twenty times that: kCertifyMargin (fast_render.h) is 2^-30.
 
-// 1 when c lies within margin of k + 1/2 (0 <= c <= 255, c finite).
-inline std::uint64_t NearAHalf(double c, double margin) noexcept {
-  const double fraction = c - static_cast<double>(static_cast<int>(c));
-  return NotPositive(std::fabs(fraction - 0.5) - margin);
-}
-
 }  // namespace
 
 namespace detail {
@@ -363,22 +357,26 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, const Fas
       }
     });
 
-    if (kind == Kind::Bounded) {
-      std::uint64_t near = 0;
-      for (int j = 0; j < count; ++j) near |= NearAHalf(value[j], options.certifyMargin);
-      for (int j = 0; near && j < count; ++j) {
-        if (!NearAHalf(value[j], options.certifyMargin)) continue;
-        const std::int32_t i = start + j;
-        ++fallbacks;
-        double shaped = ShapeWith(t, WaveformAt(t, i, Ramp(t, i), f[j]), i, f[j], sines);
-        if (shaped < 0) shaped = 0;
-        if (shaped > 255) shaped = 255;
-        value[j] = shaped;
-      }
-    }
-
+    // The bytes, and whether a bounded sample lies near a byte's half-way
+    // point: within the margin of 1/2 from its nearest integer.
     std::uint8_t* out = samples.data() + start;
-    for (int j = 0; j < count; ++j) out[j] = ByteOf(value[j]);
+    const double farFromAHalf = 0.5 - options.certifyMargin;
+    std::uint64_t near = 0;
+    for (int j = 0; j < count; ++j) {
+      const double nearest = (value[j] + kShift52) - kShift52;
+      near |= NotPositive(farFromAHalf - std::fabs(value[j] - nearest));
+      out[j] = static_cast<std::uint8_t>(static_cast<int>(nearest));
+    }
+    for (int j = 0; kind == Kind::Bounded && near && j < count; ++j) {
+      const double nearest = (value[j] + kShift52) - kShift52;
+      if (!NotPositive(farFromAHalf - std::fabs(value[j] - nearest))) continue;
+      const std::int32_t i = start + j;
+      ++fallbacks;
+      double shaped = ShapeWith(t, WaveformAt(t, i, Ramp(t, i), f[j]), i, f[j], sines);
+      if (shaped < 0) shaped = 0;
+      if (shaped > 255) shaped = 255;
+      out[j] = ByteOf(shaped);
+    }
   }
   if (options.fallbacks) *options.fallbacks = fallbacks;
   return samples;
