@@ -333,12 +333,9 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, const Fas
         }
         const double* w = remainder.data();
         if (waveform == 7) {
-          for (int j = 0; j < count; ++j) {
-            // Both levels computed, one chosen, so that the loop vectorises.
-            const double rising = (w[j] / 100) * 255;
-            const double falling = ((100 - (w[j] - 100)) / 100) * 255;
-            v[j] = w[j] > 100 ? falling : rising;
-          }
+          // The fold "if w > 100 then w = 100 - (w - 100)" without a branch:
+          // for the whole numbers w <= 199 it is 100 - |w - 100|, exactly.
+          for (int j = 0; j < count; ++j) v[j] = ((100 - std::fabs(w[j] - 100)) / 100) * 255;
         } else if (waveform == 8) {
           for (int j = 0; j < count; ++j) v[j] = w[j] > 180 ? 255 : 0;
         } else {
