@@ -1,5 +1,9 @@
-// Render speed per waveform at one second of 11025 and 44100 samples, and the
-// decimal round trip alone.
+// Render speed at one second of 11025 and 44100 samples: the product
+// (BM_RenderSamples) against the single-sample reference stages
+// (BM_RenderReference), for every waveform at its defaults and for the two
+// heaviest settings; warm (the same N again, its tables built) and cold (a
+// new N every iteration, so every table is built during the render). Also
+// the decimal round trip alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -7,18 +11,66 @@
 #include <vector>
 
 #include "render/catalog.h"
+#include "render/fast_sine.h"
 #include "render/numeric.h"
+#include "render/reference.h"
 #include "render/render.h"
 
 namespace {
 
 using kivora::render::SoundParameters;
 
-void BM_RenderSamples(benchmark::State& state, int waveform, std::int32_t samples) {
-  SoundParameters p;
-  p.waveform = static_cast<std::int16_t>(waveform);
+struct Setting {
+  std::string name;
+  SoundParameters params;
+};
+
+// Waveform k at its defaults, then "Water" and "チュイーン(?)" with envelope
+// "Cos", pitch mode "ノイズ", 波形変動 and Resonance.
+std::vector<Setting> Settings() {
+  std::vector<Setting> all;
+  for (int w = 0; w < kivora::render::kWaveformCount; ++w) {
+    SoundParameters p;
+    p.waveform = static_cast<std::int16_t>(w);
+    all.push_back({std::string(kivora::render::kWaveformNames[w]), p});
+  }
+  for (int w : {13, 12}) {
+    SoundParameters p;
+    p.waveform = static_cast<std::int16_t>(w);
+    p.envelope = 3;
+    p.pitchMode = 2;
+    p.waveVariation = true;
+    p.resonance = true;
+    all.push_back({std::string(kivora::render::kWaveformNames[w]) + " heavy", p});
+  }
+  return all;
+}
+
+enum class Temperature { Warm, Cold };
+
+void BM_RenderSamples(benchmark::State& state, SoundParameters p, std::int32_t samples, Temperature temperature) {
+  std::int32_t n = samples - 1;
+  kivora::render::RenderSamples(p, n);  // builds the tables the warm case reads
+  std::int32_t fresh = 0;
   for (auto _ : state) {
-    auto buffer = kivora::render::RenderSamples(p, samples - 1);
+    // Cold: 512 upper bounds in turn, far more than the cache keeps.
+    if (temperature == Temperature::Cold) n = samples - 1 - (fresh++ % 512);
+    auto buffer = kivora::render::RenderSamples(p, n);
+    benchmark::DoNotOptimize(buffer.data());
+  }
+  state.SetItemsProcessed(state.iterations() * samples);
+}
+
+void BM_RenderSamplesBaseline(benchmark::State& state, SoundParameters p, std::int32_t samples) {
+  using namespace kivora::render::detail;
+  ForceSineVariant(SineVariant::Baseline);
+  BM_RenderSamples(state, p, samples, Temperature::Warm);
+  ResetSineVariant();
+}
+
+void BM_RenderReference(benchmark::State& state, SoundParameters p, std::int32_t samples) {
+  for (auto _ : state) {
+    auto buffer = kivora::render::RenderReference(p, samples - 1);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetItemsProcessed(state.iterations() * samples);
@@ -52,10 +104,21 @@ BENCHMARK(BM_DecimalRoundTripText);
 
 const bool registered = [] {
   for (std::int32_t samples : {11025, 44100}) {
-    for (int w = 0; w < kivora::render::kWaveformCount; ++w) {
-      const std::string name = "BM_RenderSamples/" + std::string(kivora::render::kWaveformNames[w]) + "/" +
-                               std::to_string(samples);
-      benchmark::RegisterBenchmark(name.c_str(), BM_RenderSamples, w, samples)->Unit(benchmark::kMillisecond);
+    for (const Setting& s : Settings()) {
+      const std::string suffix = "/" + s.name + "/" + std::to_string(samples);
+      benchmark::RegisterBenchmark(("BM_RenderReference" + suffix).c_str(), BM_RenderReference, s.params, samples)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("BM_RenderSamples" + suffix + "/warm").c_str(), BM_RenderSamples, s.params,
+                                   samples, Temperature::Warm)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("BM_RenderSamples" + suffix + "/cold").c_str(), BM_RenderSamples, s.params,
+                                   samples, Temperature::Cold)
+          ->Unit(benchmark::kMillisecond);
+      if (s.params.waveform == 0 || s.params.waveform == 13) {
+        benchmark::RegisterBenchmark(("BM_RenderSamples" + suffix + "/warm/baseline").c_str(),
+                                     BM_RenderSamplesBaseline, s.params, samples)
+            ->Unit(benchmark::kMillisecond);
+      }
     }
   }
   return true;

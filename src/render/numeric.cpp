@@ -118,10 +118,4 @@ std::int32_t Mod(double x, double y) {
   return a % b;
 }
 
-double Sgn(double x) {
-  if (x > 0) return 1.0;
-  if (x < 0) return -1.0;
-  return 0.0;
-}
-
 }  // namespace kivora::render

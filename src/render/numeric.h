@@ -22,7 +22,7 @@ double DecimalRoundTripSlow(double s);
 // RenderError(DivisionByZero) when y rounds to 0.
 std::int32_t Mod(double x, double y);
 
-// -1, 0 or +1.
-double Sgn(double x);
+// -1, 0 or +1. Inline: the render's loops call it per sample.
+inline double Sgn(double x) noexcept { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
 
 }  // namespace kivora::render

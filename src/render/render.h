@@ -24,6 +24,12 @@ using SampleBuffer = std::vector<std::uint8_t>;
 // its range. Nothing is returned on failure.
 SampleBuffer RenderSamples(const SoundParameters& params, std::int32_t n);
 
+// Builds every table of terms that depend on i and N alone for upper bound
+// n, so that the first RenderSamples for n is as fast as the next ones.
+// Optional: a render builds the tables it needs itself. Does nothing for n
+// outside 1..262143 (longer sounds are rendered without tables).
+void PrepareTables(std::int32_t n);
+
 // The waveform stage: raw value of sample i for the final pitch factor f.
 double WaveformValue(const SoundParameters& params, std::int32_t i, std::int32_t n, double r, double f);
 

@@ -55,19 +55,35 @@ struct RenderTerms {
 
 inline double Ramp(const RenderTerms& t, std::int32_t i) noexcept { return 1 + i * t.fiveOverN; }
 
-inline double PitchFactorAt(const RenderTerms& t, std::int32_t i) noexcept {
+// The sines of i that the pitch factor and the shaping read (sin i,
+// sin(i/100), sin(i/10000), and the "Cos" envelope's cosine), from the C
+// library. The fast render reads the same values from its tables.
+struct LibrarySines {
+  double cosStep = 0;
+  double SinI(std::int32_t i) const noexcept { return std::sin(static_cast<double>(i)); }
+  double SinIOver100(std::int32_t i) const noexcept { return std::sin(i / 100.0); }
+  double SinIOver10000(std::int32_t i) const noexcept { return std::sin(i / 10000.0); }
+  double CosEnvelope(std::int32_t i) const noexcept { return std::cos(cosStep * i); }
+};
+
+template <class Sines>
+inline double PitchFactorWith(const RenderTerms& t, std::int32_t i, const Sines& sines) noexcept {
   const SoundParameters& p = t.params;
   double f = 1;
   if (p.bigChange) {
-    f = -(std::sin(i / 10000.0) + 1);
+    f = -(sines.SinIOver10000(i) + 1);
     if (p.bpo) f = (f / 10) * t.pitch10 + 50;
   } else if (p.pitchMode == 1) {
-    f = Sgn(std::sin(i / 100.0)) / 10 + 1;
+    f = Sgn(sines.SinIOver100(i)) / 10 + 1;
   } else if (p.pitchMode == 2) {
-    f = std::sin(static_cast<double>(i)) / 10 + 1;
+    f = sines.SinI(i) / 10 + 1;
   }
   if (p.vcf && f > t.vcfCap) f = t.vcfCap;
   return f;
+}
+
+inline double PitchFactorAt(const RenderTerms& t, std::int32_t i) noexcept {
+  return PitchFactorWith(t, i, LibrarySines{t.cosStep});
 }
 
 // The phases, each in its written grouping: the product i * f first, then
@@ -100,6 +116,27 @@ inline double QuestionSum(const ConstantTerms& c, double sinY, double sinR7, dou
 inline double GlideSum(double sinY, double sinR3, double sinR5, double sinR7, double sinR2, double sinLn, double r,
                        double sixthFactor) noexcept {
   return sinY + sinR3 / 3 + sinR5 / 5 + sinR7 / r + sinR2 / 100 + sixthFactor * (sinR3 / r) + sinLn / 2 + 1;
+}
+
+// The same sums without their first term, the sine of the phase: what the
+// fast render adds that sine to (term_tables.h). Adding in another order
+// changes the last bits only, which its certification bounds.
+inline double SquareRest(const ConstantTerms& c) noexcept {
+  return c.sin8Over3 + c.sin32Over5 + c.sin128Over7 + c.sinLn2SquaredOver2 + 1;
+}
+inline double SawRest(const ConstantTerms& c, double sin2PowR, double r) noexcept {
+  return sin2PowR / r + c.sin4Over2 + c.sin8Over2 + c.sin16Over4 + c.sinLn2SquaredOver2 + 1;
+}
+inline double Square2Rest(const ConstantTerms& c, double sinR3) noexcept {
+  return c.sin8Over3 + c.sin32Over5 + c.sin128Over7 + c.sin512Over9 + c.sin8Over3 + sinR3 / (-10) +
+         c.sinLn40SquaredOver2 + 1;
+}
+inline double QuestionRest(const ConstantTerms& c, double sinR7, double sinR2, double sinR3) noexcept {
+  return c.sin8Over3 + c.sin32Over5 + sinR7 / 7 + sinR2 / 100 + sinR3 / 3 + c.sinLn2SquaredOver2 + 1;
+}
+inline double GlideRest(double sinR3, double sinR5, double sinR7, double sinR2, double sinLn, double r,
+                        double sixthFactor) noexcept {
+  return sinR3 / 3 + sinR5 / 5 + sinR7 / r + sinR2 / 100 + sixthFactor * (sinR3 / r) + sinLn / 2 + 1;
 }
 
 inline double WaveformAt(const RenderTerms& t, std::int32_t i, double r, double f) {
@@ -145,36 +182,64 @@ inline double WaveformAt(const RenderTerms& t, std::int32_t i, double r, double 
   }
 }
 
-inline double ShapeAt(const RenderTerms& t, double v, std::int32_t i, double f) noexcept {
-  const SoundParameters& p = t.params;
+// The shaping for one envelope and switch pair, fixed at compile time, so
+// that a loop over a block holds only the steps it needs.
+template <int Envelope, bool Resonance, bool Variation, class Sines>
+inline double ShapeFixed(const RenderTerms& t, double v, std::int32_t i, double f, const Sines& sines) noexcept {
+  if constexpr (Envelope == 1) {
+    v = ((v - 128) / t.nDouble) * (t.n - i) + 128;
+  } else if constexpr (Envelope == 2) {
+    v = ((v - 128) / t.nDouble) * i + 128;
+  } else if constexpr (Envelope == 3) {
+    v = (v - 128) * sines.CosEnvelope(i) + 128;
+  } else if constexpr (Envelope == 4) {
+    // Both sides computed, one chosen: the same values, and a loop the
+    // compiler can vectorise.
+    const double m = t.half;
+    const double rising = ((v - 128) / m) * i + 128;
+    const double falling = ((v - 128) / m) * (m - (i - m)) + 128;
+    v = i < m ? rising : falling;
+  }
+  if constexpr (Resonance) {
+    const double scaled = (v - 128) * std::fabs(f - t.resonanceCentre) + 128;
+    v = f > t.vcfCap ? scaled : v;
+    v = f > t.resonanceSilence ? 128 : v;
+  }
+  if constexpr (Variation) v = v * sines.SinIOver100(i);
+  return v;
+}
+
+// Calls fn.template operator()<Envelope, Resonance, Variation>() for the
+// settings' envelope and switches.
+template <class Fn>
+inline decltype(auto) WithShape(const SoundParameters& p, Fn&& fn) {
+  auto byVariation = [&]<int E, bool R>() -> decltype(auto) {
+    return p.waveVariation ? fn.template operator()<E, R, true>() : fn.template operator()<E, R, false>();
+  };
+  auto byResonance = [&]<int E>() -> decltype(auto) {
+    return p.resonance ? byVariation.template operator()<E, true>() : byVariation.template operator()<E, false>();
+  };
   switch (p.envelope) {
     case 1:
-      v = ((v - 128) / t.nDouble) * (t.n - i) + 128;
-      break;
+      return byResonance.template operator()<1>();
     case 2:
-      v = ((v - 128) / t.nDouble) * i + 128;
-      break;
+      return byResonance.template operator()<2>();
     case 3:
-      v = (v - 128) * std::cos(t.cosStep * i) + 128;
-      break;
-    case 4: {
-      const double m = t.half;
-      if (i < m) {
-        v = ((v - 128) / m) * i + 128;
-      } else {
-        v = ((v - 128) / m) * (m - (i - m)) + 128;
-      }
-      break;
-    }
+      return byResonance.template operator()<3>();
+    case 4:
+      return byResonance.template operator()<4>();
     default:
-      break;
+      return byResonance.template operator()<0>();
   }
-  if (p.resonance) {
-    if (f > t.vcfCap) v = (v - 128) * std::fabs(f - t.resonanceCentre) + 128;
-    if (f > t.resonanceSilence) v = 128;
-  }
-  if (p.waveVariation) v = v * std::sin(i / 100.0);
-  return v;
+}
+
+template <class Sines>
+inline double ShapeWith(const RenderTerms& t, double v, std::int32_t i, double f, const Sines& sines) noexcept {
+  return WithShape(t.params, [&]<int E, bool R, bool V>() { return ShapeFixed<E, R, V>(t, v, i, f, sines); });
+}
+
+inline double ShapeAt(const RenderTerms& t, double v, std::int32_t i, double f) noexcept {
+  return ShapeWith(t, v, i, f, LibrarySines{t.cosStep});
 }
 
 }  // namespace kivora::render::detail

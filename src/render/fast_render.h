@@ -1,0 +1,24 @@
+// Internal to the render: the fast render with the knobs its tests turn.
+#pragma once
+
+#include <cstdint>
+
+#include "render/render.h"
+
+namespace kivora::render::detail {
+
+// How near a half-integer a bounded sample's value may lie before the
+// sample is recomputed exactly; the derivation is in render.cpp.
+inline constexpr double kCertifyMargin = 0x1p-30;
+
+struct FastRenderOptions {
+  // Tests widen it to send every bounded sample down the exact path.
+  double certifyMargin = kCertifyMargin;
+  // Where to count the samples recomputed exactly; may be null.
+  std::int64_t* fallbacks = nullptr;
+};
+
+// What RenderSamples returns, with its options.
+SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, const FastRenderOptions& options);
+
+}  // namespace kivora::render::detail

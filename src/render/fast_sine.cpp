@@ -1,0 +1,139 @@
+#include "render/fast_sine.h"
+
+#include <atomic>
+#include <cmath>
+
+namespace kivora::render::detail {
+
+namespace {
+
+// The loops, inlined into each variant so that each is compiled for its
+// instruction set.
+[[gnu::always_inline]] inline void SineLoop(const double* __restrict a, double* __restrict out, int count) noexcept {
+  for (int j = 0; j < count; ++j) out[j] = FastSine(a[j]);
+}
+
+// Returns nonzero when some phase lies beyond kSineMaxArgument.
+template <double (*Kernel)(double) noexcept>
+[[gnu::always_inline]] inline std::uint64_t PhaseLoop(std::int32_t start, const double* __restrict f,
+                                                      double divisor, double slider, double* __restrict phase,
+                                                      double* __restrict out, int count) noexcept {
+  std::uint64_t beyond = 0;
+  for (int j = 0; j < count; ++j) {
+    const double x = (((start + j) * f[j]) / divisor) * slider;
+    phase[j] = x;
+    out[j] = Kernel(x);
+    beyond |= NotPositive(kSineMaxArgument - std::fabs(x));
+  }
+  return beyond;
+}
+
+void BaselineSine(const double* a, double* out, int count) noexcept { SineLoop(a, out, count); }
+std::uint64_t BaselinePhase(bool sign, std::int32_t start, const double* f, double divisor, double slider,
+                            double* phase, double* out, int count) noexcept {
+  if (sign) return PhaseLoop<FastSineSign>(start, f, divisor, slider, phase, out, count);
+  return PhaseLoop<FastSine>(start, f, divisor, slider, phase, out, count);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIVORA_HAVE_AVX2_VARIANT 1
+// The same operations four lanes at a time. No "fma" in the target: the
+// products and sums stay separately rounded, so the bits equal the baseline's.
+__attribute__((target("avx2"))) void Avx2Sine(const double* a, double* out, int count) noexcept {
+  SineLoop(a, out, count);
+}
+__attribute__((target("avx2"))) std::uint64_t Avx2Phase(bool sign, std::int32_t start, const double* f,
+                                                        double divisor, double slider, double* phase, double* out,
+                                                        int count) noexcept {
+  if (sign) return PhaseLoop<FastSineSign>(start, f, divisor, slider, phase, out, count);
+  return PhaseLoop<FastSine>(start, f, divisor, slider, phase, out, count);
+}
+#endif
+
+SineVariant BestVariant() noexcept {
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+  if (__builtin_cpu_supports("avx2")) return SineVariant::Avx2;
+#endif
+  return SineVariant::Baseline;
+}
+
+std::atomic<SineVariant>& Active() noexcept {
+  static std::atomic<SineVariant> active{BestVariant()};
+  return active;
+}
+
+bool UseAvx2() noexcept {
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+  return ActiveSineVariant() == SineVariant::Avx2;
+#else
+  return false;
+#endif
+}
+
+// Beyond the reduction's exact range the library's own value, or its sign.
+template <class Exact>
+void TakeLibraryBeyondRange(const double* a, double* out, int count, Exact exact) noexcept {
+  for (int j = 0; j < count; ++j) {
+    if (!(std::fabs(a[j]) < kSineMaxArgument)) out[j] = exact(a[j]);
+  }
+}
+
+std::uint64_t Phase(bool sign, std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept {
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+  if (UseAvx2()) return Avx2Phase(sign, start, f, divisor, slider, phase, out, count);
+#endif
+  return BaselinePhase(sign, start, f, divisor, slider, phase, out, count);
+}
+
+double LibrarySine(double x) noexcept { return std::sin(x); }
+double UnsureSign(double) noexcept { return 0; }
+
+}  // namespace
+
+bool SineVariantSupported(SineVariant variant) noexcept {
+  switch (variant) {
+    case SineVariant::Baseline:
+      return true;
+    case SineVariant::Avx2:
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+SineVariant ActiveSineVariant() noexcept { return Active().load(std::memory_order_relaxed); }
+
+void ForceSineVariant(SineVariant variant) noexcept {
+  if (SineVariantSupported(variant)) Active().store(variant, std::memory_order_relaxed);
+}
+
+void ResetSineVariant() noexcept { Active().store(BestVariant(), std::memory_order_relaxed); }
+
+void SineBlock(const double* a, double* out, int count) noexcept {
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+  if (UseAvx2()) {
+    Avx2Sine(a, out, count);
+  } else {
+    BaselineSine(a, out, count);
+  }
+#else
+  BaselineSine(a, out, count);
+#endif
+  TakeLibraryBeyondRange(a, out, count, LibrarySine);
+}
+
+void PhaseSineBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept {
+  if (Phase(false, start, f, divisor, slider, phase, out, count)) TakeLibraryBeyondRange(phase, out, count, LibrarySine);
+}
+
+void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
+                    double* out, int count) noexcept {
+  if (Phase(true, start, f, divisor, slider, phase, out, count)) TakeLibraryBeyondRange(phase, out, count, UnsureSign);
+}
+
+}  // namespace kivora::render::detail

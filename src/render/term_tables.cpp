@@ -1,0 +1,152 @@
+#include "render/term_tables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "render/stages.h"
+
+namespace kivora::render::detail {
+
+namespace {
+
+// Each library function is called over a run of arguments in one range, as
+// the render did before it had tables: its branches then predict well.
+constexpr int kRun = 128;
+
+void FillRun(Term term, std::int32_t n, std::int32_t start, int count, double* out) {
+  const ConstantTerms& c = Constants();
+  const double fiveOverN = 5.0 / static_cast<double>(n);
+  std::array<double, kRun> r{}, a{}, b{}, d{}, e{}, g{};
+  for (int j = 0; j < count; ++j) r[j] = 1 + (start + j) * fiveOverN;
+  switch (term) {
+    case Term::SinI:
+      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinI(start + j);
+      break;
+    case Term::SinIOver100:
+      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinIOver100(start + j);
+      break;
+    case Term::SinIOver10000:
+      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinIOver10000(start + j);
+      break;
+    case Term::CosEnvelope: {
+      const LibrarySines sines{RenderTerms(SoundParameters{}, n).cosStep};
+      for (int j = 0; j < count; ++j) out[j] = sines.CosEnvelope(start + j);
+      break;
+    }
+    case Term::SawRest:
+      for (int j = 0; j < count; ++j) a[j] = std::sin(std::pow(2.0, r[j]));
+      for (int j = 0; j < count; ++j) out[j] = SawRest(c, a[j], r[j]);
+      break;
+    case Term::Square2Rest:
+      for (int j = 0; j < count; ++j) a[j] = SinPow(r[j], 3.0);
+      for (int j = 0; j < count; ++j) out[j] = Square2Rest(c, a[j]);
+      break;
+    case Term::QuestionRest:
+      for (int j = 0; j < count; ++j) a[j] = SinPow(r[j], 7.0);
+      for (int j = 0; j < count; ++j) b[j] = SinPow(r[j], 2.0);
+      for (int j = 0; j < count; ++j) d[j] = SinPow(r[j], 3.0);
+      for (int j = 0; j < count; ++j) out[j] = QuestionRest(c, a[j], b[j], d[j]);
+      break;
+    case Term::ChuinRest:
+    case Term::WaterRest: {
+      const double sixthFactor = term == Term::WaterRest ? 10 : 1;
+      for (int j = 0; j < count; ++j) a[j] = SinPow(r[j], 3.0);
+      for (int j = 0; j < count; ++j) b[j] = SinPow(r[j], 5.0);
+      for (int j = 0; j < count; ++j) d[j] = SinPow(r[j], 7.0);
+      for (int j = 0; j < count; ++j) e[j] = SinPow(r[j], 2.0);
+      for (int j = 0; j < count; ++j) g[j] = SinLnGlide(r[j]);
+      for (int j = 0; j < count; ++j) out[j] = GlideRest(a[j], b[j], d[j], e[j], g[j], r[j], sixthFactor);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+void FillTerm(Term term, std::int32_t n, std::int32_t start, int count, double* out) {
+  for (int done = 0; done < count; done += kRun) {
+    FillRun(term, n, start + done, std::min(kRun, count - done), out + done);
+  }
+}
+
+class TableCache {
+ public:
+  std::shared_ptr<TermTables> For(std::int32_t n) {
+    const std::lock_guard lock(mutex_);
+    auto [it, inserted] = entries_.try_emplace(n);
+    if (inserted) it->second = std::make_shared<TermTables>(n);
+    it->second->lastUse_ = ++clock_;
+    std::shared_ptr<TermTables> tables = it->second;
+    EvictBeyondBudget(tables.get());
+    return tables;
+  }
+
+  void Built(TermTables& tables, std::size_t bytes) {
+    const std::lock_guard lock(mutex_);
+    if (!tables.cached_) return;
+    tables.bytes_ += bytes;
+    bytes_ += bytes;
+    EvictBeyondBudget(&tables);
+  }
+
+  TableCacheState Usage() {
+    const std::lock_guard lock(mutex_);
+    return {bytes_, entries_.size()};
+  }
+
+  void Clear() {
+    const std::lock_guard lock(mutex_);
+    for (auto& [n, tables] : entries_) tables->cached_ = false;
+    entries_.clear();
+    bytes_ = 0;
+  }
+
+ private:
+  // Drops the least recently used upper bounds, never keep.
+  void EvictBeyondBudget(const TermTables* keep) {
+    while (bytes_ > kTableCacheBudget || entries_.size() > kTableCacheEntries) {
+      auto oldest = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+        if (it->second.get() == keep) continue;
+        if (oldest == entries_.end() || it->second->lastUse_ < oldest->second->lastUse_) oldest = it;
+      }
+      if (oldest == entries_.end()) return;
+      oldest->second->cached_ = false;
+      bytes_ -= oldest->second->bytes_;
+      entries_.erase(oldest);
+    }
+  }
+
+  std::mutex mutex_;
+  std::map<std::int32_t, std::shared_ptr<TermTables>> entries_;
+  std::size_t bytes_ = 0;
+  std::uint64_t clock_ = 0;
+};
+
+namespace {
+TableCache& Cache() {
+  static TableCache cache;
+  return cache;
+}
+}  // namespace
+
+const double* TermTables::Get(Term term) {
+  const auto index = static_cast<std::size_t>(term);
+  std::vector<double>& values = values_[index];
+  std::call_once(once_[index], [&] {
+    std::vector<double> built(static_cast<std::size_t>(n_) + 1);
+    FillTerm(term, n_, 0, n_ + 1, built.data());
+    values = std::move(built);
+    Cache().Built(*this, values.size() * sizeof(double));
+  });
+  return values.data();
+}
+
+std::shared_ptr<TermTables> TablesFor(std::int32_t n) { return Cache().For(n); }
+
+TableCacheState TableCacheUsage() { return Cache().Usage(); }
+
+void ClearTableCache() { Cache().Clear(); }
+
+}  // namespace kivora::render::detail

@@ -1,0 +1,79 @@
+// Internal to the render: the terms of a sound that depend on i and N alone,
+// computed once per N with the very expressions of stages.h, and a small
+// cache of them shared by every thread that renders. The same call on the
+// same argument gives the same bits, so a render that reads a table stores
+// exactly the bytes of one that calls the library.
+//
+// Memory bound: a table holds N + 1 doubles and is built only for N up to
+// kMaxTabledN, so one N has at most kTermCount tables of 2 MiB. Between
+// renders the cache holds at most kTableCacheBudget bytes (20 MiB) in at most
+// kTableCacheEntries upper bounds, the least recently used going first; a
+// render in progress keeps its own tables alive until it ends, even if they
+// were dropped meanwhile. The window's default N = 11024 takes 86 KiB a table.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace kivora::render::detail {
+
+enum class Term : int {
+  SinI,           // sin(i), pitch mode 2
+  SinIOver100,    // sin(i/100), pitch mode 1 and the waveform variation
+  SinIOver10000,  // sin(i/10000), "大変化"
+  CosEnvelope,    // cos(((3.141592654/2)/N) * i), envelope 3
+  // A sum's terms after its first, the varying sine, added left to right
+  // as in stages.h (the fast render adds the sine to them, within its bound).
+  SawRest,       // waveform 1
+  Square2Rest,   // waveform 10
+  QuestionRest,  // waveform 11
+  ChuinRest,     // waveform 12
+  WaterRest,     // waveform 13
+};
+inline constexpr int kTermCount = 9;
+
+// The largest N that gets tables: a 200 kHz template's N = 199999 fits.
+inline constexpr std::int32_t kMaxTabledN = (1 << 18) - 1;
+inline constexpr std::size_t kTableCacheBudget = std::size_t{20} << 20;
+inline constexpr std::size_t kTableCacheEntries = 8;
+
+// out[j] = the term at i = start + j for upper bound n, j < count.
+void FillTerm(Term term, std::int32_t n, std::int32_t start, int count, double* out);
+
+// The terms of one upper bound N, each built on its first use.
+class TermTables {
+ public:
+  explicit TermTables(std::int32_t n) : n_(n) {}
+  TermTables(const TermTables&) = delete;
+  TermTables& operator=(const TermTables&) = delete;
+
+  std::int32_t UpperBound() const noexcept { return n_; }
+  // Values for i = 0..N; safe to call from several threads at once.
+  const double* Get(Term term);
+
+ private:
+  friend class TableCache;
+  std::int32_t n_;
+  std::array<std::once_flag, kTermCount> once_;
+  std::array<std::vector<double>, kTermCount> values_;
+  // Guarded by the cache's mutex.
+  std::size_t bytes_ = 0;
+  std::uint64_t lastUse_ = 0;
+  bool cached_ = true;
+};
+
+// The tables for n (1 <= n <= kMaxTabledN), from the cache or new.
+std::shared_ptr<TermTables> TablesFor(std::int32_t n);
+
+struct TableCacheState {
+  std::size_t bytes = 0;
+  std::size_t entries = 0;
+};
+TableCacheState TableCacheUsage();
+void ClearTableCache();
+
+}  // namespace kivora::render::detail

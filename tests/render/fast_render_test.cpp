@@ -1,0 +1,250 @@
+// The fast render against the reference stages, byte for byte: a table of
+// settings x N covering every waveform, envelope and pitch mode, the
+// switches, both sliders' edges and N from 99 to beyond the longest table,
+// under every sine variant the CPU has, cold (tables built by the render)
+// and warm (read back).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "render/fast_render.h"
+#include "render/fast_sine.h"
+#include "render/noise.h"
+#include "render/reference.h"
+#include "render/render.h"
+#include "render/term_tables.h"
+
+namespace kivora::render {
+namespace {
+
+using detail::SineVariant;
+
+struct Case {
+  SoundParameters params;
+  std::int32_t n;
+};
+
+std::string Name(const Case& c) {
+  const SoundParameters& p = c.params;
+  std::string name = "w" + std::to_string(p.waveform) + "_e" + std::to_string(p.envelope) + "_m" +
+                     std::to_string(p.pitchMode);
+  if (p.waveVariation) name += "_var";
+  if (p.bigChange) name += "_big";
+  if (p.bpo) name += "_bpo";
+  if (p.vcf) name += "_vcf";
+  if (p.resonance) name += "_res";
+  return name + "_P" + std::to_string(p.pitch) + "_C" + std::to_string(p.vcfLevel) + "_N" + std::to_string(c.n);
+}
+
+std::vector<SineVariant> Variants() {
+  std::vector<SineVariant> all;
+  for (SineVariant v : {SineVariant::Baseline, SineVariant::Avx2}) {
+    if (detail::SineVariantSupported(v)) all.push_back(v);
+  }
+  return all;
+}
+
+// Renders fast and by the reference from the same noise state.
+void ExpectSameBytes(const SoundParameters& p, std::int32_t n, const detail::FastRenderOptions& options = {}) {
+  SeedProcessNoise(static_cast<std::uint64_t>(n) * 31 + p.waveform);
+  const SampleBuffer fast = detail::RenderFast(p, n, options);
+  SeedProcessNoise(static_cast<std::uint64_t>(n) * 31 + p.waveform);
+  const SampleBuffer reference = RenderReference(p, n);
+  ASSERT_EQ(fast.size(), reference.size());
+  for (std::size_t i = 0; i < fast.size(); ++i) {
+    ASSERT_EQ(fast[i], reference[i]) << "first difference at i = " << i;
+  }
+}
+
+class FastRender : public testing::TestWithParam<Case> {};
+
+std::string RowName(const testing::TestParamInfo<Case>& row) { return Name(row.param); }
+
+TEST_P(FastRender, GivesTheReferenceBytes) {
+  const Case& c = GetParam();
+  for (SineVariant variant : Variants()) {
+    SCOPED_TRACE(variant == SineVariant::Avx2 ? "avx2" : "baseline");
+    detail::ForceSineVariant(variant);
+    detail::ClearTableCache();
+    ExpectSameBytes(c.params, c.n);  // cold: the render builds its tables
+    ExpectSameBytes(c.params, c.n);  // warm
+  }
+  detail::ResetSineVariant();
+}
+
+// Every waveform x envelope x pitch mode once, each with another switch
+// set, slider pair and N, so that every switch, both edges of each slider
+// and every N meet every waveform somewhere.
+std::vector<Case> Sweep() {
+  const std::int32_t sizes[] = {99, 100, 1001, 4410, 11024, 22050, 44099};
+  const int pitches[] = {70, 71, 140, 209, 210};
+  const int levels[] = {1, 2, 50, 85, 100, 499, 500};
+  std::vector<Case> all;
+  int k = 0;
+  for (int w = 0; w < kWaveformCount; ++w) {
+    for (int e = 0; e < kEnvelopeCount; ++e) {
+      for (int m = 0; m < kPitchModeCount; ++m, ++k) {
+        Case c;
+        SoundParameters& p = c.params;
+        p.waveform = static_cast<std::int16_t>(w);
+        p.envelope = static_cast<std::int16_t>(e);
+        p.pitchMode = static_cast<std::int16_t>(m);
+        const int switches = (k * 13 + w) % 32;
+        p.waveVariation = switches & 1;
+        p.bigChange = switches & 2;
+        p.bpo = switches & 4;
+        p.vcf = switches & 8;
+        p.resonance = switches & 16;
+        p.pitch = static_cast<std::int16_t>(pitches[k % 5]);
+        p.vcfLevel = static_cast<std::int16_t>(levels[(k / 5) % 7]);
+        c.n = sizes[(k + w) % 7];
+        all.push_back(c);
+      }
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sweep, FastRender, testing::ValuesIn(Sweep()),
+                         RowName);
+
+// Every switch set on the waveforms whose terms differ most, at full length.
+std::vector<Case> Switches() {
+  std::vector<Case> all;
+  for (int w : {0, 5, 13}) {
+    for (int switches = 0; switches < 32; ++switches) {
+      Case c;
+      SoundParameters& p = c.params;
+      p.waveform = static_cast<std::int16_t>(w);
+      p.envelope = static_cast<std::int16_t>(switches % kEnvelopeCount);
+      p.pitchMode = static_cast<std::int16_t>(switches % kPitchModeCount);
+      p.waveVariation = switches & 1;
+      p.bigChange = switches & 2;
+      p.bpo = switches & 4;
+      p.vcf = switches & 8;
+      p.resonance = switches & 16;
+      p.pitch = static_cast<std::int16_t>(switches % 2 ? 210 : 70);
+      p.vcfLevel = static_cast<std::int16_t>(switches % 4 < 2 ? 95 : 500);
+      c.n = 44099 + switches % 2;
+      all.push_back(c);
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, FastRender, testing::ValuesIn(Switches()),
+                         RowName);
+
+// The longest tables (a 200 kHz template), and past them, where the render
+// computes its terms block by block; the heaviest settings and the fastest
+// phase ("SQUARE WAVE" at f near 50, beyond the kernel's reduction range).
+std::vector<Case> Long() {
+  std::vector<Case> all;
+  for (std::int32_t n : {199999, detail::kMaxTabledN, detail::kMaxTabledN + 1, 300001}) {
+    Case heavy;
+    heavy.params.waveform = 13;
+    heavy.params.envelope = 3;
+    heavy.params.pitchMode = 2;
+    heavy.params.waveVariation = true;
+    heavy.params.resonance = true;
+    heavy.params.vcfLevel = 100;
+    heavy.n = n;
+    all.push_back(heavy);
+    Case fastPhase;
+    fastPhase.params.waveform = 5;
+    fastPhase.params.bigChange = true;
+    fastPhase.params.bpo = true;
+    fastPhase.params.pitch = 210;
+    fastPhase.n = n;
+    all.push_back(fastPhase);
+    Case saw;
+    saw.params.waveform = 1;
+    saw.params.envelope = 4;
+    saw.params.pitchMode = 1;
+    saw.n = n;
+    all.push_back(saw);
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Long, FastRender, testing::ValuesIn(Long()),
+                         RowName);
+
+// The exact path alone: with a margin of a whole unit every bounded sample
+// is recomputed by the stages, and must still give the same bytes.
+TEST(FastRenderFallback, EverySampleRecomputedGivesTheSameBytes) {
+  for (int w : {0, 1, 2, 3, 10, 11, 12, 13}) {
+    SoundParameters p;
+    p.waveform = static_cast<std::int16_t>(w);
+    p.pitchMode = 2;
+    p.envelope = 3;
+    std::int64_t fallbacks = 0;
+    ExpectSameBytes(p, 3000, {1.0, &fallbacks});
+    EXPECT_EQ(fallbacks, 3001) << "waveform " << w;
+  }
+}
+
+// With the real margin recomputation is rare: the kernel's bound is tight.
+TEST(FastRenderFallback, IsRareAtTheRealMargin) {
+  SoundParameters p;
+  p.waveform = 13;
+  std::int64_t fallbacks = 0;
+  ExpectSameBytes(p, 44099, {detail::kCertifyMargin, &fallbacks});
+  EXPECT_LT(fallbacks, 10);
+}
+
+// "Noise" draws once per sample, in order, and never twice for a sample.
+TEST(FastRender, NoiseDrawsOncePerSample) {
+  SoundParameters p;
+  p.waveform = 4;
+  p.resonance = true;
+  p.envelope = 3;
+  SeedProcessNoise(77);
+  RenderSamples(p, 5000);
+  NoiseGenerator expected(77);
+  for (int k = 0; k < 5001; ++k) expected.Next();
+  EXPECT_EQ(ProcessNoise().Next(), expected.Next());
+}
+
+// The batch renderer may render in parallel: threads sharing and racing to
+// build the same tables, and others evicting them, all get the exact bytes.
+TEST(FastRender, ParallelRendersShareTheCache) {
+  detail::ClearTableCache();
+  std::vector<SoundParameters> settings;
+  for (int w : {1, 10, 11, 12, 13}) {
+    SoundParameters p;
+    p.waveform = static_cast<std::int16_t>(w);
+    p.envelope = 3;
+    p.pitchMode = static_cast<std::int16_t>(w % 3);
+    p.waveVariation = true;
+    settings.push_back(p);
+  }
+  const std::int32_t sizes[] = {11024, 22049, 44099};
+  std::vector<SampleBuffer> expected;
+  for (std::int32_t n : sizes) {
+    for (const SoundParameters& p : settings) expected.push_back(RenderReference(p, n));
+  }
+  detail::ClearTableCache();
+  std::vector<int> mismatches(8, 0);
+  std::vector<std::thread> threads;
+  for (int k = 0; k < 8; ++k) {
+    threads.emplace_back([&, k] {
+      for (int round = 0; round < 3; ++round) {
+        for (std::size_t s = 0; s < 3; ++s) {
+          const std::size_t size = (s + static_cast<std::size_t>(k)) % 3;
+          for (std::size_t q = 0; q < settings.size(); ++q) {
+            if (RenderSamples(settings[q], sizes[size]) != expected[size * settings.size() + q]) ++mismatches[k];
+          }
+        }
+        if (k == 0) detail::ClearTableCache();
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (int k = 0; k < 8; ++k) EXPECT_EQ(mismatches[k], 0) << "thread " << k;
+}
+
+}  // namespace
+}  // namespace kivora::render
