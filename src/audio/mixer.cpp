@@ -261,10 +261,10 @@ class Mixer::State::Buffer final : public SoundBuffer {
 
     const std::size_t blockAlign = format_.blockAlign;
     const std::size_t wholeFrames = bytes_.size() / blockAlign;
-    const SampleConverter& converter = *state_->converter;
+    const SampleConverter& sampleConverter = *state_->converter;
     auto voice = std::make_unique<Voice>();
     voice->channels = format_.channels;
-    voice->capacity = converter.MaxOutputFrames(format_, wholeFrames, state_->deviceRate);
+    voice->capacity = sampleConverter.MaxOutputFrames(format_, wholeFrames, state_->deviceRate);
     voice->samples = std::make_unique_for_overwrite<float[]>(voice->capacity * voice->channels);
 
     for (std::size_t i = 0; i < positionCount_; ++i) {
@@ -277,53 +277,53 @@ class Mixer::State::Buffer final : public SoundBuffer {
     std::stable_sort(voice->notifications.begin(), voice->notifications.begin() + positionCount_,
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
 
-    Voice* playing = voice.get();
-    const auto append = [playing](std::span<const float> piece) { playing->Append(piece); };
-    auto job = std::make_unique<Job>();
-    job->voice = playing;
-    job->bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(wholeFrames * blockAlign));
-    job->conversion = converter.Begin(format_, job->bytes, state_->deviceRate);
+    Voice* started = voice.get();
+    const auto append = [started](std::span<const float> piece) { started->Append(piece); };
+    auto pending = std::make_unique<Job>();
+    pending->voice = started;
+    pending->bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(wholeFrames * blockAlign));
+    pending->conversion = sampleConverter.Begin(format_, pending->bytes, state_->deviceRate);
     // Before the start, only enough for the first period it plays.
-    bool more = job->conversion->Step(state_->startFrames, append);
-    if (!more && playing->readyFrames.load(std::memory_order_relaxed) == 0) return;  // not one whole frame
+    bool more = pending->conversion->Step(state_->startFrames, append);
+    if (!more && started->readyFrames.load(std::memory_order_relaxed) == 0) return;  // not one whole frame
     if (more) {
-      playing->converting.store(true, std::memory_order_relaxed);
+      started->converting.store(true, std::memory_order_relaxed);
     } else {
-      playing->complete.store(true, std::memory_order_relaxed);
+      started->complete.store(true, std::memory_order_relaxed);
     }
-    playing->owner = this;
-    voice_ = playing;
+    started->owner = this;
+    voice_ = started;
     state_->Start(std::move(voice));  // publishes the flags and the first frames
     if (!more) return;
 
     // A lead before the conversion thread takes over, so that the thread
     // may wait its turn on a busy machine before the audio thread catches up.
     try {
-      more = job->conversion->Step(state_->leadFrames, append);
+      more = pending->conversion->Step(state_->leadFrames, append);
     } catch (...) {
-      playing->converting.store(false, std::memory_order_relaxed);
-      playing->stopped.store(true, std::memory_order_release);
+      started->converting.store(false, std::memory_order_relaxed);
+      started->stopped.store(true, std::memory_order_release);
       throw;
     }
     if (!more) {
-      playing->converting.store(false, std::memory_order_relaxed);
-      playing->complete.store(true, std::memory_order_release);
+      started->converting.store(false, std::memory_order_relaxed);
+      started->complete.store(true, std::memory_order_release);
       return;
     }
     try {
-      state_->conversions.Submit(job);
+      state_->conversions.Submit(pending);
     } catch (const std::system_error&) {
       // No thread to leave it to: the rest here, as when the sound had to be
       // converted whole before Play returned.
-      playing->converting.store(false, std::memory_order_relaxed);
+      started->converting.store(false, std::memory_order_relaxed);
       try {
-        while (job->conversion->Step(SampleConversion::kWholeSound, append)) {
+        while (pending->conversion->Step(SampleConversion::kWholeSound, append)) {
         }
       } catch (...) {
-        playing->stopped.store(true, std::memory_order_release);
+        started->stopped.store(true, std::memory_order_release);
         throw;
       }
-      playing->complete.store(true, std::memory_order_release);
+      started->complete.store(true, std::memory_order_release);
     }
   }
 
