@@ -277,22 +277,22 @@ class Mixer::State::Buffer final : public SoundBuffer {
     std::stable_sort(voice->notifications.begin(), voice->notifications.begin() + positionCount_,
                      [](const auto& a, const auto& b) { return a.frame < b.frame; });
 
-    Voice* started = voice.get();
-    const auto append = [started](std::span<const float> piece) { started->Append(piece); };
+    Voice* newVoice = voice.get();
+    const auto append = [newVoice](std::span<const float> piece) { newVoice->Append(piece); };
     auto pending = std::make_unique<Job>();
-    pending->voice = started;
+    pending->voice = newVoice;
     pending->bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(wholeFrames * blockAlign));
     pending->conversion = sampleConverter.Begin(format_, pending->bytes, state_->deviceRate);
     // Before the start, only enough for the first period it plays.
     bool more = pending->conversion->Step(state_->startFrames, append);
-    if (!more && started->readyFrames.load(std::memory_order_relaxed) == 0) return;  // not one whole frame
+    if (!more && newVoice->readyFrames.load(std::memory_order_relaxed) == 0) return;  // not one whole frame
     if (more) {
-      started->converting.store(true, std::memory_order_relaxed);
+      newVoice->converting.store(true, std::memory_order_relaxed);
     } else {
-      started->complete.store(true, std::memory_order_relaxed);
+      newVoice->complete.store(true, std::memory_order_relaxed);
     }
-    started->owner = this;
-    voice_ = started;
+    newVoice->owner = this;
+    voice_ = newVoice;
     state_->Start(std::move(voice));  // publishes the flags and the first frames
     if (!more) return;
 
@@ -301,13 +301,13 @@ class Mixer::State::Buffer final : public SoundBuffer {
     try {
       more = pending->conversion->Step(state_->leadFrames, append);
     } catch (...) {
-      started->converting.store(false, std::memory_order_relaxed);
-      started->stopped.store(true, std::memory_order_release);
+      newVoice->converting.store(false, std::memory_order_relaxed);
+      newVoice->stopped.store(true, std::memory_order_release);
       throw;
     }
     if (!more) {
-      started->converting.store(false, std::memory_order_relaxed);
-      started->complete.store(true, std::memory_order_release);
+      newVoice->converting.store(false, std::memory_order_relaxed);
+      newVoice->complete.store(true, std::memory_order_release);
       return;
     }
     try {
@@ -315,15 +315,15 @@ class Mixer::State::Buffer final : public SoundBuffer {
     } catch (const std::system_error&) {
       // No thread to leave it to: the rest here, as when the sound had to be
       // converted whole before Play returned.
-      started->converting.store(false, std::memory_order_relaxed);
+      newVoice->converting.store(false, std::memory_order_relaxed);
       try {
         while (pending->conversion->Step(SampleConversion::kWholeSound, append)) {
         }
       } catch (...) {
-        started->stopped.store(true, std::memory_order_release);
+        newVoice->stopped.store(true, std::memory_order_release);
         throw;
       }
-      started->complete.store(true, std::memory_order_release);
+      newVoice->complete.store(true, std::memory_order_release);
     }
   }
 
