@@ -28,7 +28,9 @@ std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJ
 
 // Writes the bytes to `output`: "-" is standard output, an existing device
 // or FIFO takes them as a stream, and a file is replaced only once all the
-// bytes are on disk, so a failure leaves no partial file. Throws WriteError.
+// bytes are on disk, so a failure leaves the old file (one with other hard
+// links, or in a folder that takes no new names, is overwritten in place).
+// Throws WriteError.
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes);
 
 struct BatchFailure {
