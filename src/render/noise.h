@@ -3,7 +3,8 @@
 // carried from one render to the next. The program never seeds it (it starts
 // from a fixed state); the batch renderer may, to make a sound reproducible.
 // This is the documented exception to "no global mutable state"; it is
-// touched only by renders, which run on one thread.
+// touched only by renders, and the batch renderer, which renders on many
+// threads, lets one "Noise" render at a time draw from it.
 #pragma once
 
 #include <cstdint>
