@@ -49,9 +49,8 @@ class Form1 final : public QWidget,
 
   // Start-up: shows the window and, once it is painted, opens the sound
   // device and its events, selects the lists' first entries and prepares
-  // the save dialog. Returns
-  // false, after telling the user, when there is no usable sound device; the
-  // program then ends.
+  // the save dialog. Returns false, after telling the user, when there is no
+  // usable sound device; the program then ends.
   bool Load();
 
   render::SoundParameters ReadSoundParameters() override;
