@@ -272,6 +272,8 @@ std::vector<UsageCase> UsageCases() {
       {"EmptyTemplatePath", {"--wav-template", "", "-o", "x"}, {"--wav-template", "empty"}},
       {"ListWithOtherOptions", {"--list", "-o", "x"}, {"--list takes no other arguments"}},
       {"ShortHelpWithOtherOptions", {"-h", "-o", "x"}, {"--help takes no other arguments"}},
+      {"ShortHelpJoinedWithVersion", {"-hV"}, {"--help takes no other arguments"}},
+      {"ShortVersionJoinedWithOutput", {"-Vox"}, {"--version takes no other arguments"}},
       {"AmbiguousPrefix", {"--v", "-o", "x"}, {"ambiguous option '--v'", "--vcf", "--vcf-level", "--version"}},
       {"AmbiguousPrefixWithValue", {"--wav=1", "-o", "x"}, {"ambiguous", "--wave-variation", "--wav-template"}},
       {"PrefixOfTwoOptions", {"--pit", "140", "-o", "x"}, {"ambiguous option '--pit'", "--pitch-mode"}},

@@ -373,7 +373,8 @@ Invocation ParseArguments(std::span<const std::string_view> args) {
       throw UsageError("unknown option " + Quoted("-" + std::string(1, static_cast<char>(::optopt))) + " (see --help)");
     }
     if (const std::optional<Command> command = StandaloneCommand(value)) {
-      if (args.size() != 1) throw UsageError(OptionName(value) + " takes no other arguments");
+      // optind stays on an argument until its last joined letter ("-hV").
+      if (args.size() != 1 || ::optind != argc) throw UsageError(OptionName(value) + " takes no other arguments");
       return Invocation{*command, {}};
     }
     const std::string name = OptionName(value);
