@@ -149,11 +149,9 @@ class FileSizeLimit {
   void (*savedSignal_)(int) = nullptr;
 };
 
-TEST(WriteWaveFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
-  ScratchDir dir;
-  const auto path = dir / "saved.wav";
-  const Bytes old = EncodeWaveFile(kDefaultWaveFormat, Bytes(100, 1));
-  WriteBytes(path, old);
+// A save that hits a 1000-byte file size limit fails naming the file and the
+// system's reason.
+void ExpectSaveRunsOutOfRoom(const std::filesystem::path& path) {
   try {
     const FileSizeLimit limit(1000);
     WriteWaveFile(path, kDefaultWaveFormat, Bytes(22050, 128));
@@ -163,6 +161,14 @@ TEST(WriteWaveFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_NE(message.find("File too large"), std::string::npos) << message;
   }
+}
+
+TEST(WriteWaveFile, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  ScratchDir dir;
+  const auto path = dir / "saved.wav";
+  const Bytes old = EncodeWaveFile(kDefaultWaveFormat, Bytes(100, 1));
+  WriteBytes(path, old);
+  ExpectSaveRunsOutOfRoom(path);
   EXPECT_EQ(ReadBytes(path), old);
   EXPECT_EQ(dir.Entries(), std::set<std::string>{"saved.wav"});
 }
@@ -214,15 +220,7 @@ TEST(WriteWaveFile, FailedWriteInPlaceIsReported) {
   const auto path = dir / "saved.wav";
   WriteBytes(path, Bytes(100, 1));
   std::filesystem::create_hard_link(path, dir / "other.wav");
-  try {
-    const FileSizeLimit limit(1000);
-    WriteWaveFile(path, kDefaultWaveFormat, Bytes(22050, 128));
-    FAIL() << "no error";
-  } catch (const WriteError& error) {
-    const std::string message = error.what();
-    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
-    EXPECT_NE(message.find("File too large"), std::string::npos) << message;
-  }
+  ExpectSaveRunsOutOfRoom(path);
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"saved.wav", "other.wav"}));
 }
 
