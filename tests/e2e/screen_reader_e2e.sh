@@ -9,7 +9,9 @@ kivora=$1 check=$2
 launcher=/usr/libexec/at-spi-bus-launcher
 
 if [[ -z "${KIVORA_A11Y_SESSION:-}" ]]; then
-  command -v xvfb-run >/dev/null || { echo "screen_reader_e2e: xvfb-run is missing (xvfb)"; exit 1; }
+  for tool in xvfb-run xdotool; do
+    command -v "$tool" >/dev/null || { echo "screen_reader_e2e: $tool is missing (xvfb, xdotool)"; exit 1; }
+  done
   missing=()
   [[ -x $launcher ]] || missing+=(at-spi2-core)
   command -v dbus-run-session >/dev/null || missing+=(dbus-bin)
@@ -23,6 +25,12 @@ if [[ -z "${KIVORA_A11Y_SESSION:-}" ]]; then
 fi
 
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+# Once seen here under a full parallel run: the program could not reach the
+# new display. Wait until the server answers before anything connects.
+for _ in $(seq 100); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.1
+done
 "$launcher" --launch-immediately &
 bus=$!
 # Qt exposes its tree only once it sees a reader, unless told to at once.
