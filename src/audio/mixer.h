@@ -38,7 +38,8 @@ class Mixer final : public SoundDevice {
   // Play converts periodFrames frames of a voice (at least) before it
   // starts, sixteen periods more after it, and leaves the rest to the
   // conversion thread; 0 converts the whole sound before it starts, and no
-  // conversion thread is needed.
+  // conversion thread is needed. Throws DeviceError when the conversion
+  // thread cannot start.
   Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter, std::size_t periodFrames = 0);
   ~Mixer() override;
   Mixer(const Mixer&) = delete;
