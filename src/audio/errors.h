@@ -1,6 +1,8 @@
-// Typed errors of the audio layer. Each message says what failed and why
-// (the file, the field, the value), ready to be shown as the technical
-// reason under a friendlier sentence.
+// The audio layer's errors, one hierarchy: every failure is a SoundError
+// whose cause says where it came from, so the window can say what to do,
+// and whose message says what failed and why (the file, the field, the
+// value), ready to be shown as the technical reason under a friendlier
+// sentence.
 #pragma once
 
 #include <stdexcept>
@@ -8,24 +10,60 @@
 
 namespace kivora::audio {
 
+enum class FailureCause {
+  Template,  // wav.wav missing, unreadable, truncated or rejected; sound too short
+  Format,    // a format the sound device refuses
+  Render,    // an arithmetic fault in the render
+  Device,    // a sound device operation failed
+  Write,     // the file could not be written
+};
+
+// A failure on the way from the template to a sound; what() is the
+// technical reason.
+class SoundError : public std::runtime_error {
+ public:
+  SoundError(FailureCause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
+  FailureCause cause() const noexcept { return cause_; }
+
+ private:
+  FailureCause cause_;
+};
+
 // wav.wav could not be opened or read, or ended before its data chunk.
-class TemplateError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+class TemplateError : public SoundError {
+ public:
+  explicit TemplateError(const std::string& what) : SoundError(FailureCause::Template, what) {}
 };
 
 // A wave format that no sound device here accepts (or B = 0 / too short).
-class FormatError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+class FormatError : public SoundError {
+ public:
+  explicit FormatError(const std::string& what) : SoundError(FailureCause::Format, what) {}
 };
 
 // A WAV file could not be written; carries the system's reason.
-class WriteError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+class WriteError : public SoundError {
+ public:
+  explicit WriteError(const std::string& what) : SoundError(FailureCause::Write, what) {}
 };
 
 // The sound device could not be opened or a device operation failed.
-class DeviceError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+class DeviceError : public SoundError {
+ public:
+  explicit DeviceError(const std::string& what) : SoundError(FailureCause::Device, what) {}
+};
+
+// What the window was doing when a sound failed: a play (Play, or Save's
+// opening play), or Save's work after its dialog closed. Each keeps the
+// cause of the failure it reports.
+class PlayError : public SoundError {
+ public:
+  using SoundError::SoundError;
+};
+
+class SaveError : public SoundError {
+ public:
+  using SoundError::SoundError;
 };
 
 }  // namespace kivora::audio

@@ -11,11 +11,7 @@ namespace kivora::audio {
 SoundPlan PlanSound(WaveTemplateReader& reader) {
   const std::string shown = "template " + Quoted(reader.TemplatePath());
   SoundPlan plan;
-  try {
-    plan.format = reader.ReadWaveFormat();
-  } catch (const TemplateError& error) {
-    throw SoundError(FailureCause::Template, error.what());
-  }
+  plan.format = reader.ReadWaveFormat();
   plan.bufferBytes = static_cast<std::int32_t>(plan.format.samplesPerSec);
   if (plan.bufferBytes == 0) {
     const std::string why = reader.RejectReason().empty() ? "its sample rate field is 0" : reader.RejectReason();
@@ -24,7 +20,7 @@ SoundPlan PlanSound(WaveTemplateReader& reader) {
   try {
     CheckDeviceFormat(plan.format);
   } catch (const FormatError& error) {
-    throw SoundError(FailureCause::Format, shown + ": " + error.what());
+    throw FormatError(shown + ": " + error.what());
   }
   plan.dataLength = reader.DataLength();
   const std::int32_t length = std::min(plan.bufferBytes, plan.dataLength);
