@@ -2,11 +2,11 @@
 // so that every accepted format sounds at its own pitch and level. The SDL
 // implementation lives in audio/sdl; tests may give the mixer their own.
 //
-// The output comes in pieces, in order, so that a sound can start playing
-// as soon as its first piece is converted. A conversion can also run in
-// steps: the mixer converts what the first device period needs before the
-// sound starts and leaves the rest to a thread of its own, which keeps ahead
-// of the audio thread.
+// One way in: Begin starts a conversion, whose steps deliver the output in
+// pieces, in order, so that a sound can start playing as soon as its first
+// piece is converted: the mixer converts what the first device period needs
+// before the sound starts and leaves the rest to a thread of its own, which
+// keeps ahead of the audio thread. ConvertAll is the same road in one step.
 #pragma once
 
 #include <cstddef>
