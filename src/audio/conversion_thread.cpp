@@ -36,14 +36,10 @@ ConversionThread::~ConversionThread() {
   jobs_.clear();
 }
 
-void ConversionThread::Submit(std::unique_ptr<ConversionJob> job) noexcept {
+void ConversionThread::Submit(std::unique_ptr<ConversionJob> job) {
   {
     const std::lock_guard lock(mutex_);
-    try {
-      jobs_.push_back(std::move(job));
-    } catch (...) {
-      // No room to keep it: the job ends with this call.
-    }
+    jobs_.push_back(std::move(job));
   }
   wake_.notify_one();
 }
@@ -84,6 +80,7 @@ void ConversionThread::Requeue(std::unique_ptr<ConversionJob> job) noexcept {
   try {
     jobs_.push_back(std::move(job));
   } catch (...) {
+    // No room to keep it, as when its conversion fails: the sound ends here.
   }
 }
 

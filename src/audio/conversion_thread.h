@@ -61,9 +61,8 @@ class ConversionThread {
   ConversionThread(const ConversionThread&) = delete;
   ConversionThread& operator=(const ConversionThread&) = delete;
 
-  // Joins the queue's end. Never refuses: a job it cannot keep ends here,
-  // and its sound where its conversion stopped.
-  void Submit(std::unique_ptr<ConversionJob> job) noexcept;
+  // Joins the queue's end. Throws std::bad_alloc, and the job ends.
+  void Submit(std::unique_ptr<ConversionJob> job);
 
  private:
   void Run() noexcept;

@@ -200,14 +200,14 @@ void Mixer::State::Start(std::unique_ptr<Voice> voice) noexcept {
 // A lead before the conversion thread takes over, so that the thread may
 // wait its turn on a busy machine before the audio thread catches up.
 void Mixer::State::Continue(std::unique_ptr<ConversionJob> job) {
+  assert(conversions != nullptr);
+  Voice& voice = job->GetVoice();
   try {
-    if (!job->Step(leadFrames)) return;
+    if (job->Step(leadFrames)) conversions->Submit(std::move(job));
   } catch (...) {
-    job->GetVoice().Stop();
+    voice.Stop();  // a play that fails does not sound
     throw;
   }
-  assert(conversions != nullptr);
-  conversions->Submit(std::move(job));
 }
 
 // Audio thread: no allocation, no lock, no voice that was not handed over.

@@ -15,6 +15,8 @@
 // (DispatchNotifications, or the next CreateSoundBuffer or Play) once their
 // conversion has let go of them too, so converted samples exist only while a
 // buffer plays. Position notifications travel back through a third queue.
+// A voice's life is written down in voice.h, the conversion thread's turns
+// in conversion_thread.h.
 #pragma once
 
 #include <chrono>
