@@ -29,13 +29,14 @@ class SoundError : public std::runtime_error {
   FailureCause cause_;
 };
 
-// wav.wav could not be opened or read, or ended before its data chunk.
+// wav.wav could not be opened or read, ended before its data chunk, or
+// gives no sound (B = 0, fewer than 2 samples).
 class TemplateError : public SoundError {
  public:
   explicit TemplateError(const std::string& what) : SoundError(FailureCause::Template, what) {}
 };
 
-// A wave format that no sound device here accepts (or B = 0 / too short).
+// A wave format that no sound device here accepts, or a buffer of no bytes.
 class FormatError : public SoundError {
  public:
   explicit FormatError(const std::string& what) : SoundError(FailureCause::Format, what) {}

@@ -30,9 +30,9 @@ struct SoundPlan {
 };
 
 // Reads the template through `reader` (its handle is reopened and kept) and
-// works out the plan. Throws SoundError: Template when the template cannot
-// be read, is rejected (B = 0) or gives fewer than 2 samples; Format when no
-// sound device here takes its format.
+// works out the plan. Throws TemplateError when the template cannot be
+// read, is rejected (B = 0) or gives fewer than 2 samples; FormatError when
+// no sound device here takes its format.
 SoundPlan PlanSound(WaveTemplateReader& reader);
 
 // The plan's N + 1 samples. Throws SoundError (Render).
