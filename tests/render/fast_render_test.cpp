@@ -231,6 +231,33 @@ TEST(FastRender, NoiseDrawsOncePerSampleFromItsGenerator) {
   }
 }
 
+// "Noise" renders on many threads at once, each with its own generator,
+// give what each gives alone.
+TEST(FastRender, NoiseRendersInParallelWithTheirOwnGenerators) {
+  SoundParameters p;
+  p.waveform = ListIndex(Waveform::Noise);
+  p.envelope = ListIndex(Envelope::FadeOut);
+  constexpr int kRenders = 32;
+  std::vector<SampleBuffer> alone;
+  for (int k = 0; k < kRenders; ++k) {
+    NoiseGenerator noise(static_cast<std::uint64_t>(k));
+    alone.push_back(RenderSamples(p, 20000, noise));
+  }
+  std::vector<SampleBuffer> together(kRenders);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = t; k < kRenders; k += 8) {
+        NoiseGenerator noise(static_cast<std::uint64_t>(k));
+        together[static_cast<std::size_t>(k)] = RenderSamples(p, 20000, noise);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < kRenders; ++k) EXPECT_EQ(together[k], alone[k]) << k;
+  EXPECT_NE(alone[0], alone[1]);
+}
+
 // The batch renderer may render in parallel: threads sharing and racing to
 // build the same tables, and others evicting them, all get the exact bytes.
 TEST(FastRender, ParallelRendersShareTheCache) {
