@@ -210,7 +210,8 @@ const WaveformRow& RowWithRest(Term rest) noexcept {
 
 }  // namespace detail
 
-constinit const std::array<std::string_view, kWaveformCount> kWaveformNames = detail::ListTexts(detail::kWaveformRows);
+constinit const std::array<std::string_view, kWaveformCount> kWaveformNames =
+    detail::ListTexts(detail::kWaveformRows);
 
 double WaveformValue(const SoundParameters& params, std::int32_t i, std::int32_t n, double r, double f,
                      NoiseGenerator& noise) {

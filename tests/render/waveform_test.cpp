@@ -26,7 +26,8 @@ struct WaveformCase {
 std::string CaseName(const testing::TestParamInfo<WaveformCase>& info) {
   const WaveformCase& c = info.param;
   std::string f = c.f < 0 ? "fminus1" : "f1";
-  return "w" + std::to_string(ListIndex(c.waveform)) + "_P" + std::to_string(c.pitch) + "_" + f + "_i" + std::to_string(c.i);
+  return "w" + std::to_string(ListIndex(c.waveform)) + "_P" + std::to_string(c.pitch) + "_" + f + "_i" +
+         std::to_string(c.i);
 }
 
 class WorkedWaveformValue : public testing::TestWithParam<WaveformCase> {};
