@@ -1,5 +1,5 @@
-// The audio layer's errors, one hierarchy: every failure is a SoundError
-// whose cause says where it came from, so the window can say what to do,
+// The audio layer's errors, one hierarchy: every failure of its own is a
+// SoundError whose cause says where it came from, so the window can say what to do,
 // and whose message says what failed and why (the file, the field, the
 // value), ready to be shown as the technical reason under a friendlier
 // sentence.
@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 #include <string>
+
+#include "io/errors.h"
 
 namespace kivora::audio {
 
@@ -42,11 +44,9 @@ class FormatError : public SoundError {
   explicit FormatError(const std::string& what) : SoundError(FailureCause::Format, what) {}
 };
 
-// A WAV file could not be written; carries the system's reason.
-class WriteError : public SoundError {
- public:
-  explicit WriteError(const std::string& what) : SoundError(FailureCause::Write, what) {}
-};
+// A WAV file could not be written: the file layer's error, which Save
+// reports with the cause Write.
+using WriteError = io::WriteError;
 
 // The sound device could not be opened or a device operation failed.
 class DeviceError : public SoundError {

@@ -90,6 +90,8 @@ bool SoundController::Save(SaveDialog& dialog) {
     MakeSound()->SaveToFile(std::filesystem::path(dialog.fileName));
   } catch (const SoundError& error) {
     throw SaveError(error.cause(), error.what());
+  } catch (const WriteError& error) {
+    throw SaveError(FailureCause::Write, error.what());
   }
   return true;
 }
