@@ -70,12 +70,14 @@ OptionRow SliderRow(std::string name, std::string valueName, std::string help, i
   return row;
 }
 
-// --list, --help, --version: each the whole command line.
-OptionRow CommandRow(std::string name, char shortName, std::string help, Command command) {
+// --list stands alone; --help and --version win wherever they stand (the
+// line is searched for them first).
+OptionRow CommandRow(std::string name, char shortName, std::string help, Command command, bool anywhere) {
   OptionRow row = Row(std::move(name), "", std::move(help), "", false);
   row.shortName = shortName;
+  row.anywhere = anywhere;
   row.apply = [command](CommandLine& line, const OptionRow& self, const GivenOption& option) {
-    if (!option.alone) throw UsageError(self.MessageName() + " takes no other arguments");
+    if (!self.anywhere && !option.alone) throw UsageError(self.MessageName() + " takes no other arguments");
     line.command = command;
   };
   return row;
@@ -206,9 +208,10 @@ void AddRunRows(std::vector<OptionRow>& rows) {
   output.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.output = std::string(NonEmpty(self, option.value, "file name"));
   };
-  rows.push_back(CommandRow("list", '\0', "list the waveforms, envelopes, pitch modes and templates", Command::List));
-  rows.push_back(CommandRow("help", 'h', "show this text", Command::Help));
-  rows.push_back(CommandRow("version", 'V', "show the version", Command::Version));
+  rows.push_back(
+      CommandRow("list", '\0', "list the waveforms, envelopes, pitch modes and templates", Command::List, false));
+  rows.push_back(CommandRow("help", 'h', "show this text", Command::Help, true));
+  rows.push_back(CommandRow("version", 'V', "show the version", Command::Version, true));
 }
 
 std::vector<OptionRow> BuildTable() {
@@ -234,7 +237,8 @@ std::string OptionHelpLines(std::span<const OptionRow> rows) {
   std::string text;
   for (const OptionRow& row : rows) {
     std::string names = row.shortName != '\0' ? "-" + std::string(1, row.shortName) + ", --" : "--";
-    names += row.longName + (row.TakesValue() ? " " + row.valueName : "");
+    names += row.longName;
+    if (row.TakesValue()) names += row.valueOptional ? "[=" + row.valueName + "]" : " " + row.valueName;
     text += "  " + names;
     if (names.size() < kHelpColumn - 2) {
       text += std::string(kHelpColumn - 2 - names.size(), ' ');

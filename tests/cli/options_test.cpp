@@ -233,6 +233,34 @@ TEST(ParseArguments, OutputTemplateSeedAndRaw) {
   EXPECT_EQ(full.options.output, "out.u8");
 }
 
+// --help and --version anywhere on the line, the first of them winning,
+// whatever else the line holds.
+struct CommandCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  Command command;
+  friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ParseArgumentsCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ParseArgumentsCommand, PrintsAndExits) { EXPECT_EQ(Parse(GetParam().args).command, GetParam().command); }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseArgumentsCommand,
+    ::testing::Values(CommandCase{"HelpAfterOptions", {"--template", "木琴", "--help"}, Command::Help},
+                      CommandCase{"ShortHelpBeforeOutput", {"-h", "-o", "x"}, Command::Help},
+                      CommandCase{"JoinedHelpFirst", {"-hV"}, Command::Help},
+                      CommandCase{"JoinedVersionFirst", {"-Vh"}, Command::Version},
+                      CommandCase{"VersionJoinedWithOutput", {"-Vox"}, Command::Version},
+                      CommandCase{"HelpAfterABadValue", {"--pitch", "999", "--help"}, Command::Help},
+                      CommandCase{"VersionAfterAnUnknownOption", {"--loud", "--vers"}, Command::Version},
+                      CommandCase{"HelpAfterAnOperand", {"stray", "-h"}, Command::Help},
+                      CommandCase{"HelpOverList", {"--list", "--help"}, Command::Help},
+                      CommandCase{"ValueOfOutputIsNoHelp", {"-o", "--help", "--version"}, Command::Version},
+                      CommandCase{"OutputNamedHelp", {"--output", "--help"}, Command::Render}),
+    [](const auto& row) { return std::string(row.param.name); });
+
 TEST(ParseArguments, StandaloneCommands) {
   EXPECT_EQ(Parse({"--list"}).command, Command::List);
   EXPECT_EQ(Parse({"--help"}).command, Command::Help);
@@ -272,9 +300,8 @@ std::vector<UsageCase> UsageCases() {
       {"SeedAbove64Bits", {"--seed", "18446744073709551616", "-o", "x"}, {"--seed", "0..18446744073709551615"}},
       {"EmptyTemplatePath", {"--wav-template", "", "-o", "x"}, {"--wav-template", "empty"}},
       {"ListWithOtherOptions", {"--list", "-o", "x"}, {"--list takes no other arguments"}},
-      {"ShortHelpWithOtherOptions", {"-h", "-o", "x"}, {"--help takes no other arguments"}},
-      {"ShortHelpJoinedWithVersion", {"-hV"}, {"--help takes no other arguments"}},
-      {"ShortVersionJoinedWithOutput", {"-Vox"}, {"--version takes no other arguments"}},
+      {"HelpAfterDoubleDash", {"--", "--help"}, {"unexpected argument '--help'"}},
+      {"HelpGivenAValue", {"--help=1"}, {"--help takes no value, but was given '--help=1'"}},
       {"AmbiguousPrefix", {"--v", "-o", "x"}, {"ambiguous option '--v'", "--vcf", "--vcf-level", "--version"}},
       {"AmbiguousPrefixWithValue", {"--wav=1", "-o", "x"}, {"ambiguous", "--wave-variation", "--wav-template"}},
       {"PrefixOfTwoOptions", {"--pit", "140", "-o", "x"}, {"ambiguous option '--pit'", "--pitch-mode"}},
@@ -301,7 +328,6 @@ std::vector<UsageCase> UsageCases() {
       {"AllTemplatesAndTemplate", {"--all-templates", "--template", "鉄", "-o", "x"}, {"--all-templates", "--template"}},
       {"ManySoundsToStandardOutput", {"--all-templates", "-o", "-"}, {"-o", "folder"}},
       {"ManyRandomToStandardOutput", {"--random", "--count", "2", "-o", "-"}, {"-o", "folder"}},
-      {"HelpWithOtherOptions", {"--pitch", "80", "--help"}, {"--help takes no other arguments"}},
   };
 }
 
