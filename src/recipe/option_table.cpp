@@ -167,8 +167,8 @@ void AddFileRows(std::vector<OptionRow>& rows) {
   };
   OptionRow& container = rows.emplace_back(
       Row("container", "C",
-          "wav, flac, ogg (Vorbis) or opus; by default from the\noutput's extension (.wav .flac .ogg .oga .opus), "
-          "else wav",
+          "wav, flac, ogg (Vorbis), opus, aiff, au, caf, w64 or mp3\n(those this build writes are listed below); by "
+          "default\nfrom the output's extension, or wav when it has none",
           std::string(kContainerAllowed), true));
   container.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.container = ParseContainer(option.value);

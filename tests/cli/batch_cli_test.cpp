@@ -194,10 +194,11 @@ TEST_F(BatchCli, FailedFileInTheMiddleIsListedAndTheRestWritten) {
   EXPECT_EQ(ReadBytes(dir_ / "all" / "Command24-ｻｳﾝﾄﾞﾄﾗｯｸ.wav"), AsBytes(single.out));
 }
 
-TEST_F(BatchCli, FolderThatIsAFileFailsAtOnce) {
+// A folder name that is a file already is a bad command line.
+TEST_F(BatchCli, FolderThatIsAFileIsRefused) {
   WriteBytes(dir_ / "taken", Bytes{1});
   const RunResult run = RunRender(WithTemplate({"--random", "--count", "2", "-o", Path("taken")}));
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find(Path("taken")), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(dir_ / "taken"), Bytes{1});
 }

@@ -19,31 +19,32 @@ namespace {
 using audio::FailureCause;
 using audio::SoundError;
 
-const char* ContainerName(Container container) noexcept {
-  switch (container) {
-    case Container::Wav:
-      return "WAV";
-    case Container::Flac:
-      return "FLAC";
-    case Container::Vorbis:
-      return "Ogg Vorbis";
-    case Container::Opus:
-      return "Opus";
-  }
-  return "?";
+int PcmSubtype(int bits, bool unsigned8) {
+  if (bits == 8) return unsigned8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
+  return bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
 }
 
 int SndFileFormat(Container container, int bits, bool isFloat) {
+  const auto pcm = [&](int major, bool unsigned8) { return major | (isFloat ? SF_FORMAT_FLOAT : PcmSubtype(bits, unsigned8)); };
   switch (container) {
     case Container::Wav:
-      if (isFloat) return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-      return SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
+      return pcm(SF_FORMAT_WAV, true);
     case Container::Flac:
-      return SF_FORMAT_FLAC | (bits == 8 ? SF_FORMAT_PCM_S8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
+      return pcm(SF_FORMAT_FLAC, false);
     case Container::Vorbis:
       return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case Container::Opus:
       return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case Container::Aiff:
+      return pcm(SF_FORMAT_AIFF, false);
+    case Container::Au:
+      return pcm(SF_FORMAT_AU, false);
+    case Container::Caf:
+      return pcm(SF_FORMAT_CAF, false);
+    case Container::W64:
+      return pcm(SF_FORMAT_W64, true);
+    case Container::Mp3:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
   }
   return 0;
 }
@@ -101,7 +102,7 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
   info.samplerate = frames.rate;
   info.channels = frames.channels;
   info.format = SndFileFormat(container, frames.bits, frames.isFloat);
-  const std::string what = std::string("cannot encode the sound as ") + ContainerName(container) + " (" +
+  const std::string what = "cannot encode the sound as " + std::string(recipe::InfoOf(container).title) + " (" +
                            std::to_string(frames.rate) + " Hz, " + std::to_string(frames.channels) + " channel(s))";
   if (sf_format_check(&info) == 0) throw SoundError(FailureCause::Write, what + ": libsndfile refuses the format");
 
@@ -109,6 +110,9 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
   MemoryFile memory;
   std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
   if (!file) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(nullptr));
+  // The PEAK chunk holds the time of writing: without it two runs give the
+  // same bytes.
+  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const sf_count_t count = static_cast<sf_count_t>(frames.isFloat ? frames.floats.size() : frames.ints.size());
   const sf_count_t written = frames.isFloat ? sf_write_float(file.get(), frames.floats.data(), count)
                                             : sf_write_int(file.get(), frames.ints.data(), count);
@@ -168,6 +172,15 @@ Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_
 
 }  // namespace
 
+bool SndFileWrites(Container container) {
+  if (container == Container::Wav) return true;  // saving's own writer, or libsndfile's oldest format
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SndFileFormat(container, 16, false);
+  return sf_format_check(&info) != 0;
+}
+
 std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate) {
   const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
   std::vector<float> source(bufferBytes, 0.0f);  // 128 past the samples
@@ -206,7 +219,7 @@ std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<co
     }
     return WriteWithSndFile(TemplateFrames(plan, samples), options.container);
   }
-  const bool lossy = options.container == Container::Vorbis || options.container == Container::Opus;
+  const bool lossy = recipe::InfoOf(options.container).lossy;
   return WriteWithSndFile(ConvertedFrames(plan, samples, *options.format, lossy), options.container);
 }
 

@@ -25,6 +25,9 @@ namespace kivora::cli {
 // resampler fails.
 std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate);
 
+// Whether the installed libsndfile writes the container.
+bool SndFileWrites(Container container);
+
 // Throws UsageError when the container cannot hold the template's format
 // (only checked without --format, which is checked at parse time).
 void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptions& options);
