@@ -178,6 +178,35 @@ void AddFileRows(std::vector<OptionRow>& rows) {
   };
 }
 
+constexpr int kGainLimit = 60;
+constexpr int kNormFloor = -60;
+constexpr Decibels kDefaultNorm{-100};
+
+void AddLevelRows(std::vector<OptionRow>& rows) {
+  OptionRow& gain = rows.emplace_back(Row("gain", "DB",
+                                          "with --format: change the level by DB decibels before\nresampling "
+                                          "(-60..60, e.g. -6)",
+                                          DecibelsAllowed(-kGainLimit, kGainLimit), true));
+  gain.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.gain = ParseDecibels(self.MessageName(), option.value, -kGainLimit, kGainLimit);
+  };
+  gain.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.gain) line += " --gain " + recipe.gain->Text();
+  };
+  OptionRow& norm = rows.emplace_back(Row("norm", "DBFS",
+                                          "with --format: scale the converted sound so its peak\nis DBFS (-60..0, "
+                                          "default -1)",
+                                          DecibelsAllowed(kNormFloor, 0), true));
+  norm.valueOptional = true;
+  norm.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.norm = option.hasValue ? ParseDecibels(self.MessageName(), option.value, kNormFloor, 0) : kDefaultNorm;
+  };
+  norm.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.norm) line += " --norm=" + recipe.norm->Text();
+  };
+  rows.push_back(FlagRow("quiet", "print no warnings", &CommandLine::quiet));
+}
+
 void AddBatchRows(std::vector<OptionRow>& rows) {
   rows.push_back(FlagRow("all-templates",
                          "render the 19 templates, the options above applied on\ntop, into the folder -o names: "
@@ -219,6 +248,7 @@ std::vector<OptionRow> BuildTable() {
   AddSoundRows(rows);
   AddTemplateAndSeedRows(rows);
   AddFileRows(rows);
+  AddLevelRows(rows);
   AddBatchRows(rows);
   AddRunRows(rows);
   return rows;

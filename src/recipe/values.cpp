@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -77,6 +79,48 @@ const std::string_view kContainerAllowed = "wav, flac, ogg, opus, aiff, au, caf,
 std::span<const ContainerInfo> Containers() noexcept { return kContainers; }
 
 const ContainerInfo& InfoOf(Container container) noexcept { return kContainers[static_cast<std::size_t>(container)]; }
+
+double Decibels::Factor() const { return std::pow(10.0, hundredths / 2000.0); }
+
+std::string Decibels::Text() const {
+  const int magnitude = std::abs(hundredths);
+  std::string text = (hundredths < 0 ? "-" : "") + std::to_string(magnitude / 100);
+  if (magnitude % 100 != 0) {
+    text += "." + std::string(magnitude % 100 < 10 ? "0" : "") + std::to_string(magnitude % 100);
+    if (text.back() == '0') text.pop_back();
+  }
+  return text;
+}
+
+std::string DecibelsAllowed(int low, int high) {
+  return RangeText(low, high) + " dB, whole or with up to two decimals (e.g. -6 or 1.5)";
+}
+
+Decibels ParseDecibels(std::string_view option, std::string_view text, int low, int high) {
+  const auto refuse = [&](const char* why) -> Decibels {
+    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " " + why + ", allowed " +
+                     DecibelsAllowed(low, high));
+  };
+  std::string_view rest = text;
+  const bool negative = !rest.empty() && rest.front() == '-';
+  if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) rest.remove_prefix(1);
+  const std::size_t point = rest.find('.');
+  const std::string_view whole = rest.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : rest.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (whole.empty() || !digits(whole) || !digits(fraction) || fraction.size() > 2 ||
+      (point != std::string_view::npos && fraction.empty())) {
+    return refuse("is not a level in dB");
+  }
+  if (whole.size() > 4) return refuse("is out of range");
+  int hundredths = std::stoi(std::string(whole)) * 100;
+  if (!fraction.empty()) hundredths += std::stoi(std::string(fraction)) * (fraction.size() == 1 ? 10 : 1);
+  if (negative) hundredths = -hundredths;
+  if (hundredths < low * 100 || hundredths > high * 100) return refuse("is out of range");
+  return Decibels{hundredths};
+}
 
 std::string RangeText(long long low, long long high) { return std::to_string(low) + ".." + std::to_string(high); }
 

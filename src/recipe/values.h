@@ -37,6 +37,15 @@ struct OutputFormat {
   friend bool operator==(const OutputFormat&, const OutputFormat&) = default;
 };
 
+// A level in hundredths of a decibel, exact as typed ("-6", "1.5", "-0.25").
+struct Decibels {
+  int hundredths = 0;
+
+  double Factor() const;     // 10^(dB / 20)
+  std::string Text() const;  // "-6", "1.5"
+  friend bool operator==(const Decibels&, const Decibels&) = default;
+};
+
 std::string RangeText(long long low, long long high);
 
 // "0..13 or one of "Square", ...".
@@ -51,6 +60,9 @@ long long ParseInRange(std::string_view option, std::string_view text, long long
 std::uint64_t ParseSeed(std::string_view text);
 OutputFormat ParseFormat(std::string_view text);
 Container ParseContainer(std::string_view text);
+// Whole or with up to two decimals, within low..high dB.
+Decibels ParseDecibels(std::string_view option, std::string_view text, int low, int high);
+std::string DecibelsAllowed(int low, int high);
 
 // By the output's extension: none (and "-") is WAV, one no container uses
 // is nullopt.

@@ -75,19 +75,18 @@ TEST_P(ExportContainerCli, ReadsBackAsTheSound) {
   EXPECT_EQ(ReadBytes(Path(c.file)) == first, c.sameBytesEveryRun);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Containers, ExportContainerCli,
-    ::testing::Values(ContainerCase{"Wav", "a.wav", SF_FORMAT_WAV, true, true},
-                      ContainerCase{"Flac", "a.flac", SF_FORMAT_FLAC, true, true},
-                      ContainerCase{"Aiff", "a.aiff", SF_FORMAT_AIFF, true, true},
-                      ContainerCase{"Au", "a.au", SF_FORMAT_AU, true, true},
-                      ContainerCase{"Caf", "a.caf", SF_FORMAT_CAF, true, true},
-                      ContainerCase{"W64", "a.w64", SF_FORMAT_W64, true, true},
-                      ContainerCase{"Mp3", "a.mp3", SF_FORMAT_MPEG, false, true},
-                      // Ogg's stream serial is random, and libsndfile offers no way to set it.
-                      ContainerCase{"Vorbis", "a.oga", SF_FORMAT_OGG, false, false},
-                      ContainerCase{"Opus", "a.opus", SF_FORMAT_OGG, false, false}),
-    [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(Containers, ExportContainerCli,
+                         ::testing::Values(ContainerCase{"Wav", "a.wav", SF_FORMAT_WAV, true, true},
+                                           ContainerCase{"Flac", "a.flac", SF_FORMAT_FLAC, true, true},
+                                           ContainerCase{"Aiff", "a.aiff", SF_FORMAT_AIFF, true, true},
+                                           ContainerCase{"Au", "a.au", SF_FORMAT_AU, true, true},
+                                           ContainerCase{"Caf", "a.caf", SF_FORMAT_CAF, true, true},
+                                           ContainerCase{"W64", "a.w64", SF_FORMAT_W64, true, true},
+                                           ContainerCase{"Mp3", "a.mp3", SF_FORMAT_MPEG, false, true},
+                                           // Ogg's stream serial is random, and libsndfile offers no way to set it.
+                                           ContainerCase{"Vorbis", "a.oga", SF_FORMAT_OGG, false, false},
+                                           ContainerCase{"Opus", "a.opus", SF_FORMAT_OGG, false, false}),
+                         [](const auto& row) { return std::string(row.param.name); });
 
 // libsndfile's PEAK chunk holds the time of writing.
 TEST(ExportFloatCli, HasNoTimeStampSoRunsAgree) {
@@ -97,6 +96,54 @@ TEST(ExportFloatCli, HasNoTimeStampSoRunsAgree) {
   EXPECT_EQ(first.out.find("PEAK"), std::string::npos);
   const RunResult second = RunRender(args);
   EXPECT_EQ(second.out, first.out);
+}
+
+std::size_t PastFullScale(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (file == nullptr) return 0;
+  std::vector<float> samples(static_cast<std::size_t>(info.frames * info.channels));
+  sf_read_float(file, samples.data(), static_cast<sf_count_t>(samples.size()));
+  sf_close(file);
+  return static_cast<std::size_t>(
+      std::count_if(samples.begin(), samples.end(), [](float x) { return x > 1 || x < -1; }));
+}
+
+// The resampled rubber band rings past full scale: one warning with the
+// count a reader of the float export finds, unless --quiet or --norm.
+TEST(ExportLevelsCli, WarnsOfClippedSamplesWithTheirCount) {
+  ScratchDir dir;
+  const std::string floats = (dir / "f.wav").string();
+  const std::string ints = (dir / "i.flac").string();
+  ASSERT_EQ(RunRender({"--template", "ゴム", "--format", "48000,32f,2", "--quiet", "-o", floats}).exitCode, 0);
+  const std::size_t count = PastFullScale(floats);
+  ASSERT_GT(count, 0u);
+  const std::string advice = " samples clipped; lower the level with --gain or use --norm\n";
+
+  const RunResult loud = RunRender({"--template", "ゴム", "--format", "48000,16,2", "-o", ints});
+  EXPECT_EQ(loud.exitCode, 0);
+  EXPECT_EQ(loud.err, "kivora-render: warning: '" + ints + "': " + std::to_string(count) + advice);
+  const Bytes written = ReadBytes(ints);
+
+  const RunResult quiet = RunRender({"--template", "ゴム", "--format", "48000,16,2", "--quiet", "-o", ints});
+  EXPECT_EQ(quiet.exitCode, 0);
+  EXPECT_EQ(quiet.err, "");
+  EXPECT_EQ(ReadBytes(ints), written);
+
+  const RunResult piped = RunRender({"--template", "ゴム", "--format", "48000,16,2", "-o", "-"});
+  EXPECT_EQ(piped.err, "kivora-render: warning: standard output: " + std::to_string(count) + advice);
+
+  const RunResult norm = RunRender({"--template", "ゴム", "--format", "48000,16,2", "--norm", "-o", ints});
+  EXPECT_EQ(norm.exitCode, 0);
+  EXPECT_EQ(norm.err, "");
+  EXPECT_EQ(PastFullScale(ints), 0u);
+}
+
+// Without --format the file holds the window's own bytes: nothing to clip.
+TEST(ExportLevelsCli, TheWindowsBytesNeverWarn) {
+  const RunResult run = RunRender({"--template", "ゴム", "-o", "-"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

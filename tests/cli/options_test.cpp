@@ -230,6 +230,21 @@ TEST(ParseArguments, ManySounds) {
   EXPECT_TRUE(describe.options.describe);
 }
 
+TEST(ParseArguments, Levels) {
+  const RenderOptions none = Parse({"--format", "44100,16,1", "-o", "x"}).options;
+  EXPECT_FALSE(none.gain);
+  EXPECT_FALSE(none.norm);
+  EXPECT_FALSE(none.quiet);
+  const RenderOptions given =
+      Parse({"--format", "44100,16,1", "--gain=+1.5", "--norm", "--quiet", "-o", "x"}).options;
+  EXPECT_EQ(given.gain, recipe::Decibels{150});
+  EXPECT_EQ(given.norm, recipe::Decibels{-100});
+  EXPECT_TRUE(given.quiet);
+  EXPECT_EQ(Parse({"--format", "44100,16,1", "--gain", "-0.05", "--norm=-12.5", "-o", "x"}).options.gain,
+            recipe::Decibels{-5});
+  EXPECT_EQ(Parse({"--format", "44100,16,1", "--norm=-12.5", "-o", "x"}).options.norm, recipe::Decibels{-1250});
+}
+
 TEST(ParseArguments, OutputTemplateSeedAndRaw) {
   const Invocation plain = Parse({"-o", "-"});
   EXPECT_EQ(plain.options.output, "-");
@@ -334,6 +349,14 @@ std::vector<UsageCase> UsageCases() {
       {"RawNameIsNoContainer", {"-o", "noise.u8"}, {"'noise.u8'", "--container"}},
       {"FolderWithAudioExtension", {"--all-templates", "-o", "sfx.flac"}, {"-o", "'sfx.flac'", "folder"}},
       {"RandomFolderWithAudioExtension", {"--random", "--count", "3", "-o", "rnd.WAV"}, {"-o", "'rnd.WAV'", "folder"}},
+      {"GainWithoutFormat", {"--gain", "-6", "-o", "x"}, {"--gain", "--format"}},
+      {"NormWithoutFormat", {"--norm", "-o", "x"}, {"--norm", "--format"}},
+      {"GainNotANumber", {"--gain", "loud", "--format", "44100,16,1", "-o", "x"}, {"--gain", "'loud'", "-60..60"}},
+      {"GainThreeDecimals", {"--gain=1.234", "--format", "44100,16,1", "-o", "x"}, {"--gain", "'1.234'"}},
+      {"GainBareDecimalPoint", {"--gain=1.", "--format", "44100,16,1", "-o", "x"}, {"--gain", "'1.'"}},
+      {"GainOutOfRange", {"--gain", "60.01", "--format", "44100,16,1", "-o", "x"}, {"--gain", "out of range"}},
+      {"NormAboveFullScale", {"--norm=0.5", "--format", "44100,16,1", "-o", "x"}, {"--norm", "-60..0"}},
+      {"NormValueMustBeJoined", {"--norm", "-3", "--format", "44100,16,1", "-o", "x"}, {"unknown option '-3'"}},
       {"Mp3CannotHoldThatRate", {"--format", "96000,16,2", "-o", "x.mp3"}, {"mp3", "44100", "96000"}},
       {"FlacCannotHoldFloat", {"--format", "44100,32f,2", "-o", "x.flac"}, {"flac", "32f"}},
       {"OpusCannotHoldThatRate", {"--format", "44100,16,2", "--container", "opus", "-o", "x"}, {"opus", "48000"}},

@@ -12,8 +12,8 @@
 
 #include "audio/errors.h"
 #include "audio/posix_file.h"
-#include "audio/wav_writer.h"
 #include "audio/sound_plan.h"
+#include "audio/wav_writer.h"
 #include "sound_export.h"
 
 namespace kivora::cli {
@@ -36,7 +36,7 @@ void MakeFolder(const std::filesystem::path& folder) {
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                       const RenderOptions& options, const render::NoiseGenerator& noiseStart,
-                                      unsigned threads, const BatchProgress& progress) {
+                                      unsigned threads, const BatchProgress& progress, const ClipReport& clipReport) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
 
@@ -55,14 +55,16 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
+      std::size_t clipped = 0;
       try {
         const render::SampleBuffer samples = render(jobs[k]);
-        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options, &clipped));
       } catch (const std::exception& error) {
         reason = error.what();
       }
       const std::lock_guard lock(reportLock);
       reasons[k] = std::move(reason);
+      if (clipped > 0 && !reasons[k] && clipReport) clipReport(k, clipped);
       ++done;
       if (progress) progress(done, jobs.size());
     }

@@ -25,6 +25,10 @@ struct BatchFailure {
 // Called after each file, under a lock, with the count finished so far.
 using BatchProgress = std::function<void(std::size_t done, std::size_t total)>;
 
+// Called under the same lock for each file with clipped samples: the job's
+// index and their count.
+using ClipReport = std::function<void(std::size_t job, std::size_t clipped)>;
+
 // Renders every job into the folder options.output (made if missing) on up
 // to `threads` threads, each file written atomically. A "Noise" render
 // starts from its job's seed or from `noiseStart` (the generator's state at
@@ -33,7 +37,8 @@ using BatchProgress = std::function<void(std::size_t done, std::size_t total)>;
 // returns the files that failed, in job order.
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                       const RenderOptions& options, const render::NoiseGenerator& noiseStart,
-                                      unsigned threads, const BatchProgress& progress);
+                                      unsigned threads, const BatchProgress& progress,
+                                      const ClipReport& clipReport = {});
 
 // The cores this process may run on.
 unsigned AvailableCores() noexcept;

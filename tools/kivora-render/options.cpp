@@ -26,6 +26,9 @@ RenderOptions RunOf(const recipe::CommandLine& line) {
   options.random = line.random;
   options.count = line.count.value_or(1);
   options.describe = line.describe;
+  options.gain = sound.gain;
+  options.norm = sound.norm;
+  options.quiet = line.quiet;
   if (sound.container) {
     options.container = *sound.container;
   } else if (!options.ManySounds()) {
@@ -73,6 +76,11 @@ void CheckCombination(const RenderOptions& options, bool haveOutput, bool countG
   }
   if (options.raw && (options.format || options.container != Container::Wav)) {
     throw UsageError("--raw writes the render's own 8-bit samples; it takes no --format or --container");
+  }
+  if ((options.gain || options.norm) && !options.format) {
+    throw UsageError(std::string(options.gain ? "--gain" : "--norm") +
+                     " changes the converted sound; give --format too (without it the file holds the window's own "
+                     "bytes)");
   }
   if (options.describe) return;
   if (!haveOutput) throw UsageError("missing -o FILE|- (the file to write, or - for standard output)");

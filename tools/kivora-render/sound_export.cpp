@@ -25,7 +25,9 @@ int PcmSubtype(int bits, bool unsigned8) {
 }
 
 int SndFileFormat(Container container, int bits, bool isFloat) {
-  const auto pcm = [&](int major, bool unsigned8) { return major | (isFloat ? SF_FORMAT_FLOAT : PcmSubtype(bits, unsigned8)); };
+  const auto pcm = [&](int major, bool unsigned8) {
+    return major | (isFloat ? SF_FORMAT_FLOAT : PcmSubtype(bits, unsigned8));
+  };
   switch (container) {
     case Container::Wav:
       return pcm(SF_FORMAT_WAV, true);
@@ -142,24 +144,47 @@ Frames TemplateFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t
   return frames;
 }
 
-Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, const OutputFormat& format,
-                       bool lossy) {
-  const std::vector<float> signal = ConvertedSignal(plan, samples, format.rate);
+// Scales the signal so its peak magnitude is `target`, no positive value
+// passing `positiveLimit` (the largest an integer width holds). Silence
+// stays silent.
+void Normalise(std::vector<float>& signal, double target, double positiveLimit) {
+  double peak = 0.0;
+  double positive = 0.0;
+  for (const float x : signal) {
+    peak = std::max(peak, std::fabs(static_cast<double>(x)));
+    positive = std::max(positive, static_cast<double>(x));
+  }
+  if (peak == 0.0) return;
+  double factor = target / peak;
+  if (positive * factor > positiveLimit) factor = positiveLimit / positive;
+  for (float& x : signal) x = static_cast<float>(x * factor);
+}
+
+Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                       const RenderOptions& options, std::size_t& clipped) {
+  const OutputFormat& format = *options.format;
   Frames frames;
   frames.rate = format.rate;
   frames.channels = format.channels;
   frames.bits = format.bits;
-  frames.isFloat = format.isFloat || lossy;
+  frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
+  const double scale = std::ldexp(1.0, format.bits - 1);
+  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.gain ? options.gain->Factor() : 1.0);
+  if (options.norm) Normalise(signal, options.norm->Factor(), frames.isFloat ? 1.0 : (scale - 1) / scale);
   const auto channels = static_cast<std::size_t>(format.channels);
+  // Past full scale whatever the width, as a player reading floats clips.
+  clipped = static_cast<std::size_t>(
+                std::count_if(signal.begin(), signal.end(), [](float x) { return std::fabs(x) > 1.0f; })) *
+            channels;
   if (frames.isFloat) {
     frames.floats.resize(signal.size() * channels);
-    for (std::size_t k = 0; k < signal.size(); ++k)
+    for (std::size_t k = 0; k < signal.size(); ++k) {
       std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
+    }
     return frames;
   }
   // Round to the width, clip the resampler's overshoot, then place the value
   // in the top bits, where libsndfile takes it from without scaling.
-  const double scale = std::ldexp(1.0, format.bits - 1);
   const int shift = 32 - format.bits;
   frames.ints.resize(signal.size() * channels);
   for (std::size_t k = 0; k < signal.size(); ++k) {
@@ -181,11 +206,12 @@ bool SndFileWrites(Container container) {
   return sf_format_check(&info) != 0;
 }
 
-std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate) {
+std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
+                                   double gain) {
   const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
   std::vector<float> source(bufferBytes, 0.0f);  // 128 past the samples
   const std::size_t used = std::min(samples.size(), bufferBytes);
-  for (std::size_t k = 0; k < used; ++k) source[k] = (static_cast<float>(samples[k]) - 128.0f) / 128.0f;
+  for (std::size_t k = 0; k < used; ++k) source[k] = static_cast<float>((samples[k] - 128.0) / 128.0 * gain);
 
   const auto from = static_cast<std::uint64_t>(plan.format.samplesPerSec);
   const auto to = static_cast<std::uint64_t>(rate);
@@ -211,7 +237,7 @@ void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptio
 }
 
 std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
-                                      const RenderOptions& options) {
+                                      const RenderOptions& options, std::size_t* clipped) {
   if (options.raw) return {samples.begin(), samples.end()};
   if (!options.format) {
     if (options.container == Container::Wav) {
@@ -219,8 +245,10 @@ std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<co
     }
     return WriteWithSndFile(TemplateFrames(plan, samples), options.container);
   }
-  const bool lossy = recipe::InfoOf(options.container).lossy;
-  return WriteWithSndFile(ConvertedFrames(plan, samples, *options.format, lossy), options.container);
+  std::size_t count = 0;
+  std::vector<std::uint8_t> bytes = WriteWithSndFile(ConvertedFrames(plan, samples, options, count), options.container);
+  if (clipped != nullptr) *clipped = count;
+  return bytes;
 }
 
 }  // namespace kivora::cli

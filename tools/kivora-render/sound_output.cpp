@@ -40,10 +40,11 @@ audio::SoundPlan PlanOutput(const RenderOptions& options) {
   return plan;
 }
 
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options) {
+std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+                                      std::size_t* clipped) {
   if (job.noiseSeed) render::SeedProcessNoise(*job.noiseSeed);
   const render::SampleBuffer samples = audio::RenderSound(plan, job.params);
-  return EncodeSound(plan, samples, options);
+  return EncodeSound(plan, samples, options, clipped);
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {

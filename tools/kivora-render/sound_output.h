@@ -18,8 +18,10 @@ namespace kivora::cli {
 audio::SoundPlan PlanOutput(const RenderOptions& options);
 
 // One sound's file bytes. Seeds the process's noise generator from the
-// job's seed, if any. Throws audio::SoundError.
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options);
+// job's seed, if any; `clipped` as EncodeSound gives it. Throws
+// audio::SoundError.
+std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+                                      std::size_t* clipped = nullptr);
 
 // Writes the bytes to `output`: "-" is standard output, an existing device
 // or FIFO takes them as a stream, and a file is replaced only once all the
