@@ -377,3 +377,42 @@ TEST(ExportNorm, LeavesSilenceSilent) {
 
 }  // namespace
 }  // namespace kivora::cli
+
+namespace kivora::cli {
+namespace {
+
+struct TemplateContainerCase {
+  const char* name;
+  std::string_view container;
+  int format;
+  friend void PrintTo(const TemplateContainerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportTemplateContainer : public ::testing::TestWithParam<TemplateContainerCase> {};
+
+// The 11025 frames of the default 8-bit mono template, an odd count, in each
+// lossless container: no frame more (libsndfile counts AIFF's pad byte as
+// one), no frame less, every level kept.
+TEST_P(ExportTemplateContainer, HoldsEveryFrameExactly) {
+  const SoundPlan eight = Plan(EightBitMono(11025), 11025);
+  std::vector<std::uint8_t> samples(11025);
+  for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<std::uint8_t>(k * 7);
+  const Decoded decoded = Decode(EncodeSound(eight, samples, Options({"--container", GetParam().container})));
+  EXPECT_EQ(decoded.info.format, GetParam().format);
+  ASSERT_EQ(decoded.info.frames, 11025);
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    ASSERT_EQ(decoded.ints[k], (samples[k] - 128) * (1 << 24)) << "frame " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, ExportTemplateContainer,
+    ::testing::Values(TemplateContainerCase{"Aiff", "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+                      TemplateContainerCase{"Au", "au", SF_FORMAT_AU | SF_FORMAT_PCM_S8},
+                      TemplateContainerCase{"Caf", "caf", SF_FORMAT_CAF | SF_FORMAT_PCM_S8},
+                      TemplateContainerCase{"W64", "w64", SF_FORMAT_W64 | SF_FORMAT_PCM_U8},
+                      TemplateContainerCase{"Flac", "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace kivora::cli

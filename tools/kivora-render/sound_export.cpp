@@ -99,6 +99,30 @@ struct Frames {
   std::vector<float> floats;
 };
 
+std::uint32_t BigEndian32(const std::uint8_t* at) noexcept {
+  return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
+         static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+}
+
+void PutBigEndian32(std::uint8_t* at, std::uint32_t value) noexcept {
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+}
+
+// libsndfile counts the pad byte after an odd-sized 8-bit AIFF sound as one
+// more frame: the COMM frame count and the SSND size are set back to the
+// frames written, the pad byte staying after the chunk as AIFF wants it.
+void DropAiffPadFrame(std::vector<std::uint8_t>& bytes, std::uint32_t frames) {
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string_view id(reinterpret_cast<const char*>(bytes.data() + at), 4);
+    const std::uint32_t size = BigEndian32(bytes.data() + at + 4);
+    if (id == "COMM" && at + 14 <= bytes.size() && BigEndian32(bytes.data() + at + 10) == frames + 1) {
+      PutBigEndian32(bytes.data() + at + 10, frames);
+    }
+    if (id == "SSND" && size >= 8 + frames + 1) PutBigEndian32(bytes.data() + at + 4, 8 + frames);
+    at += 8 + size + (size & 1);
+  }
+}
+
 std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container container) {
   SF_INFO info{};
   info.samplerate = frames.rate;
@@ -121,6 +145,10 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
   if (written != count) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(file.get()));
   if (const int error = sf_close(file.release()); error != 0) {
     throw SoundError(FailureCause::Write, what + ": " + sf_error_number(error));
+  }
+  const sf_count_t frameCount = count / frames.channels;
+  if (container == Container::Aiff && frames.bits == 8 && !frames.isFloat && count % 2 == 1) {
+    DropAiffPadFrame(memory.bytes, static_cast<std::uint32_t>(frameCount));
   }
   return std::move(memory.bytes);
 }
