@@ -33,6 +33,8 @@ struct Recipe {
   std::optional<std::uint64_t> seed;  // the "Noise" generator's
   std::optional<OutputFormat> format;
   std::optional<Container> container;
+  std::optional<Decibels> gain;  // before resampling
+  std::optional<Decibels> norm;  // the peak after resampling, in dBFS
 
   // Sets params from the template and the overrides.
   void Resolve();
@@ -50,6 +52,7 @@ struct CommandLine {
   bool allTemplates = false;
   bool random = false;
   bool describe = false;
+  bool quiet = false;
 };
 
 }  // namespace kivora::recipe

@@ -32,7 +32,8 @@ void MakeFolder(const std::filesystem::path& folder) {
 }  // namespace
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress) {
+                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress,
+                                      const ClipReport& clipReport) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
 
@@ -44,15 +45,17 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
+      std::size_t clipped = 0;
       try {
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
-        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options, &clipped));
       } catch (const std::exception& error) {
         reason = error.what();
       }
       const std::lock_guard lock(reportLock);
       reasons[k] = std::move(reason);
+      if (clipped > 0 && !reasons[k] && clipReport) clipReport(k, clipped);
       ++done;
       if (progress) progress(done, jobs.size());
     }

@@ -45,6 +45,9 @@ struct RenderOptions {
   bool random = false;
   std::uint32_t count = 1;  // --random --count K
   bool describe = false;
+  std::optional<recipe::Decibels> gain;  // with --format
+  std::optional<recipe::Decibels> norm;  // with --format
+  bool quiet = false;                    // no warnings
 
   bool ManySounds() const noexcept { return allTemplates || count > 1; }
 };
