@@ -133,9 +133,10 @@ void Start() {
   if (!freshNoise) freshNoise = render::ProcessNoise();
 }
 
-val RenderWav(const std::string& recipe, const val& templateBytes) {
+val RenderWav(const std::string& recipe, const val& templateBytes, bool pageNoise) {
   return Guarded([&](val& result) {
-    const Sound sound = Render(ParseWebRecipe(recipe), templateBytes, NoiseSource::Recipe);
+    const Sound sound =
+        Render(ParseWebRecipe(recipe), templateBytes, pageNoise ? NoiseSource::Page : NoiseSource::Recipe);
     result.set("bytes", Bytes(audio::EncodeWaveFile(sound.plan.format, sound.buffer)));
   });
 }
@@ -148,6 +149,20 @@ val RenderSamples(const std::string& recipe, const val& templateBytes, bool page
     result.set("bits", sound.plan.format.bitsPerSample);
     result.set("channels", sound.plan.format.channels);
     result.set("bytes", Bytes(sound.buffer));
+  });
+}
+
+// The template's sound without a render: its format and sample count, or
+// the refusal Play would meet.
+val CheckTemplate(const val& templateBytes) {
+  return Guarded([&](val& result) {
+    PutTemplate(templateBytes);
+    audio::WaveTemplateReader reader(kTemplateName);
+    const audio::SoundPlan plan = audio::PlanSound(reader);
+    result.set("rate", plan.format.samplesPerSec);
+    result.set("bits", plan.format.bitsPerSample);
+    result.set("channels", plan.format.channels);
+    result.set("samples", static_cast<double>(plan.SampleCount()));
   });
 }
 
@@ -230,6 +245,7 @@ EMSCRIPTEN_BINDINGS(kivora) {
   emscripten::function("start", &Start);
   emscripten::function("renderWav", &RenderWav);
   emscripten::function("renderSamples", &RenderSamples);
+  emscripten::function("checkTemplate", &CheckTemplate);
   emscripten::function("describe", &Describe);
   emscripten::function("settings", &Settings);
   emscripten::function("recipeOf", &RecipeOf);

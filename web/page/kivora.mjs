@@ -48,7 +48,17 @@ export async function load() {
   return {
     // The WAV file that `kivora-render RECIPE -o -` writes.
     renderWav(recipe, template) {
-      return unwrap(core.renderWav(recipeText(recipe), asBytes(template))).bytes;
+      return unwrap(core.renderWav(recipeText(recipe), asBytes(template), false)).bytes;
+    },
+    // The WAV that the page's SAVE writes: "Noise" without --seed draws on
+    // from the generator Play draws from, as the window's Save does.
+    savedWav(recipe, template) {
+      return unwrap(core.renderWav(recipeText(recipe), asBytes(template), true)).bytes;
+    },
+    // The template's format and sample count; throws its refusal.
+    checkTemplate(template) {
+      const { rate, bits, channels, samples } = unwrap(core.checkTemplate(asBytes(template)));
+      return { rate, bits, channels, samples };
     },
     // The sound buffer that Play plays: {rate, bits, channels, bytes}. "Noise"
     // without --seed draws on from one generator, as the window's does.
