@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "audio/errors.h"
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 #include "render/errors.h"
 
 namespace kivora::audio {
 
 SoundPlan PlanSound(WaveTemplateReader& reader) {
-  const std::string shown = "template " + Quoted(reader.TemplatePath());
+  const std::string shown = "template " + io::Quoted(reader.TemplatePath());
   SoundPlan plan;
   try {
     plan.format = reader.ReadWaveFormat();

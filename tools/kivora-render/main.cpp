@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 #include "options.h"
 #include "render/noise.h"
 #include "render_job.h"
@@ -29,7 +29,7 @@ int Fail(int status, const std::string& reason) {
 
 int Print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    return Fail(1, "cannot write standard output: " + kivora::audio::SystemReason(errno));
+    return Fail(1, "cannot write standard output: " + kivora::io::SystemReason(errno));
   }
   return 0;
 }
@@ -65,7 +65,7 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
   if (failures.empty()) return 0;
   std::string report = std::to_string(failures.size()) + " of " + std::to_string(jobs.size()) + " files failed:";
   for (const BatchFailure& failure : failures) {
-    report += "\n  " + kivora::audio::Quoted(failure.path) + ": " + failure.reason;
+    report += "\n  " + kivora::io::Quoted(failure.path) + ": " + failure.reason;
   }
   return Fail(1, report);
 }

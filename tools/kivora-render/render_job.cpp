@@ -15,9 +15,9 @@
 #include <thread>
 
 #include "audio/errors.h"
-#include "audio/posix_file.h"
-#include "audio/wav_writer.h"
 #include "audio/wave_template.h"
+#include "io/file_writer.h"
+#include "io/posix_file.h"
 #include "render/render.h"
 #include "sound_export.h"
 
@@ -29,23 +29,23 @@ namespace {
 constexpr std::int16_t kNoiseWaveform = 4;
 
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
-  if (const int error = audio::WriteAll(fd, bytes); error != 0) {
-    throw audio::WriteError("cannot write " + name + ": " + audio::SystemReason(error));
+  if (const int error = io::WriteAll(fd, bytes); error != 0) {
+    throw audio::WriteError("cannot write " + name + ": " + io::SystemReason(error));
   }
 }
 
-audio::UniqueFd OpenStream(const std::string& path) {
-  audio::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) throw audio::WriteError("cannot write " + audio::Quoted(path) + ": " + audio::SystemReason(errno));
+io::UniqueFd OpenStream(const std::string& path) {
+  io::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.Valid()) throw audio::WriteError("cannot write " + io::Quoted(path) + ": " + io::SystemReason(errno));
   return fd;
 }
 
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw audio::WriteError("cannot make the folder " + audio::Quoted(folder) + ": " + error.message());
+  if (error) throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": " + error.message());
   if (!std::filesystem::is_directory(folder, error)) {
-    throw audio::WriteError("cannot write into " + audio::Quoted(folder) + ": not a folder");
+    throw audio::WriteError("cannot write into " + io::Quoted(folder) + ": not a folder");
   }
 }
 
@@ -73,11 +73,11 @@ void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes)
   // bytes as a stream; only files are replaced through a temporary.
   struct stat info {};
   if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    const audio::UniqueFd stream = OpenStream(output);
-    WriteStream(stream.Get(), audio::Quoted(output), bytes);
+    const io::UniqueFd stream = OpenStream(output);
+    WriteStream(stream.Get(), io::Quoted(output), bytes);
     return;
   }
-  audio::WriteFileAtomically(output, bytes);
+  io::WriteFileAtomically(output, bytes);
 }
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
@@ -103,7 +103,7 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
       std::optional<std::string> reason;
       try {
         const render::SampleBuffer samples = render(jobs[k]);
-        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
       } catch (const std::exception& error) {
         reason = error.what();
       }

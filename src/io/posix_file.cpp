@@ -1,4 +1,4 @@
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 
 #include <unistd.h>
 
@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
-namespace kivora::audio {
+namespace kivora::io {
 
 void UniqueFd::Reset() noexcept {
   // close is not retried on EINTR: Linux has released the descriptor either way.
@@ -42,4 +42,4 @@ std::string TemporaryName(unsigned attempt) {
   return name;
 }
 
-}  // namespace kivora::audio
+}  // namespace kivora::io
