@@ -43,14 +43,17 @@ function messageBox(caption, text) {
     const ok = document.createElement('button');
     ok.type = 'button';
     ok.textContent = 'OK';
+    const before = document.activeElement;
     const close = () => {
       overlay.remove();
+      before?.focus?.();
       resolve();
     };
     ok.addEventListener('click', close);
     box.addEventListener('keydown', (event) => {
       if (event.key === 'Escape' || event.key === 'Enter') {
         event.preventDefault();
+        event.stopPropagation();
         close();
       }
     });
@@ -500,8 +503,8 @@ function applyRecipe(recipe) {
   controlsChanged();
 }
 
-function applyHash() {
-  const recipe = decodeURIComponent(location.hash.replace(/^#/, ''));
+function applyHash(hash = location.hash) {
+  const recipe = decodeURIComponent(hash.replace(/^#/, ''));
   if (!recipe) return;
   try {
     applyRecipe(recipe);
@@ -673,10 +676,6 @@ function Command21_Click() {
   body.className = 'body';
   body.style.width = `${about.size[0]}px`;
   body.style.height = `${about.size[1]}px`;
-  const close = () => {
-    overlay.remove();
-    page.controls.Command21.focus();
-  };
   const texts = {
     lblTitle: page.tables.title,
     lblVersion: about.version,
@@ -729,17 +728,24 @@ function Command21_Click() {
   box.append(titleBar(about.caption), body);
   overlay.append(box);
   document.body.append(overlay);
+  // Enter and Esc press OK wherever the focus is, while no message box is up.
+  const keys = (event) => {
+    if ((event.key === 'Escape' || event.key === 'Enter') && !document.querySelector('.message')) {
+      event.preventDefault();
+      close();
+    }
+  };
+  const close = () => {
+    document.removeEventListener('keydown', keys);
+    overlay.remove();
+    page.controls.Command21.focus();
+  };
+  document.addEventListener('keydown', keys);
   const ok = body.querySelector('[data-control="cmdOK"]');
   ok.addEventListener('click', close);
   body.querySelector('[data-control="cmdSysInfo"]').addEventListener('click', () => {
     // A page cannot start the system's information tool.
     messageBox(page.tables.title, about.sysInfoUnavailable);
-  });
-  box.addEventListener('keydown', (event) => {
-    if ((event.key === 'Escape' || event.key === 'Enter') && !document.querySelector('.message')) {
-      event.preventDefault();
-      close();
-    }
   });
   ok.focus();
 }
@@ -802,7 +808,7 @@ function connectHandlers() {
   }
   c.Command9.addEventListener('click', Command9_Click);
   c.Command21.addEventListener('click', Command21_Click);
-  window.addEventListener('hashchange', applyHash);
+  window.addEventListener('hashchange', () => applyHash());
 }
 
 async function start() {
@@ -822,11 +828,12 @@ async function start() {
   page.kivora = await load();
   connectHandlers();
   connectHeader();
+  const opened = location.hash;
   // Start-up: the lists' first entries, which draw the first previews.
   selectEntry('Combo1', 0);
   selectEntry('Combo2', 0);
   selectEntry('Combo3', 0);
-  applyHash();
+  applyHash(opened);
   page.controls.cmdPlay.disabled = false;
   page.ready = true;
   document.body.dataset.ready = 'true';
