@@ -93,7 +93,7 @@ const failed = await runCases([
   ['bad recipes throw kivora-render\'s message', () => {
     const expected = goodHash();
     for (const words of badRecipes) {
-      const native = nativeRender(render, [...words, '-o', '-']);
+      const native = nativeRender(render, ['-o', '-', ...words]);
       assert.equal(native.status, 2, words.join(' '));
       assert.throws(() => kivora.renderWav(words.join(' ')), (error) => {
         assert.equal(`kivora-render: ${error.message}\n`, native.stderr);
@@ -119,6 +119,15 @@ const failed = await runCases([
       });
       assert.throws(() => kivora.checkTemplate(bytes), { message: native.stderr.slice('kivora-render: '.length, -1) });
       assert.equal(sha256(kivora.renderWav(good)), expected, `after ${name}`);
+    }
+  }],
+  ['settings and recipeOf go between a recipe and the controls', () => {
+    const recipe = kivora.describe("--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --bpo --pitch 203 --vcf-level 1");
+    const { seed, ...settings } = kivora.settings(recipe);
+    assert.equal(seed, undefined);
+    assert.equal(kivora.recipeOf(settings), recipe);
+    for (const [field, value] of [['waveform', -1], ['envelope', 5], ['pitchMode', 3], ['pitch', 69], ['vcfLevel', 501]]) {
+      assert.throws(() => kivora.recipeOf({ ...settings, [field]: value }), { message: new RegExp(`^${field} ${value} is out of range`) });
     }
   }],
   ['describe gives kivora-render --describe\'s line', () => {

@@ -4,16 +4,15 @@
 // a bad recipe or template leaves nothing broken for the next call.
 //
 // Noise: the page's Play and SAVE draw from the one process-wide generator,
-// never seeded, as the window does; a render for a recipe that names a
-// seed, and renderWav without one, start from that seed or from a fresh
-// process's state, as kivora-render does, and leave the page's generator as
-// it was.
+// never seeded, as the window does; a recipe that names a seed, and
+// renderWav without one, get a generator of their own from that seed or a
+// fresh process's state, as kivora-render gives each sound.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <cstdio>
 #include <exception>
-#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,9 +33,6 @@ using emscripten::val;
 // The template's bytes live in the in-memory file system under the name the
 // desktop reads, so the reader, its refusals and its messages are the same.
 constexpr const char* kTemplateName = "wav.wav";
-
-// Set by Start before any render: the state a fresh process's noise has.
-std::optional<render::NoiseGenerator> freshNoise;
 
 std::vector<std::uint8_t> DefaultTemplate() {
   const std::vector<std::uint8_t> silence(audio::kDefaultWaveFormat.samplesPerSec,
@@ -64,20 +60,9 @@ Sound Render(const WebRecipe& recipe, const val& templateBytes, NoiseSource sour
   PutTemplate(templateBytes);
   audio::WaveTemplateReader reader(kTemplateName);
   Sound sound{audio::PlanSound(reader), {}};
-  if (source == NoiseSource::Page && !recipe.seed) {
-    sound.buffer = audio::SoundBufferBytes(sound.plan, audio::RenderSound(sound.plan, recipe.params));
-    return sound;
-  }
-  render::NoiseGenerator& noise = render::ProcessNoise();
-  const render::NoiseGenerator pageNoise = noise;
-  noise = recipe.seed ? render::NoiseGenerator(*recipe.seed) : *freshNoise;
-  try {
-    sound.buffer = audio::SoundBufferBytes(sound.plan, audio::RenderSound(sound.plan, recipe.params));
-  } catch (...) {
-    noise = pageNoise;
-    throw;
-  }
-  noise = pageNoise;
+  render::NoiseGenerator own = recipe.seed ? render::NoiseGenerator(*recipe.seed) : render::NoiseGenerator();
+  render::NoiseGenerator& noise = source == NoiseSource::Page && !recipe.seed ? render::ProcessNoise() : own;
+  sound.buffer = audio::SoundBufferBytes(sound.plan, audio::RenderSound(sound.plan, recipe.params, noise));
   return sound;
 }
 
@@ -127,10 +112,6 @@ val Guarded(Body body) {
   } catch (const std::exception& error) {
     return Failure("render", error.what());
   }
-}
-
-void Start() {
-  if (!freshNoise) freshNoise = render::ProcessNoise();
 }
 
 val RenderWav(const std::string& recipe, const val& templateBytes, bool pageNoise) {
@@ -203,6 +184,18 @@ val RecipeOf(const val& settings) {
     p.resonance = settings["resonance"].as<bool>();
     p.pitch = settings["pitch"].as<std::int16_t>();
     p.vcfLevel = settings["vcfLevel"].as<std::int16_t>();
+    // The recipe names list entries by their text: an index outside a list has none.
+    const auto within = [](const char* field, int value, int low, int high) {
+      if (value < low || value > high) {
+        throw std::invalid_argument(std::string(field) + " " + std::to_string(value) + " is out of range " +
+                                    std::to_string(low) + ".." + std::to_string(high));
+      }
+    };
+    within("waveform", p.waveform, 0, render::kWaveformCount - 1);
+    within("envelope", p.envelope, 0, render::kEnvelopeCount - 1);
+    within("pitchMode", p.pitchMode, 0, render::kPitchModeCount - 1);
+    within("pitch", p.pitch, render::kMinPitch, render::kMaxPitch);
+    within("vcfLevel", p.vcfLevel, render::kMinVcfLevel, render::kMaxVcfLevel);
     result.set("recipe", FormatWebRecipe({p, std::nullopt}));
   });
 }
@@ -242,7 +235,6 @@ val Templates() {
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(kivora) {
-  emscripten::function("start", &Start);
   emscripten::function("renderWav", &RenderWav);
   emscripten::function("renderSamples", &RenderSamples);
   emscripten::function("checkTemplate", &CheckTemplate);

@@ -1,6 +1,6 @@
 // The page's view of a recipe: the option line that `kivora-render
-// --describe` prints, read and written by the batch renderer's own option
-// code, so a recipe means the same sound here and on the command line.
+// --describe` prints, read and written by the recipe layer that
+// kivora-render reads it with, so a recipe means the same sound in both.
 #pragma once
 
 #include <cstdint>

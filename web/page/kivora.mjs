@@ -44,7 +44,6 @@ function recipeText(recipe) {
 
 export async function load() {
   const core = await KivoraWasm({ wasmBinary: await wasmBytes() });
-  core.start();
   return {
     // The WAV file that `kivora-render RECIPE -o -` writes.
     renderWav(recipe, template) {

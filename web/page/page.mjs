@@ -482,7 +482,8 @@ function setCheck(name, checked) {
 }
 
 function controlsChanged() {
-  if (!page.kivora) return;
+  // Until start-up has picked every list's first entry there is no recipe.
+  if (!page.ready) return;
   const hash = `#${encodeURIComponent(currentRecipe())}`;
   if (location.hash !== hash) history.replaceState(null, '', hash);
 }
@@ -833,9 +834,10 @@ async function start() {
   selectEntry('Combo1', 0);
   selectEntry('Combo2', 0);
   selectEntry('Combo3', 0);
-  applyHash(opened);
-  page.controls.cmdPlay.disabled = false;
   page.ready = true;
+  applyHash(opened);
+  controlsChanged();
+  page.controls.cmdPlay.disabled = false;
   document.body.dataset.ready = 'true';
 }
 
