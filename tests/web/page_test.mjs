@@ -205,6 +205,15 @@ const linkCases = [
     const again = await openPage(browser, address);
     assert.deepEqual(await again.evaluate(controlState), await page.evaluate(controlState));
   }],
+  ['"リンクをコピー" copies the address with the current recipe', async () => {
+    const page = await openPage(browser, url);
+    await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await page.click('#Command22');
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.getElementById('link-status').textContent !== '');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(decodeURIComponent(new URL(copied).hash.slice(1)), kivora.describe('--template 鉄'));
+  }],
   ['a bad link shows kivora-render\'s message and keeps the window', async () => {
     const page = await openPage(browser, link('--pitch 999'));
     const native = nativeRender(render, ['--pitch', '999', '-o', '-']);
