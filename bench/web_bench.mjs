@@ -39,6 +39,11 @@ function native() {
 function timeModule(kivora, settingsList, templates) {
   const median = (values) => values.sort((a, b) => a - b)[Math.floor(values.length / 2)];
   const out = {};
+  // Long enough for the engine to compile the module's hot code optimised.
+  const warmUp = performance.now();
+  while (performance.now() - warmUp < 2000) {
+    for (const s of settingsList) kivora.renderWav(s.recipe, templates[`${s.samples}/warm`][0]);
+  }
   for (const s of settingsList) {
     for (const temperature of ['warm', 'cold']) {
       const list = templates[`${s.samples}/${temperature}`];
