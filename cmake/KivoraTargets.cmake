@@ -32,7 +32,8 @@ target_compile_options(kivora_strict_fp INTERFACE
 # bound at start. None of them changes a floating-point value.
 add_library(kivora_hardening INTERFACE)
 add_library(kivora::hardening ALIAS kivora_hardening)
-if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+# WebAssembly has neither: its runtime checks bounds itself.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
   target_compile_options(kivora_hardening INTERFACE -fstack-protector-strong)
   # Fortification needs the optimiser, and its checks stand in the
   # sanitizers' way.
