@@ -13,46 +13,89 @@ namespace kivora::render::math::detail {
 
 #define KIVORA_MATH_INLINE [[gnu::always_inline]] inline
 
-struct Pair {
-  double hi, lo;
+// A kernel is written once over D, a double or a vector of four (GCC and
+// clang's vector extension: each operation rounds each lane as the scalar
+// one would), so that a block's lanes do exactly the scalar operations.
+using Double4 = double __attribute__((vector_size(32)));
+using Bits4 = std::uint64_t __attribute__((vector_size(32)));
+using Mask4 = std::int64_t __attribute__((vector_size(32)));
+
+template <class D>
+struct Lanes;
+template <>
+struct Lanes<double> {
+  using Bits = std::uint64_t;
+  using Mask = bool;
 };
+template <>
+struct Lanes<Double4> {
+  using Bits = Bits4;
+  using Mask = Mask4;
+};
+template <class D>
+using BitsOf = typename Lanes<D>::Bits;
+
+KIVORA_MATH_INLINE std::uint64_t Bits(double x) noexcept { return std::bit_cast<std::uint64_t>(x); }
+KIVORA_MATH_INLINE Bits4 Bits(Double4 x) noexcept { return std::bit_cast<Bits4>(x); }
+KIVORA_MATH_INLINE double FromBits(std::uint64_t u) noexcept { return std::bit_cast<double>(u); }
+KIVORA_MATH_INLINE Double4 FromBits(Bits4 u) noexcept { return std::bit_cast<Double4>(u); }
+// a where the mask holds, else b.
+KIVORA_MATH_INLINE double Select(bool mask, double a, double b) noexcept { return mask ? a : b; }
+KIVORA_MATH_INLINE Double4 Select(Mask4 mask, Double4 a, Double4 b) noexcept {
+  const Bits4 m = std::bit_cast<Bits4>(mask);
+  return FromBits((Bits(a) & m) | (Bits(b) & ~m));
+}
+KIVORA_MATH_INLINE bool Any(bool mask) noexcept { return mask; }
+KIVORA_MATH_INLINE bool Any(Mask4 mask) noexcept { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
+
+template <class D>
+struct PairOf {
+  D hi, lo;
+};
+using Pair = PairOf<double>;
 
 inline constexpr double kShift = 0x1.8p52;
 // The bits of kShift + k for an integer |k| < 2^51 are kShiftBits + k.
 inline constexpr std::uint64_t kShiftBits = 0x4338000000000000;
 
-KIVORA_MATH_INLINE double Abs(double x) noexcept {
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(x) & 0x7fffffffffffffff);
+template <class D>
+KIVORA_MATH_INLINE D Abs(D x) noexcept {
+  return FromBits(Bits(x) & 0x7fffffffffffffff);
 }
 
 // Exact sums and products (Knuth, Dekker): hi + lo equals the exact result.
-KIVORA_MATH_INLINE Pair FastTwoSum(double a, double b) noexcept {  // |a| >= |b| or a = 0
-  const double s = a + b;
+template <class D>
+KIVORA_MATH_INLINE PairOf<D> FastTwoSum(D a, D b) noexcept {  // |a| >= |b| or a = 0
+  const D s = a + b;
   return {s, b - (s - a)};
 }
-KIVORA_MATH_INLINE Pair TwoSum(double a, double b) noexcept {
-  const double s = a + b;
-  const double bb = s - a;
+template <class D>
+KIVORA_MATH_INLINE PairOf<D> TwoSum(D a, D b) noexcept {
+  const D s = a + b;
+  const D bb = s - a;
   return {s, (a - (s - bb)) + (b - bb)};
 }
-KIVORA_MATH_INLINE Pair Split(double a) noexcept {  // |a| < 2^995
-  const double c = 0x1.0000002p27 * a;  // 2^27 + 1
-  const double hi = c - (c - a);
+template <class D>
+KIVORA_MATH_INLINE PairOf<D> Split(D a) noexcept {  // |a| < 2^995
+  const D c = 0x1.0000002p27 * a;  // 2^27 + 1
+  const D hi = c - (c - a);
   return {hi, a - hi};
 }
-KIVORA_MATH_INLINE Pair TwoProduct(double a, double b) noexcept {
-  const double p = a * b;
-  const Pair as = Split(a);
-  const Pair bs = Split(b);
+template <class D>
+KIVORA_MATH_INLINE PairOf<D> TwoProduct(D a, D b) noexcept {
+  const D p = a * b;
+  const PairOf<D> as = Split(a);
+  const PairOf<D> bs = Split(b);
   return {p, ((as.hi * bs.hi - p) + as.hi * bs.lo + as.lo * bs.hi) + as.lo * bs.lo};
 }
 
 // ---- Sine and cosine ------------------------------------------------------
 
 // x = k pi/2 + (hi + lo); quadrant's low two bits are k mod 4.
+template <class D>
 struct Reduced {
-  std::uint64_t quadrant;
-  double hi, lo;
+  BitsOf<D> quadrant;
+  D hi, lo;
 };
 
 inline constexpr double kShortReductionLimit = 0x1p26;
@@ -65,19 +108,21 @@ inline constexpr double kCancellationLimit = 0x1p-25;
 // product with an error below 2^-107: |hi + lo - (x - k pi/2)| < 2^-105.
 // So the pair is within 2^-80 of its value relative to it whenever
 // ShortReductionHolds.
-KIVORA_MATH_INLINE Reduced ReduceShort(double x) noexcept {
-  const double shifted = x * kTwoOverPi + kShift;
-  const double k = shifted - kShift;
-  const double a = (x - k * kPiOver2Part1) - k * kPiOver2Part2;
-  const Pair h = TwoSum(a, -(k * kPiOver2Part3));
-  const Pair r = FastTwoSum(h.hi, h.lo - k * kPiOver2Part4);
-  return {std::bit_cast<std::uint64_t>(shifted), r.hi, r.lo};
+template <class D>
+KIVORA_MATH_INLINE Reduced<D> ReduceShort(D x) noexcept {
+  const D shifted = x * kTwoOverPi + kShift;
+  const D k = shifted - kShift;
+  const D a = (x - k * kPiOver2Part1) - k * kPiOver2Part2;
+  const PairOf<D> h = TwoSum(a, -(k * kPiOver2Part3));
+  const PairOf<D> r = FastTwoSum(h.hi, h.lo - k * kPiOver2Part4);
+  return {Bits(shifted), r.hi, r.lo};
 }
 
 // k = 0 below 1/2, where the pair is x itself; otherwise the pair must not
 // have cancelled below 2^-25, which happens only within 2^-25 of k pi/2.
-KIVORA_MATH_INLINE bool ShortReductionHolds(double x, const Reduced& r) noexcept {
-  return Abs(x) < kShortReductionLimit && (Abs(x) < 0.5 || Abs(r.hi) >= kCancellationLimit);
+template <class D>
+KIVORA_MATH_INLINE auto ShortReductionHolds(D x, const Reduced<D>& r) noexcept {
+  return (Abs(x) < kShortReductionLimit) & ((Abs(x) < 0.5) | (Abs(r.hi) >= kCancellationLimit));
 }
 
 // Payne and Hanek's reduction, for finite |x| >= 1/2: x = m 2^e with m an
@@ -87,7 +132,7 @@ KIVORA_MATH_INLINE bool ShortReductionHolds(double x, const Reduced& r) noexcept
 // 192 bits and is exact to 2^-170; the fraction of any double is at least
 // 2^-62 from 0, so the pair times pi/2 is within 2^-100 of the reduced value
 // relative to it.
-inline Reduced ReduceLong(double x) noexcept {
+inline Reduced<double> ReduceLong(double x) noexcept {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
   const int e = static_cast<int>((bits >> 52) & 0x7ff) - 1075;
   const std::uint64_t m = (bits & 0x000fffffffffffff) | 0x0010000000000000;
@@ -139,6 +184,26 @@ inline Reduced ReduceLong(double x) noexcept {
   return {quadrant, r.hi, r.lo};
 }
 
+template <class D>
+struct TrigLanes {
+  D aHi, aLo, bHi, bLo;
+};
+KIVORA_MATH_INLINE TrigLanes<double> LoadTrig(std::uint64_t row) noexcept {
+  const TrigRow& e = kTrigRows[row];
+  return {e.aHi, e.aLo, e.bHi, e.bLo};
+}
+KIVORA_MATH_INLINE TrigLanes<Double4> LoadTrig(Bits4 row) noexcept {
+  TrigLanes<Double4> t;
+  for (int k = 0; k < 4; ++k) {
+    const TrigRow& e = kTrigRows[row[k]];
+    t.aHi[k] = e.aHi;
+    t.aLo[k] = e.aLo;
+    t.bHi[k] = e.bHi;
+    t.bLo[k] = e.bLo;
+  }
+  return t;
+}
+
 // sin(k pi/2 + r) for r = hi + lo, |hi| <= pi/4 + 2^-26, lo within an ulp of
 // hi. With j = nearest(128 hi) and t = hi - j/128 (exact, |t| <= 2^-8), the
 // row gives a + b t (a, b as pairs), so the value is
@@ -147,22 +212,22 @@ inline Reduced ReduceLong(double x) noexcept {
 // t^7 leave out below 2^-79 and 2^-90 relative; the largest rounding is that
 // of the two small series, about 2^-68 relative to the result (|a + b t| is at
 // least 2^-8 unless j = 0, where the sine's series is relative to t).
-KIVORA_MATH_INLINE double SinOfReduced(std::uint64_t quadrant, double hi, double lo) noexcept {
-  const double jShifted = hi * 128 + kShift;
-  const double j = jShifted - kShift;
-  const double t = hi - j * 0x1p-7;
-  const std::uint64_t row = (std::bit_cast<std::uint64_t>(jShifted) - kShiftBits) + 101 + 203 * (quadrant & 1);
-  const TrigRow& e = kTrigRows[row];
-  const double z = t * t;
-  const double cosMinusOne =
-      z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720))) - t * lo;
-  const double sinMinusT = t * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040))) - 0.5 * z * lo;
-  const Pair bt = TwoProduct(e.bHi, t);
-  const Pair s = FastTwoSum(e.aHi, bt.hi);
-  const double small = e.aHi * cosMinusOne + e.bHi * sinMinusT;
-  const double low = s.lo + (bt.lo + (e.aLo + (e.bHi * lo + (e.bLo * t + small))));
-  const double value = s.hi + low;
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) ^ ((quadrant & 2) << 62));
+template <class D>
+KIVORA_MATH_INLINE D SinOfReduced(BitsOf<D> quadrant, D hi, D lo) noexcept {
+  const D jShifted = hi * 128 + kShift;
+  const D j = jShifted - kShift;
+  const D t = hi - j * 0x1p-7;
+  const BitsOf<D> row = (Bits(jShifted) - kShiftBits) + 101 + 203 * (quadrant & 1);
+  const TrigLanes<D> e = LoadTrig(row);
+  const D z = t * t;
+  const D cosMinusOne = z * (-0.5 + z * (1.0 / 24 + z * (-1.0 / 720))) - t * lo;
+  const D sinMinusT = t * z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040))) - 0.5 * z * lo;
+  const PairOf<D> bt = TwoProduct(e.bHi, t);
+  const PairOf<D> s = FastTwoSum(e.aHi, bt.hi);
+  const D small = e.aHi * cosMinusOne + e.bHi * sinMinusT;
+  const D low = s.lo + (bt.lo + (e.aLo + (e.bHi * lo + (e.bLo * t + small))));
+  const D value = s.hi + low;
+  return FromBits(Bits(value) ^ ((quadrant & 2) << 62));
 }
 
 // Below 2^-26, sin x rounds to x (x^3/6 is under a quarter ulp).
@@ -171,52 +236,77 @@ inline constexpr double kSinIsX = 0x1p-26;
 // ---- Logarithm --------------------------------------------------------------
 
 // ln x = exponent ln 2 + mantissa for a positive normal x, |mantissa| < 0.35.
+template <class D>
 struct LogParts {
-  double exponent;
-  Pair mantissa;
+  D exponent;
+  PairOf<D> mantissa;
 };
+
+template <class D>
+struct LogLanes {
+  D inverse, logHi, logLo, shift;
+};
+KIVORA_MATH_INLINE LogLanes<double> LoadLog(std::uint64_t row) noexcept {
+  const LogRow& e = kLogRows[row];
+  return {e.inverse, e.logHi, e.logLo, e.shift};
+}
+KIVORA_MATH_INLINE LogLanes<Double4> LoadLog(Bits4 row) noexcept {
+  LogLanes<Double4> t;
+  for (int k = 0; k < 4; ++k) {
+    const LogRow& e = kLogRows[row[k]];
+    t.inverse[k] = e.inverse;
+    t.logHi[k] = e.logHi;
+    t.logLo[k] = e.logLo;
+    t.shift[k] = e.shift;
+  }
+  return t;
+}
 
 // x = 2^e m, m in [1, 2), row j nearest m: ln m = log_j + ln(1 + u), u =
 // m inverse_j - 1 exactly as the pair (p - 1, p_lo), |u| <= 2^-8. ln(1 + u)
 // = u - u^2/2 + u^3 (1/3 - u/4 + ... + u^6/9) leaves out below 2^-83; u^2/2
 // is kept exactly, the rest rounds below 2^-78 absolute.
-KIVORA_MATH_INLINE LogParts LogOfNormal(double x) noexcept {
-  const std::uint64_t bits = std::bit_cast<std::uint64_t>(x);
+template <class D>
+KIVORA_MATH_INLINE LogParts<D> LogOfNormal(D x) noexcept {
+  const BitsOf<D> bits = Bits(x);
   // The biased exponent as a double, without a 64-bit integer conversion.
-  const double biased = std::bit_cast<double>((bits >> 52) | 0x4330000000000000) - 0x1p52;
-  const double m = std::bit_cast<double>((bits & 0x000fffffffffffff) | 0x3ff0000000000000);
-  const double jShifted = (m - 1) * 128 + kShift;
-  const LogRow& row = kLogRows[std::bit_cast<std::uint64_t>(jShifted) - kShiftBits];
-  const Pair p = TwoProduct(m, row.inverse);
-  const double uh = p.hi - 1;  // exact: p is within 2^-7 of 1
-  const double ul = p.lo;
-  const Pair square = TwoProduct(uh, uh);
-  const double tail =
+  const D biased = FromBits((bits >> 52) | 0x4330000000000000) - 0x1p52;
+  const D m = FromBits((bits & 0x000fffffffffffff) | 0x3ff0000000000000);
+  const D jShifted = (m - 1) * 128 + kShift;
+  const LogLanes<D> row = LoadLog(Bits(jShifted) - kShiftBits);
+  const PairOf<D> p = TwoProduct(m, row.inverse);
+  const D uh = p.hi - 1;  // exact: p is within 2^-7 of 1
+  const D ul = p.lo;
+  const PairOf<D> square = TwoProduct(uh, uh);
+  const D tail =
       uh * square.hi *
       (1.0 / 3 + uh * (-1.0 / 4 + uh * (1.0 / 5 + uh * (-1.0 / 6 + uh * (1.0 / 7 + uh * (-1.0 / 8 + uh * (1.0 / 9)))))));
-  const double slope = ul * ((1 - uh) + square.hi);  // ul / (1 + u)
-  const Pair s1 = TwoSum(row.logHi, uh);
-  const Pair s2 = TwoSum(s1.hi, -0.5 * square.hi);
-  const double low = (s1.lo + s2.lo) + (row.logLo + ((-0.5 * square.lo + slope) + tail));
+  const D slope = ul * ((1 - uh) + square.hi);  // ul / (1 + u)
+  const PairOf<D> s1 = TwoSum(row.logHi, uh);
+  const PairOf<D> s2 = TwoSum(s1.hi, -0.5 * square.hi);
+  const D low = (s1.lo + s2.lo) + (row.logLo + ((-0.5 * square.lo + slope) + tail));
   return {(biased - 1023) + row.shift, {s2.hi, low}};
 }
 
-KIVORA_MATH_INLINE double LogFromParts(const LogParts& parts) noexcept {
-  const Pair s = TwoSum(parts.exponent * kLn2Hi42, parts.mantissa.hi);
+template <class D>
+KIVORA_MATH_INLINE D LogFromParts(const LogParts<D>& parts) noexcept {
+  const PairOf<D> s = TwoSum(parts.exponent * kLn2Hi42, parts.mantissa.hi);
   return s.hi + (s.lo + (parts.mantissa.lo + parts.exponent * kLn2Lo42));
 }
 
-KIVORA_MATH_INLINE bool IsPositiveNormal(double x) noexcept {
-  return x >= 0x1p-1022 && x <= 0x1.fffffffffffffp1023;
+template <class D>
+KIVORA_MATH_INLINE auto IsPositiveNormal(D x) noexcept {
+  return (x >= 0x1p-1022) & (x <= 0x1.fffffffffffffp1023);
 }
 
 // ---- Power ------------------------------------------------------------------
 
 // log2 x = exponent + mantissa / ln 2, as a pair.
-KIVORA_MATH_INLINE Pair Log2(const LogParts& parts) noexcept {
-  Pair q = TwoProduct(parts.mantissa.hi, kInvLn2Hi);
+template <class D>
+KIVORA_MATH_INLINE PairOf<D> Log2(const LogParts<D>& parts) noexcept {
+  PairOf<D> q = TwoProduct(parts.mantissa.hi, D{} + kInvLn2Hi);
   q.lo += parts.mantissa.hi * kInvLn2Lo + parts.mantissa.lo * kInvLn2Hi;
-  const Pair s = TwoSum(parts.exponent, q.hi);
+  const PairOf<D> s = TwoSum(parts.exponent, q.hi);
   return FastTwoSum(s.hi, s.lo + q.lo);
 }
 
@@ -224,41 +314,55 @@ KIVORA_MATH_INLINE Pair Log2(const LogParts& parts) noexcept {
 inline constexpr double kExp2High = 1024;
 inline constexpr double kExp2Low = -1080;
 
+KIVORA_MATH_INLINE Pair LoadExp2(std::uint64_t row) noexcept { return {kExp2Rows[row].hi, kExp2Rows[row].lo}; }
+KIVORA_MATH_INLINE PairOf<Double4> LoadExp2(Bits4 row) noexcept {
+  PairOf<Double4> t;
+  for (int k = 0; k < 4; ++k) {
+    t.hi[k] = kExp2Rows[row[k]].hi;
+    t.lo[k] = kExp2Rows[row[k]].lo;
+  }
+  return t;
+}
+
 // 2^(hi + lo) for kExp2Low <= hi < kExp2High: k = nearest(128 hi), n = k >> 7,
 // j = k & 127, f = hi - k/128 + lo (|f| <= 2^-8), p = f ln 2 as a pair; e^p
 // = 1 + p + p^2/2 + p^3 (1/6 + ... + p^4/5040) leaves out below 2^-83, p^2/2
 // exact, then times 2^(j/128) from the row and 2^n in two exact steps, so
 // that a result below the normal range is rounded once.
-KIVORA_MATH_INLINE double Exp2(double hi, double lo) noexcept {
-  const double kShifted = hi * 128 + kShift;
-  const double kd = kShifted - kShift;
-  const std::uint64_t k = std::bit_cast<std::uint64_t>(kShifted) - kShiftBits;
-  const double fh = hi - kd * 0x1p-7;
-  Pair p = TwoProduct(fh, kLn2Hi);
+template <class D>
+KIVORA_MATH_INLINE D Exp2(D hi, D lo) noexcept {
+  using B = BitsOf<D>;
+  const D kShifted = hi * 128 + kShift;
+  const D kd = kShifted - kShift;
+  const B k = Bits(kShifted) - kShiftBits;
+  const D fh = hi - kd * 0x1p-7;
+  PairOf<D> p = TwoProduct(fh, D{} + kLn2Hi);
   p.lo += fh * kLn2Lo + lo * kLn2Hi;
-  const Pair square = TwoProduct(p.hi, p.hi);
-  const double tail =
+  const PairOf<D> square = TwoProduct(p.hi, p.hi);
+  const D tail =
       p.hi * square.hi * (1.0 / 6 + p.hi * (1.0 / 24 + p.hi * (1.0 / 120 + p.hi * (1.0 / 720 + p.hi * (1.0 / 5040)))));
-  const Pair q = FastTwoSum(p.hi, 0.5 * square.hi);
-  const double qLow = q.lo + (p.lo + ((0.5 * square.lo + p.hi * p.lo) + tail));
-  const Exp2Row& row = kExp2Rows[k & 127];
-  const Pair m = TwoProduct(row.hi, q.hi);
-  const Pair s = FastTwoSum(row.hi, m.hi);
-  const double value = s.hi + (s.lo + (m.lo + (row.lo + (row.hi * qLow + row.lo * q.hi))));
-  // n = k >> 7 in two halves, each a normal power of two.
-  const auto n = static_cast<std::int64_t>(k) >> 7;
-  const std::int64_t n1 = n >> 1;
-  const std::int64_t n2 = n - n1;
-  const double scale1 = std::bit_cast<double>(static_cast<std::uint64_t>(n1 + 1023) << 52);
-  const double scale2 = std::bit_cast<double>(static_cast<std::uint64_t>(n2 + 1023) << 52);
+  const PairOf<D> q = FastTwoSum(p.hi, 0.5 * square.hi);
+  const D qLow = q.lo + (p.lo + ((0.5 * square.lo + p.hi * p.lo) + tail));
+  const PairOf<D> row = LoadExp2(k & 127);
+  const PairOf<D> m = TwoProduct(row.hi, q.hi);
+  const PairOf<D> s = FastTwoSum(row.hi, m.hi);
+  const D value = s.hi + (s.lo + (m.lo + (row.lo + (row.hi * qLow + row.lo * q.hi))));
+  // n = k >> 7 (arithmetic, k >= -2^18) in two halves, each a normal power
+  // of two: the offset keeps the shifts on non-negative values.
+  const B n = ((k + (B{} + (1u << 20))) >> 7) - (B{} + (1u << 13));
+  const B n1 = ((n + (B{} + (1u << 13))) >> 1) - (B{} + (1u << 12));
+  const B n2 = n - n1;
+  const D scale1 = FromBits((n1 + 1023) << 52);
+  const D scale2 = FromBits((n2 + 1023) << 52);
   return value * scale1 * scale2;
 }
 
-// 2^(y log2 x) for a positive normal x and |y| < 2^995 (the product is exact
-// as a pair); the caller handles |hi| beyond the range of Exp2.
-KIVORA_MATH_INLINE Pair PowExponent(const LogParts& parts, double y) noexcept {
-  const Pair l = Log2(parts);
-  Pair w = TwoProduct(y, l.hi);
+// y log2 x as a pair, for a positive normal x and |y| < 2^995 (so that the
+// product is exact); the caller handles a result beyond the range of Exp2.
+template <class D>
+KIVORA_MATH_INLINE PairOf<D> PowExponent(const LogParts<D>& parts, D y) noexcept {
+  const PairOf<D> l = Log2(parts);
+  PairOf<D> w = TwoProduct(y, l.hi);
   w.lo += y * l.lo;
   return w;
 }
@@ -267,18 +371,20 @@ KIVORA_MATH_INLINE Pair PowExponent(const LogParts& parts, double y) noexcept {
 // by squaring and multiplying pairs: at most ten steps of relative error
 // 2^-104, then one rounding.
 inline constexpr double kIntegerPowerMax = 32;
-KIVORA_MATH_INLINE bool IntegerPowerApplies(double x) noexcept {
-  return Abs(x) >= 0x1p-30 && Abs(x) <= 0x1p30;
+template <class D>
+KIVORA_MATH_INLINE auto IntegerPowerApplies(D x) noexcept {
+  return (Abs(x) >= 0x1p-30) & (Abs(x) <= 0x1p30);
 }
-KIVORA_MATH_INLINE double IntegerPower(double x, int n) noexcept {
+template <class D>
+KIVORA_MATH_INLINE D IntegerPower(D x, int n) noexcept {
   int bit = 5;
   while (bit > 0 && !((n >> bit) & 1)) --bit;
-  Pair acc{x, 0};
+  PairOf<D> acc{x, D{}};
   for (--bit; bit >= 0; --bit) {
-    Pair sq = TwoProduct(acc.hi, acc.hi);
+    const PairOf<D> sq = TwoProduct(acc.hi, acc.hi);
     acc = FastTwoSum(sq.hi, sq.lo + 2 * acc.hi * acc.lo);
     if ((n >> bit) & 1) {
-      const Pair t = TwoProduct(acc.hi, x);
+      const PairOf<D> t = TwoProduct(acc.hi, x);
       acc = FastTwoSum(t.hi, t.lo + acc.lo * x);
     }
   }

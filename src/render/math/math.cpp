@@ -21,8 +21,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 KIVORA_MATH_INLINE bool IsFinite(double x) noexcept { return Abs(x) <= 0x1.fffffffffffffp1023; }
 
-Reduced Reduce(double x) noexcept {
-  const Reduced r = ReduceShort(x);
+Reduced<double> Reduce(double x) noexcept {
+  const Reduced<double> r = ReduceShort(x);
   return ShortReductionHolds(x, r) ? r : ReduceLong(x);
 }
 
@@ -38,7 +38,7 @@ int Parity(double y) noexcept {
 
 // The power for a positive normal x and a finite y with |y| < 2^995, y not
 // one of the integers IntegerPower takes.
-KIVORA_MATH_INLINE double PowGeneral(const LogParts& parts, double y) noexcept {
+KIVORA_MATH_INLINE double PowGeneral(const LogParts<double>& parts, double y) noexcept {
   const Pair w = PowExponent(parts, y);
   if (!(w.hi < kExp2High)) return kInfinity;
   if (w.hi < kExp2Low) return 0;
@@ -79,7 +79,7 @@ double PowSpecial(double x, double y) noexcept {
     scaled *= 0x1p54;
     extra = -54;
   }
-  LogParts parts = LogOfNormal(scaled);
+  LogParts<double> parts = LogOfNormal(scaled);
   parts.exponent += extra;
   if (Abs(y) >= 0x1p995) {
     const Pair l = Log2(parts);
@@ -94,73 +94,93 @@ bool PowIsCommon(double x, double y) noexcept {
 
 // ---- Block loops, inlined into each variant ----------------------------------
 
+// A chunk is a multiple of four lanes; the last one of a block is padded.
 constexpr std::size_t kChunk = 256;
 
-// Each loop computes the common road for every lane of a chunk (lanes that
-// leave it get a harmless stand-in argument, so every table index stays in
-// range), then hands those lanes to the scalar function.
+KIVORA_MATH_INLINE Double4 Load4(const double* p) noexcept {
+  Double4 v;
+  __builtin_memcpy(&v, p, sizeof v);
+  return v;
+}
+KIVORA_MATH_INLINE void Store4(double* p, Double4 v) noexcept { __builtin_memcpy(p, &v, sizeof v); }
+
+// Each loop computes the common road four lanes at a time (a lane that
+// leaves it gets a harmless stand-in argument, so that every table index
+// stays in range), then hands the lanes that left it to the scalar function.
 template <bool kCosine>
 KIVORA_MATH_INLINE void TrigChunk(const double* __restrict x, double* __restrict out, std::size_t count) noexcept {
-  std::uint64_t other = 0;
+  bool other = false;
+  for (std::size_t j = 0; j < count; j += 4) {
+    const Double4 v = Load4(x + j);
+    const Double4 a = Select(Abs(v) < kShortReductionLimit, v, Double4{});
+    const Reduced<Double4> r = ReduceShort(a);
+    Double4 s = SinOfReduced(r.quadrant + (kCosine ? 1 : 0), r.hi, r.lo);
+    if constexpr (!kCosine) s = Select(Abs(a) < kSinIsX, a, s);
+    Store4(out + j, s);
+    other |= Any(~ShortReductionHolds(v, r));
+  }
+  if (!other) return;
   for (std::size_t j = 0; j < count; ++j) {
     const double v = x[j];
-    const bool inRange = Abs(v) < kShortReductionLimit;
-    const double a = inRange ? v : 0.0;
-    const Reduced r = ReduceShort(a);
-    const double s = SinOfReduced(r.quadrant + (kCosine ? 1 : 0), r.hi, r.lo);
-    out[j] = !kCosine && Abs(a) < kSinIsX ? a : s;
-    other |= static_cast<std::uint64_t>(!ShortReductionHolds(v, r));
-  }
-  if (other == 0) return;
-  for (std::size_t j = 0; j < count; ++j) {
-    const Reduced r = ReduceShort(Abs(x[j]) < kShortReductionLimit ? x[j] : 0.0);
-    if (!ShortReductionHolds(x[j], r)) out[j] = kCosine ? Cos(x[j]) : Sin(x[j]);
+    if (!ShortReductionHolds(v, ReduceShort(Abs(v) < kShortReductionLimit ? v : 0.0))) {
+      out[j] = kCosine ? Cos(v) : Sin(v);
+    }
   }
 }
 
 KIVORA_MATH_INLINE void LogChunk(const double* __restrict x, double* __restrict out, std::size_t count) noexcept {
-  std::uint64_t other = 0;
-  for (std::size_t j = 0; j < count; ++j) {
-    const bool common = IsPositiveNormal(x[j]);
-    out[j] = LogFromParts(LogOfNormal(common ? x[j] : 1.0));
-    other |= static_cast<std::uint64_t>(!common);
+  bool other = false;
+  for (std::size_t j = 0; j < count; j += 4) {
+    const Double4 v = Load4(x + j);
+    const Mask4 common = IsPositiveNormal(v);
+    Store4(out + j, LogFromParts(LogOfNormal(Select(common, v, Double4{} + 1))));
+    other |= Any(~common);
   }
-  if (other == 0) return;
+  if (!other) return;
   for (std::size_t j = 0; j < count; ++j) {
     if (!IsPositiveNormal(x[j])) out[j] = Log(x[j]);
   }
 }
 
-// The general road lane by lane: a lane with a special argument, an
-// exponent IntegerPower takes, or a result beyond Exp2's range goes to Pow.
+// The general road for positive normal x, y != 0 finite below 2^995, x != 1:
+// true where a lane keeps it (its power lies in Exp2's range).
+KIVORA_MATH_INLINE Mask4 PowLanes(Double4 x, Double4 y, Mask4 common, double* out) noexcept {
+  const PairOf<Double4> w = PowExponent(LogOfNormal(Select(common, x, Double4{} + 2)), Select(common, y, Double4{} + 0.5));
+  const Mask4 inRange = (w.hi >= kExp2Low) & (w.hi < kExp2High);
+  Store4(out, Exp2(Select(inRange, w.hi, Double4{}), Select(inRange, w.lo, Double4{})));
+  return common & inRange;
+}
+
+bool PowLaneIsGeneral(double x, double y) noexcept {
+  if (!PowIsCommon(x, y) || y == 2 || TakesIntegerPower(x, y)) return false;
+  const PairOf<double> w = PowExponent(LogOfNormal(x), y);
+  return w.hi >= kExp2Low && w.hi < kExp2High;
+}
+
+KIVORA_MATH_INLINE Mask4 PowCommon4(Double4 x, Double4 y) noexcept {
+  return IsPositiveNormal(x) & (Abs(y) < 0x1p995) & (y != 0) & (x != 1) & (y != 2);
+}
+
 KIVORA_MATH_INLINE void PowChunk(const double* __restrict x, const double* __restrict y, double* __restrict out,
                                  std::size_t count) noexcept {
-  std::uint64_t other = 0;
-  for (std::size_t j = 0; j < count; ++j) {
-    const bool common = PowIsCommon(x[j], y[j]) && y[j] != 2;
-    const double a = common ? x[j] : 2.0;
-    const double b = common ? y[j] : 0.5;
-    const Pair w = PowExponent(LogOfNormal(a), b);
-    const bool inRange = w.hi >= kExp2Low && w.hi < kExp2High;
-    out[j] = Exp2(inRange ? w.hi : 0.0, inRange ? w.lo : 0.0);
-    other |= static_cast<std::uint64_t>(!(common && inRange));
+  bool other = false;
+  for (std::size_t j = 0; j < count; j += 4) {
+    const Double4 a = Load4(x + j);
+    const Double4 b = Load4(y + j);
+    // An integral exponent in IntegerPower's range leaves the road too.
+    const Double4 rounded = (Abs(b) + 0x1p52) - 0x1p52;
+    const Mask4 integral = (b >= 1) & (b <= kIntegerPowerMax) & (rounded == b);
+    other |= Any(~PowLanes(a, b, PowCommon4(a, b), out + j) | integral);
   }
-  // Integral exponents in IntegerPower's range are rare in a block of
-  // varying ones: checked in a second pass.
+  if (!other) return;
   for (std::size_t j = 0; j < count; ++j) {
-    if (y[j] >= 1 && y[j] <= kIntegerPowerMax) other |= static_cast<std::uint64_t>(Parity(y[j]) != 0);
-  }
-  if (other == 0) return;
-  for (std::size_t j = 0; j < count; ++j) {
-    const bool common = PowIsCommon(x[j], y[j]) && y[j] != 2 && !TakesIntegerPower(x[j], y[j]);
-    const Pair w = PowExponent(LogOfNormal(common ? x[j] : 2.0), common ? y[j] : 0.5);
-    if (!(common && w.hi >= kExp2Low && w.hi < kExp2High)) out[j] = Pow(x[j], y[j]);
+    if (!PowLaneIsGeneral(x[j], y[j])) out[j] = Pow(x[j], y[j]);
   }
 }
 
 KIVORA_MATH_INLINE void PowConstantChunk(const double* __restrict x, double y, double* __restrict out,
                                          std::size_t count) noexcept {
-  std::uint64_t other = 0;
+  bool other = false;
   if (y == 2) {
     for (std::size_t j = 0; j < count; ++j) out[j] = x[j] * x[j];
     return;
@@ -169,31 +189,27 @@ KIVORA_MATH_INLINE void PowConstantChunk(const double* __restrict x, double y, d
     // As PowSpecial: the power of |x|, its sign from the parity.
     const int n = static_cast<int>(y);
     const bool odd = (n & 1) != 0;
-    for (std::size_t j = 0; j < count; ++j) {
-      const bool common = IntegerPowerApplies(x[j]);
-      const double power = IntegerPower(common ? Abs(x[j]) : 1.0, n);
-      out[j] = odd && x[j] < 0 ? -power : power;
-      other |= static_cast<std::uint64_t>(!common);
+    for (std::size_t j = 0; j < count; j += 4) {
+      const Double4 v = Load4(x + j);
+      const Mask4 common = IntegerPowerApplies(v);
+      const Double4 power = IntegerPower(Select(common, Abs(v), Double4{} + 1), n);
+      Store4(out + j, odd ? Select(v < 0, -power, power) : power);
+      other |= Any(~common);
     }
-    if (other == 0) return;
+    if (!other) return;
     for (std::size_t j = 0; j < count; ++j) {
       if (!IntegerPowerApplies(x[j])) out[j] = Pow(x[j], y);
     }
     return;
   }
-  const bool yCommon = IsFinite(y) && Abs(y) < 0x1p995 && y != 0;
-  for (std::size_t j = 0; j < count; ++j) {
-    const bool common = yCommon && IsPositiveNormal(x[j]) && x[j] != 1;
-    const Pair w = PowExponent(LogOfNormal(common ? x[j] : 2.0), common ? y : 0.5);
-    const bool inRange = w.hi >= kExp2Low && w.hi < kExp2High;
-    out[j] = Exp2(inRange ? w.hi : 0.0, inRange ? w.lo : 0.0);
-    other |= static_cast<std::uint64_t>(!(common && inRange));
+  const Double4 exponent = Double4{} + y;
+  for (std::size_t j = 0; j < count; j += 4) {
+    const Double4 a = Load4(x + j);
+    other |= Any(~PowLanes(a, exponent, PowCommon4(a, exponent), out + j));
   }
-  if (other == 0) return;
+  if (!other) return;
   for (std::size_t j = 0; j < count; ++j) {
-    const bool common = yCommon && IsPositiveNormal(x[j]) && x[j] != 1;
-    const Pair w = PowExponent(LogOfNormal(common ? x[j] : 2.0), common ? y : 0.5);
-    if (!(common && w.hi >= kExp2Low && w.hi < kExp2High)) out[j] = Pow(x[j], y);
+    if (!PowLaneIsGeneral(x[j], y)) out[j] = Pow(x[j], y);
   }
 }
 
@@ -204,15 +220,22 @@ enum class Block { Sin, Cos, Log, Pow, PowConstant };
 template <Block kBlock>
 KIVORA_MATH_INLINE void Blocks(const double* x, const double* y, double yConstant, double* out,
                                std::size_t count) noexcept {
-  std::array<double, kChunk> buffer;
+  alignas(32) std::array<double, kChunk> in, exponents, results;
   for (std::size_t done = 0; done < count; done += kChunk) {
     const std::size_t n = std::min(kChunk, count - done);
-    if constexpr (kBlock == Block::Sin) TrigChunk<false>(x + done, buffer.data(), n);
-    if constexpr (kBlock == Block::Cos) TrigChunk<true>(x + done, buffer.data(), n);
-    if constexpr (kBlock == Block::Log) LogChunk(x + done, buffer.data(), n);
-    if constexpr (kBlock == Block::Pow) PowChunk(x + done, y + done, buffer.data(), n);
-    if constexpr (kBlock == Block::PowConstant) PowConstantChunk(x + done, yConstant, buffer.data(), n);
-    std::copy_n(buffer.data(), n, out + done);
+    const std::size_t lanes = (n + 3) & ~std::size_t{3};
+    std::copy_n(x + done, n, in.data());
+    std::fill(in.data() + n, in.data() + lanes, 1.0);
+    if constexpr (kBlock == Block::Pow) {
+      std::copy_n(y + done, n, exponents.data());
+      std::fill(exponents.data() + n, exponents.data() + lanes, 0.5);
+    }
+    if constexpr (kBlock == Block::Sin) TrigChunk<false>(in.data(), results.data(), lanes);
+    if constexpr (kBlock == Block::Cos) TrigChunk<true>(in.data(), results.data(), lanes);
+    if constexpr (kBlock == Block::Log) LogChunk(in.data(), results.data(), lanes);
+    if constexpr (kBlock == Block::Pow) PowChunk(in.data(), exponents.data(), results.data(), lanes);
+    if constexpr (kBlock == Block::PowConstant) PowConstantChunk(in.data(), yConstant, results.data(), lanes);
+    std::copy_n(results.data(), n, out + done);
   }
 }
 
@@ -273,13 +296,13 @@ const Kernels& Current() noexcept {
 double Sin(double x) noexcept {
   if (Abs(x) < kSinIsX) return x;
   if (!IsFinite(x)) return x - x;
-  const Reduced r = Reduce(x);
+  const Reduced<double> r = Reduce(x);
   return SinOfReduced(r.quadrant, r.hi, r.lo);
 }
 
 double Cos(double x) noexcept {
   if (!IsFinite(x)) return x - x;
-  const Reduced r = Reduce(x);
+  const Reduced<double> r = Reduce(x);
   return SinOfReduced(r.quadrant + 1, r.hi, r.lo);
 }
 
@@ -288,7 +311,7 @@ double Log(double x) noexcept {
   if (x == 0) return -kInfinity;
   if (!(x > 0)) return kNaN;
   if (!IsFinite(x)) return x;
-  LogParts parts = LogOfNormal(x * 0x1p54);  // subnormal
+  LogParts<double> parts = LogOfNormal(x * 0x1p54);  // subnormal
   parts.exponent -= 54;
   return LogFromParts(parts);
 }
