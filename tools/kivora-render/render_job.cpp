@@ -18,6 +18,7 @@
 #include "audio/wave_template.h"
 #include "io/file_writer.h"
 #include "io/posix_file.h"
+#include "render/noise.h"
 #include "render/render.h"
 #include "sound_export.h"
 
@@ -25,8 +26,12 @@ namespace kivora::cli {
 
 namespace {
 
-// The one waveform that draws from the process's noise generator.
-constexpr std::int16_t kNoiseWaveform = 4;
+// A sound's own noise generator: from its seed, or from the state a fresh
+// process starts from, so that each sound's bytes are those of its single
+// render whatever else renders beside it.
+render::NoiseGenerator NoiseFor(const SoundJob& job) {
+  return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
+}
 
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
   if (const int error = io::WriteAll(fd, bytes); error != 0) {
@@ -59,8 +64,8 @@ audio::SoundPlan PlanOutput(const RenderOptions& options) {
 }
 
 std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options) {
-  if (job.noiseSeed) render::SeedProcessNoise(*job.noiseSeed);
-  const render::SampleBuffer samples = audio::RenderSound(plan, job.params);
+  render::NoiseGenerator noise = NoiseFor(job);
+  const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
   return EncodeSound(plan, samples, options);
 }
 
@@ -81,29 +86,22 @@ void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes)
 }
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-                                      const RenderOptions& options, const render::NoiseGenerator& noiseStart,
-                                      unsigned threads, const BatchProgress& progress) {
+                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
 
-  std::mutex noiseLock;
   std::mutex reportLock;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;
   std::vector<std::optional<std::string>> reasons(jobs.size());
 
-  const auto render = [&](const SoundJob& job) {
-    if (job.params.waveform != kNoiseWaveform) return audio::RenderSound(plan, job.params);
-    const std::lock_guard lock(noiseLock);
-    render::ProcessNoise() = job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : noiseStart;
-    return audio::RenderSound(plan, job.params);
-  };
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
       try {
-        const render::SampleBuffer samples = render(jobs[k]);
-        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+#include "io/file_writer.h"
+#include "io/posix_file.h"
+#include "render/noise.h"
       } catch (const std::exception& error) {
         reason = error.what();
       }
