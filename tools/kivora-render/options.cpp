@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "io/posix_file.h"
 #include "render/catalog.h"
 #include "resources/version.h"
 
@@ -20,7 +21,7 @@ namespace {
 
 using render::kSoundTemplates;
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+using io::Quoted;
 
 std::string RangeText(long long low, long long high) { return std::to_string(low) + ".." + std::to_string(high); }
 

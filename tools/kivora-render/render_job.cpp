@@ -15,9 +15,10 @@
 #include <thread>
 
 #include "audio/errors.h"
-#include "audio/posix_file.h"
-#include "audio/wav_writer.h"
 #include "audio/wave_template.h"
+#include "io/file_writer.h"
+#include "io/posix_file.h"
+#include "render/noise.h"
 #include "render/render.h"
 #include "sound_export.h"
 
@@ -25,27 +26,31 @@ namespace kivora::cli {
 
 namespace {
 
-// The one waveform that draws from the process's noise generator.
-constexpr std::int16_t kNoiseWaveform = 4;
+// A sound's own noise generator: from its seed, or from the state a fresh
+// process starts from, so that each sound's bytes are those of its single
+// render whatever else renders beside it.
+render::NoiseGenerator NoiseFor(const SoundJob& job) {
+  return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
+}
 
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
-  if (const int error = audio::WriteAll(fd, bytes); error != 0) {
-    throw audio::WriteError("cannot write " + name + ": " + audio::SystemReason(error));
+  if (const int error = io::WriteAll(fd, bytes); error != 0) {
+    throw audio::WriteError("cannot write " + name + ": " + io::SystemReason(error));
   }
 }
 
-audio::UniqueFd OpenStream(const std::string& path) {
-  audio::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) throw audio::WriteError("cannot write " + audio::Quoted(path) + ": " + audio::SystemReason(errno));
+io::UniqueFd OpenStream(const std::string& path) {
+  io::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.Valid()) throw audio::WriteError("cannot write " + io::Quoted(path) + ": " + io::SystemReason(errno));
   return fd;
 }
 
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw audio::WriteError("cannot make the folder " + audio::Quoted(folder) + ": " + error.message());
+  if (error) throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": " + error.message());
   if (!std::filesystem::is_directory(folder, error)) {
-    throw audio::WriteError("cannot write into " + audio::Quoted(folder) + ": not a folder");
+    throw audio::WriteError("cannot write into " + io::Quoted(folder) + ": not a folder");
   }
 }
 
@@ -59,8 +64,8 @@ audio::SoundPlan PlanOutput(const RenderOptions& options) {
 }
 
 std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options) {
-  if (job.noiseSeed) render::SeedProcessNoise(*job.noiseSeed);
-  const render::SampleBuffer samples = audio::RenderSound(plan, job.params);
+  render::NoiseGenerator noise = NoiseFor(job);
+  const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
   return EncodeSound(plan, samples, options);
 }
 
@@ -73,37 +78,30 @@ void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes)
   // bytes as a stream; only files are replaced through a temporary.
   struct stat info {};
   if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    const audio::UniqueFd stream = OpenStream(output);
-    WriteStream(stream.Get(), audio::Quoted(output), bytes);
+    const io::UniqueFd stream = OpenStream(output);
+    WriteStream(stream.Get(), io::Quoted(output), bytes);
     return;
   }
-  audio::WriteFileAtomically(output, bytes);
+  io::WriteFileAtomically(output, bytes);
 }
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-                                      const RenderOptions& options, const render::NoiseGenerator& noiseStart,
-                                      unsigned threads, const BatchProgress& progress) {
+                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
 
-  std::mutex noiseLock;
   std::mutex reportLock;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;
   std::vector<std::optional<std::string>> reasons(jobs.size());
 
-  const auto render = [&](const SoundJob& job) {
-    if (job.params.waveform != kNoiseWaveform) return audio::RenderSound(plan, job.params);
-    const std::lock_guard lock(noiseLock);
-    render::ProcessNoise() = job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : noiseStart;
-    return audio::RenderSound(plan, job.params);
-  };
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
       try {
-        const render::SampleBuffer samples = render(jobs[k]);
-        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+#include "io/file_writer.h"
+#include "io/posix_file.h"
+#include "render/noise.h"
       } catch (const std::exception& error) {
         reason = error.what();
       }

@@ -13,7 +13,6 @@
 
 #include "audio/sound_plan.h"
 #include "options.h"
-#include "render/noise.h"
 #include "sound_set.h"
 
 namespace kivora::cli {
@@ -22,8 +21,8 @@ namespace kivora::cli {
 // chosen container cannot hold the template's format.
 audio::SoundPlan PlanOutput(const RenderOptions& options);
 
-// One sound's file bytes. Seeds the process's noise generator from the
-// job's seed, if any. Throws audio::SoundError.
+// One sound's file bytes; "Noise" draws from a generator of the job's own,
+// from its seed if it has one. Throws audio::SoundError.
 std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options);
 
 // Writes the bytes to `output`: "-" is standard output, an existing device
@@ -42,14 +41,12 @@ struct BatchFailure {
 using BatchProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Renders every job into the folder options.output (made if missing) on up
-// to `threads` threads, each file written atomically. A "Noise" render
-// starts from its job's seed or from `noiseStart` (the generator's state at
-// process start), under one lock, so each file equals the single render of
-// its recipe. Throws audio::WriteError when the folder cannot be made;
-// returns the files that failed, in job order.
+// to `threads` threads, each file written atomically. Each sound draws its
+// noise as BuildOutput does, so each file equals the single render of its
+// recipe. Throws audio::WriteError when the folder cannot be made; returns
+// the files that failed, in job order.
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-                                      const RenderOptions& options, const render::NoiseGenerator& noiseStart,
-                                      unsigned threads, const BatchProgress& progress);
+                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress);
 
 // The cores this process may run on.
 unsigned AvailableCores() noexcept;

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "render/catalog.h"
+#include "render/split_mix64.h"
 
 namespace kivora::cli {
 
@@ -12,7 +13,7 @@ namespace {
 // generator's, which starts from the seed itself.
 class SettingDraws {
  public:
-  explicit SettingDraws(std::uint64_t seed) : state_(seed ^ 0x52414E444F4D5345ULL) {}
+  explicit SettingDraws(std::uint64_t seed) : draws_(seed ^ 0x52414E444F4D5345ULL) {}
 
   // Evenly in [0, count): draws past the last whole multiple of count are
   // drawn again, so no value is favoured.
@@ -20,20 +21,13 @@ class SettingDraws {
     const std::uint64_t limit =
         std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % count;
     for (;;) {
-      const std::uint64_t value = Next();
+      const std::uint64_t value = draws_.Next();
       if (value < limit) return value % count;
     }
   }
 
  private:
-  std::uint64_t Next() noexcept {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-
-  std::uint64_t state_;
+  render::SplitMix64 draws_;
 };
 
 std::int16_t Between(SettingDraws& draws, int low, int high) {
