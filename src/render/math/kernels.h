@@ -104,7 +104,7 @@ inline constexpr double kCancellationLimit = 0x1p-25;
 // Cody and Waite's reduction for |x| < 2^26, so |k| < 2^25.4. k * Part1,
 // k * Part2 and k * Part3 are exact (27-bit parts); x - k Part1 and then
 // - k Part2 are exact too (multiples of 2^-53 below 2 in magnitude), the
-// third subtraction is kept exactly by TwoSum, and the fourth part adds its
+// third subtraction is kept exactly, and the fourth part adds its
 // product with an error below 2^-107: |hi + lo - (x - k pi/2)| < 2^-105.
 // So the pair is within 2^-80 of its value relative to it whenever
 // ShortReductionHolds.
@@ -113,7 +113,8 @@ KIVORA_MATH_INLINE Reduced<D> ReduceShort(D x) noexcept {
   const D shifted = x * kTwoOverPi + kShift;
   const D k = shifted - kShift;
   const D a = (x - k * kPiOver2Part1) - k * kPiOver2Part2;
-  const PairOf<D> h = TwoSum(a, -(k * kPiOver2Part3));
+  // Fast two-sum suffices: where the pair holds, |a| > 2^-26 > |k Part3|.
+  const PairOf<D> h = FastTwoSum(a, -(k * kPiOver2Part3));
   const PairOf<D> r = FastTwoSum(h.hi, h.lo - k * kPiOver2Part4);
   return {Bits(shifted), r.hi, r.lo};
 }
