@@ -94,7 +94,6 @@ void Block(benchmark::State& state, Fn f, Variant variant) {
   }
   const km::detail::ScopedVariant forced(variant);
   const std::vector<double> x = ArgumentsOf(f);
-  const std::vector<double> twos(kValues, 2.0);
   std::vector<double> out(kValues);
   for (auto _ : state) {
     switch (f) {
@@ -111,7 +110,7 @@ void Block(benchmark::State& state, Fn f, Variant variant) {
         km::Pow(x.data(), 7.0, out.data(), kValues);
         break;
       case Fn::Pow2R:
-        km::Pow(twos.data(), x.data(), out.data(), kValues);
+        km::Pow(2.0, x.data(), out.data(), kValues);
         break;
     }
     benchmark::DoNotOptimize(out.data());

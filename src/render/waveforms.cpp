@@ -48,9 +48,7 @@ double SinLnGlide(double r) noexcept {
 }
 
 void SinTwoPowRRun(const double* r, double* out, int count) noexcept {
-  std::array<double, kTermRun> twos;
-  twos.fill(2.0);
-  math::Pow(twos.data(), r, out, static_cast<std::size_t>(count));
+  math::Pow(2.0, r, out, static_cast<std::size_t>(count));
   math::Sin(out, out, static_cast<std::size_t>(count));
 }
 template <int Exponent>

@@ -213,7 +213,33 @@ KIVORA_MATH_INLINE void PowConstantChunk(const double* __restrict x, double y, d
   }
 }
 
-enum class Block { Sin, Cos, Log, Pow, PowConstant };
+// One base: its logarithm once, then the exponent and the power per lane.
+KIVORA_MATH_INLINE void PowBaseChunk(double x, const double* __restrict y, double* __restrict out,
+                                     std::size_t count) noexcept {
+  if (!(IsPositiveNormal(x) && x != 1)) {
+    for (std::size_t j = 0; j < count; ++j) out[j] = Pow(x, y[j]);
+    return;
+  }
+  const LogParts<double> one = LogOfNormal(x);
+  const LogParts<Double4> parts{Double4{} + one.exponent, {Double4{} + one.mantissa.hi, Double4{} + one.mantissa.lo}};
+  bool other = false;
+  for (std::size_t j = 0; j < count; j += 4) {
+    const Double4 b = Load4(y + j);
+    const Mask4 common = (Abs(b) < 0x1p995) & (b != 0) & (b != 2);
+    const PairOf<Double4> w = PowExponent(parts, Select(common, b, Double4{} + 0.5));
+    const Mask4 inRange = (w.hi >= kExp2Low) & (w.hi < kExp2High);
+    Store4(out + j, Exp2(Select(inRange, w.hi, Double4{}), Select(inRange, w.lo, Double4{})));
+    const Double4 rounded = (Abs(b) + 0x1p52) - 0x1p52;
+    const Mask4 integral = (b >= 1) & (b <= kIntegerPowerMax) & (rounded == b);
+    other |= Any(~(common & inRange) | integral);
+  }
+  if (!other) return;
+  for (std::size_t j = 0; j < count; ++j) {
+    if (!PowLaneIsGeneral(x, y[j])) out[j] = Pow(x, y[j]);
+  }
+}
+
+enum class Block { Sin, Cos, Log, Pow, PowConstant, PowBase };
 
 // In chunks through a buffer, so that out may be x: the scalar fallback
 // reads the arguments after the common road has written its results.
@@ -226,7 +252,7 @@ KIVORA_MATH_INLINE void Blocks(const double* x, const double* y, double yConstan
     const std::size_t lanes = (n + 3) & ~std::size_t{3};
     std::copy_n(x + done, n, in.data());
     std::fill(in.data() + n, in.data() + lanes, 1.0);
-    if constexpr (kBlock == Block::Pow) {
+    if constexpr (kBlock == Block::Pow || kBlock == Block::PowBase) {
       std::copy_n(y + done, n, exponents.data());
       std::fill(exponents.data() + n, exponents.data() + lanes, 0.5);
     }
@@ -235,6 +261,7 @@ KIVORA_MATH_INLINE void Blocks(const double* x, const double* y, double yConstan
     if constexpr (kBlock == Block::Log) LogChunk(in.data(), results.data(), lanes);
     if constexpr (kBlock == Block::Pow) PowChunk(in.data(), exponents.data(), results.data(), lanes);
     if constexpr (kBlock == Block::PowConstant) PowConstantChunk(in.data(), yConstant, results.data(), lanes);
+    if constexpr (kBlock == Block::PowBase) PowBaseChunk(yConstant, exponents.data(), results.data(), lanes);
     std::copy_n(results.data(), n, out + done);
   }
 }
@@ -245,6 +272,7 @@ struct Kernels {
   void (*log)(const double*, double*, std::size_t) noexcept;
   void (*pow)(const double*, const double*, double*, std::size_t) noexcept;
   void (*powConstant)(const double*, double, double*, std::size_t) noexcept;
+  void (*powBase)(double, const double*, double*, std::size_t) noexcept;
 };
 
 #define KIVORA_MATH_VARIANT(NAME, TARGET)                                                               \
@@ -263,7 +291,10 @@ struct Kernels {
   TARGET void NAME##PowConstant(const double* x, double y, double* out, std::size_t count) noexcept {  \
     Blocks<Block::PowConstant>(x, nullptr, y, out, count);                                              \
   }                                                                                                     \
-  constexpr Kernels k##NAME{NAME##Sin, NAME##Cos, NAME##Log, NAME##Pow, NAME##PowConstant};
+  TARGET void NAME##PowBase(double x, const double* y, double* out, std::size_t count) noexcept {      \
+    Blocks<Block::PowBase>(y, y, x, out, count);                                                        \
+  }                                                                                                     \
+  constexpr Kernels k##NAME{NAME##Sin, NAME##Cos, NAME##Log, NAME##Pow, NAME##PowConstant, NAME##PowBase};
 
 KIVORA_MATH_VARIANT(Baseline, )
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -331,6 +362,7 @@ void Pow(const double* x, const double* y, double* out, std::size_t count) noexc
 void Pow(const double* x, double y, double* out, std::size_t count) noexcept {
   Current().powConstant(x, y, out, count);
 }
+void Pow(double x, const double* y, double* out, std::size_t count) noexcept { Current().powBase(x, y, out, count); }
 
 namespace detail {
 

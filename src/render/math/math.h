@@ -33,8 +33,10 @@ double Pow(double x, double y) noexcept;
 void Sin(const double* x, double* out, std::size_t count) noexcept;
 void Cos(const double* x, double* out, std::size_t count) noexcept;
 void Log(const double* x, double* out, std::size_t count) noexcept;
-// out[j] = Pow(x[j], y[j]), and Pow(x[j], y) for one exponent.
+// out[j] = Pow(x[j], y[j]); Pow(x[j], y) for one exponent; Pow(x, y[j]) for
+// one base (its logarithm taken once).
 void Pow(const double* x, const double* y, double* out, std::size_t count) noexcept;
 void Pow(const double* x, double y, double* out, std::size_t count) noexcept;
+void Pow(double x, const double* y, double* out, std::size_t count) noexcept;
 
 }  // namespace kivora::render::math

@@ -155,6 +155,12 @@ TEST_P(BlockForms, GiveTheScalarBitsInEveryVariantAndInPlace) {
     ExpectSameBits(out, pow3, x, "Pow(x, 3)");
     Pow(x.data(), 0.5, out.data(), x.size());
     ExpectSameBits(out, powHalf, x, "Pow(x, 0.5)");
+    for (double base : {2.0, 0.5, 1.0, -2.0, 0.0, 1e300, kNaN}) {
+      std::vector<double> want(y.size());
+      for (std::size_t k = 0; k < y.size(); ++k) want[k] = Pow(base, y[k]);
+      Pow(base, y.data(), out.data(), y.size());
+      ExpectSameBits(out, want, y, "Pow(base, y)");
+    }
     std::vector<double> inPlace = x;
     Sin(inPlace.data(), inPlace.data(), inPlace.size());
     ExpectSameBits(inPlace, sin, x, "Sin in place");
