@@ -121,7 +121,7 @@ void Block(benchmark::State& state, Fn f, Variant variant) {
 const struct {
   const char* name;
   Fn f;
-} kFunctions[] = {{"Sin", Fn::Sin}, {"Cos", Fn::Cos}, {"Log", Fn::Log}, {"Pow(r,7)", Fn::PowR7}, {"Pow(2,r)", Fn::Pow2R}};
+} kFunctions[] = {{"Sin", Fn::Sin}, {"Cos", Fn::Cos}, {"Log", Fn::Log}, {"Pow_r_7", Fn::PowR7}, {"Pow_2_r", Fn::Pow2R}};
 
 const int kRegistered = [] {
   for (const auto& fn : kFunctions) {

@@ -1,6 +1,6 @@
 // Internal to the render: a sine for whole blocks of arguments that the
 // compiler vectorises, within a proven distance of the render's own Sin
-// (render/math), about four times as fast. The render never stores its
+// (render/math), about twice as fast. The render never stores its
 // value: a sample whose byte could depend on the difference is recomputed
 // with Sin (see render.cpp).
 #pragma once
