@@ -45,6 +45,11 @@ KIVORA_MATH_INLINE Double4 Select(Mask4 mask, Double4 a, Double4 b) noexcept {
   const Bits4 m = std::bit_cast<Bits4>(mask);
   return FromBits((Bits(a) & m) | (Bits(b) & ~m));
 }
+// Both, either: && and || for one lane, & and | for four.
+KIVORA_MATH_INLINE bool And(bool a, bool b) noexcept { return a && b; }
+KIVORA_MATH_INLINE Mask4 And(Mask4 a, Mask4 b) noexcept { return a & b; }
+KIVORA_MATH_INLINE bool Or(bool a, bool b) noexcept { return a || b; }
+KIVORA_MATH_INLINE Mask4 Or(Mask4 a, Mask4 b) noexcept { return a | b; }
 KIVORA_MATH_INLINE bool Any(bool mask) noexcept { return mask; }
 KIVORA_MATH_INLINE bool Any(Mask4 mask) noexcept { return (mask[0] | mask[1] | mask[2] | mask[3]) != 0; }
 
@@ -123,7 +128,7 @@ KIVORA_MATH_INLINE Reduced<D> ReduceShort(D x) noexcept {
 // have cancelled below 2^-25, which happens only within 2^-25 of k pi/2.
 template <class D>
 KIVORA_MATH_INLINE auto ShortReductionHolds(D x, const Reduced<D>& r) noexcept {
-  return (Abs(x) < kShortReductionLimit) & ((Abs(x) < 0.5) | (Abs(r.hi) >= kCancellationLimit));
+  return And(Abs(x) < kShortReductionLimit, Or(Abs(x) < 0.5, Abs(r.hi) >= kCancellationLimit));
 }
 
 // Payne and Hanek's reduction, for finite |x| >= 1/2: x = m 2^e with m an
@@ -297,7 +302,7 @@ KIVORA_MATH_INLINE D LogFromParts(const LogParts<D>& parts) noexcept {
 
 template <class D>
 KIVORA_MATH_INLINE auto IsPositiveNormal(D x) noexcept {
-  return (x >= 0x1p-1022) & (x <= 0x1.fffffffffffffp1023);
+  return And(x >= 0x1p-1022, x <= 0x1.fffffffffffffp1023);
 }
 
 // ---- Power ------------------------------------------------------------------
@@ -374,7 +379,7 @@ KIVORA_MATH_INLINE PairOf<D> PowExponent(const LogParts<D>& parts, D y) noexcept
 inline constexpr double kIntegerPowerMax = 32;
 template <class D>
 KIVORA_MATH_INLINE auto IntegerPowerApplies(D x) noexcept {
-  return (Abs(x) >= 0x1p-30) & (Abs(x) <= 0x1p30);
+  return And(Abs(x) >= 0x1p-30, Abs(x) <= 0x1p30);
 }
 template <class D>
 KIVORA_MATH_INLINE D IntegerPower(D x, int n) noexcept {
