@@ -13,8 +13,10 @@
 #include <vector>
 
 #include "io/posix_file.h"
+#include "batch.h"
+#include "help_text.h"
 #include "options.h"
-#include "render_job.h"
+#include "sound_output.h"
 #include "sound_set.h"
 
 namespace {
