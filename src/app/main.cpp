@@ -17,7 +17,8 @@
 #include "ui/qt_save_dialog.h"
 
 int main(int argc, char** argv) {
-  const std::string problem = kivora::app::DisplayProblem(kivora::app::ReadDisplayEnvironment());
+  const std::string problem = kivora::app::DisplayProblem(kivora::app::ReadDisplayEnvironment(),
+                                                           kivora::app::StartedFromThisProgram());
   if (!problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 2;
