@@ -10,6 +10,7 @@
 #include "platform/sys_info.h"
 #include "resources/strings.h"
 #include "resources/version.h"
+#include "ui/keyboard.h"
 #include "ui/layout.h"
 #include "ui/look.h"
 #include "ui/texts.h"
@@ -84,6 +85,7 @@ AboutDialog::AboutDialog(QWidget* parent, SysInfoServices sysInfo, MessageBoxes&
 
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(cmdSysInfo, &QPushButton::clicked, this, &AboutDialog::cmdSysInfo_Click);
+  PressFocusedButtonOnReturn(*this);
 
   Form_Load();
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {

@@ -21,6 +21,7 @@
 #include "ui/about_dialog.h"
 #include "ui/accessibility.h"
 #include "ui/frame_box.h"
+#include "ui/keyboard.h"
 #include "ui/layout.h"
 #include "ui/look.h"
 #include "ui/picture_box.h"
@@ -92,6 +93,7 @@ Form1::Form1(Form1Services services)
   BuildControls();
   ConnectHandlers();
   ApplyAccessibility(*this);  // after the handlers: it describes what they draw
+  PressFocusedButtonOnReturn(*this);
 
   notificationTimer_ = new QTimer(this);
   notificationTimer_->setInterval(kNotificationIntervalMs);
@@ -251,6 +253,11 @@ bool Form1::Load() {
     return false;
   }
   cmdLoad->click();
+  // A window manager activates the window only later and would hand the
+  // focus to the first control that took it while Play was disabled;
+  // without one nothing would activate it at all.
+  cmdPlay->setFocus(Qt::OtherFocusReason);
+  activateWindow();
   return true;
 }
 
@@ -300,26 +307,26 @@ void Form1::HScroll2_Change() {
 }
 
 void Form1::Combo2_Click() {
-  if (const std::optional<PreviewShape> shape = EnvelopePreview(Combo2->currentIndex())) {
-    Draws(Picture1->Canvas(), *shape);
+  if (const std::optional<Preview> preview = EnvelopePreview(Combo2->currentIndex())) {
+    Draws(Picture1->Canvas(), preview->shape);
     Picture1->update();
   }
 }
 
 void Form1::Combo3_Click() {
-  if (const std::optional<PreviewShape> shape = PitchModePreview(Combo3->currentIndex())) {
-    Draws(Picture1->Canvas(), *shape);
+  if (const std::optional<Preview> preview = PitchModePreview(Combo3->currentIndex())) {
+    Draws(Picture1->Canvas(), preview->shape);
     Picture1->update();
   }
 }
 
 void Form1::Check1_Click() {
-  Draws(Picture1->Canvas(), WaveVariationPreview());
+  Draws(Picture1->Canvas(), WaveVariationPreview().shape);
   Picture1->update();
 }
 
 void Form1::Check2_Click() {
-  Draws(Picture1->Canvas(), BigChangePreview());
+  Draws(Picture1->Canvas(), BigChangePreview().shape);
   Picture1->update();
 }
 

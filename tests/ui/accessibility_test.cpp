@@ -145,28 +145,28 @@ struct PreviewCase {
 };
 
 const PreviewCase kPreviews[] = {
-    {"AtStartUp", [](Form1&) {}, *PitchModePreview(0), "ピッチ変化「周波数固定」：上端の水平線"},
-    {"FadeOut", [](Form1& f) { f.Combo2->setCurrentIndex(1); }, *EnvelopePreview(1),
+    {"AtStartUp", [](Form1&) {}, PitchModePreview(0)->shape, "ピッチ変化「周波数固定」：上端の水平線"},
+    {"FadeOut", [](Form1& f) { f.Combo2->setCurrentIndex(1); }, EnvelopePreview(1)->shape,
      "音量の変化「フェードアウト」：左上から右下へ下がる直線"},
-    {"FadeInOut", [](Form1& f) { f.Combo2->setCurrentIndex(4); }, *EnvelopePreview(4),
+    {"FadeInOut", [](Form1& f) { f.Combo2->setCurrentIndex(4); }, EnvelopePreview(4)->shape,
      "音量の変化「フェード イン/アウト」：左下から中央の上端へ上がり、右下へ下がる山形の線"},
-    {"NoisePitch", [](Form1& f) { f.Combo3->setCurrentIndex(2); }, *PitchModePreview(2),
+    {"NoisePitch", [](Form1& f) { f.Combo3->setCurrentIndex(2); }, PitchModePreview(2)->shape,
      "ピッチ変化「ノイズ」：上端と下端を細かく往復するぎざぎざの線"},
-    {"WaveVariation", [](Form1& f) { f.Check1->click(); }, WaveVariationPreview(),
+    {"WaveVariation", [](Form1& f) { f.Check1->click(); }, WaveVariationPreview().shape,
      "「波形変動」：上端から下端、上端、下端へと折れるジグザグの線"},
     {"BigChangeOff", [](Form1& f) { f.Check2->click(); f.Combo2->setCurrentIndex(2); f.Check2->click(); },
-     BigChangePreview(), "「大変化」：左下から右上へ上がる直線"},
+     BigChangePreview().shape, "「大変化」：左下から右上へ上がる直線"},
     {"VcfSlider", [](Form1& f) { f.HScroll2->setValue(200); }, {},
      "VCFレベル 200：左端から200/500の位置まで上の線、そこから右端まで下の線。左に「低音」、右に「高音」"},
     // A template sets the lists and switches in turn; the last drawing stays.
     {"TemplateBounceEndsWithBigChange", [](Form1& f) { f.TemplateButton(*render::FindSoundTemplate("バウンド"))->click(); },
-     BigChangePreview(), "「大変化」：左下から右上へ上がる直線"},
+     BigChangePreview().shape, "「大変化」：左下から右上へ上がる直線"},
     {"TemplatePianoEndsWithItsEnvelope",
      [](Form1& f) {
        f.Combo3->setCurrentIndex(1);
        f.TemplateButton(*render::FindSoundTemplate("ピアノ"))->click();
      },
-     *PitchModePreview(0), "ピッチ変化「周波数固定」：上端の水平線"},
+     PitchModePreview(0)->shape, "ピッチ変化「周波数固定」：上端の水平線"},
 };
 
 void PrintTo(const PreviewCase& c, std::ostream* out) { *out << c.name; }
