@@ -102,6 +102,15 @@ void AboutDialog::Form_Load() {
   lblTitle->setText(title);
   lblDescription->setText(lblDescription->text() + ' ' +
                           ToQString(resources::LoadResString(resources::kDescriptionStringId)));
+  // Readers say a dialog's loose labels only when they hold three words
+  // between spaces, which Japanese does not; its description they say as it
+  // opens.
+  QString spoken;
+  for (const QLabel* label : {lblTitle, lblVersion, lblDescription, lblDisclaimer}) {
+    const QString text = label->text().trimmed();
+    spoken += text + (text.endsWith(QChar(u'！')) ? " " : "。");
+  }
+  setAccessibleDescription(spoken.trimmed());
 }
 
 void AboutDialog::cmdSysInfo_Click() {
