@@ -8,7 +8,7 @@ namespace kivora::ui {
 
 SpokenTextAccessible::SpokenTextAccessible(QWidget* widget, QAccessible::Role role, std::function<QString()> words,
                                            Description description)
-    : QAccessibleWidget(widget, role), words_(std::move(words)), description_(description), announced_(words_()) {}
+    : QAccessibleWidget(widget, role), words_(std::move(words)), description_(description) {}
 
 void* SpokenTextAccessible::interface_cast(QAccessible::InterfaceType type) {
   if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
@@ -26,15 +26,16 @@ QString SpokenTextAccessible::text(QAccessible::Text t) const {
 }
 
 void SpokenTextAccessible::Announce() {
-  const QString words = words_();
-  if (words == announced_) return;
-  announced_ = words;
   // Only the focused control speaks up: readers would otherwise take a
   // change made by a template for a change in the control under the focus.
   // An insertion alone: a removal of selected text is read as "deleted".
   if (!widget()->hasFocus()) return;
-  QAccessibleTextInsertEvent event(widget(), 0, words);
-  QAccessible::updateAccessibility(&event);
+  QAccessibleTextInsertEvent event(widget(), 0, words_());
+  if (announcer_) {
+    announcer_(event);
+  } else {
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void SpokenTextAccessible::selection(int selectionIndex, int* startOffset, int* endOffset) const {

@@ -25,9 +25,10 @@ class SpokenTextAccessible final : public QAccessibleWidget,
   void* interface_cast(QAccessible::InterfaceType type) override;
   QString text(QAccessible::Text t) const override;
 
-  // Tells readers that the words changed, if they did and the control has
-  // the focus.
+  // Tells readers the new words, if the control has the focus.
   void Announce();
+  // Where the announcement goes: to readers through Qt unless replaced.
+  void SetAnnouncer(std::function<void(QAccessibleEvent&)> announcer) { announcer_ = std::move(announcer); }
 
   void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
   int selectionCount() const override { return words_().isEmpty() ? 0 : 1; }
@@ -52,11 +53,11 @@ class SpokenTextAccessible final : public QAccessibleWidget,
  private:
   std::function<QString()> words_;
   Description description_;
-  QString announced_;
+  std::function<void(QAccessibleEvent&)> announcer_;
 };
 
-// The control's SpokenTextAccessible announces its new words; nothing for
-// any other control.
+// Call when the words changed: the control's SpokenTextAccessible
+// announces them; nothing for any other control.
 void AnnounceSpokenText(QWidget* widget);
 
 }  // namespace kivora::ui
