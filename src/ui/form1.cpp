@@ -28,7 +28,6 @@
 #include "ui/previews.h"
 #include "ui/save_button.h"
 #include "ui/scroll_bar.h"
-#include "ui/startup_report.h"
 #include "ui/texts.h"
 
 namespace kivora::ui {
@@ -117,7 +116,10 @@ void Form1::BuildControls() {
     QWidget* widget = nullptr;
     switch (layout.kind) {
       case ControlKind::PushButton:
-        widget = layout.name == "Command9" ? new SaveButton(caption, parent) : new QPushButton(caption, parent);
+        widget = new QPushButton(caption, parent);
+        break;
+      case ControlKind::SaveButton:
+        widget = new SaveButton(caption, parent);
         break;
       case ControlKind::ListBox:
         widget = new QComboBox(parent);
@@ -243,7 +245,8 @@ bool Form1::Load() {
     Combo2->setCurrentIndex(0);
     Combo3->setCurrentIndex(0);
   } catch (const std::exception& error) {
-    WriteStartupFailure(std::cerr, error.what());
+    // The box only says that there is no sound; why goes to standard error.
+    std::cerr << "kivora: cannot create the primary sound device: " << error.what() << std::endl;
     notificationTimer_->stop();
     sound_.reset();
     device_.reset();
