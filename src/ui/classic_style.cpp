@@ -135,11 +135,20 @@ void ClassicStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* o
       // the window starts with the focus on Play.
       DrawDottedRect(painter, option->rect, option->palette.color(QPalette::ButtonText));
       return;
-    case PE_PanelButtonCommand: {
+    case PE_PanelButtonCommand:
+    case PE_IndicatorCheckBox: {
       // The dotted rectangle marks the focus; the frame keeps its colour.
-      QStyleOption plain(*option);
-      plain.state &= ~(State_HasFocus | State_KeyboardFocusChange);
-      QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+      // The copy keeps the option's own type: Fusion draws a check box from
+      // a button's option.
+      if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+        QStyleOptionButton plain(*button);
+        plain.state &= ~(State_HasFocus | State_KeyboardFocusChange);
+        QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+      } else {
+        QStyleOption plain(*option);
+        plain.state &= ~(State_HasFocus | State_KeyboardFocusChange);
+        QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+      }
       return;
     }
     default:

@@ -8,10 +8,12 @@
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTest>
 
 #include "ui/about_dialog.h"
 #include "ui/classic_style.h"
+#include "ui/scroll_bar.h"
 #include "ui_fakes.h"
 
 namespace kivora::ui::testing {
@@ -120,6 +122,30 @@ TEST_F(FocusMarks, LeaveTheButtonsFrameAsItIs) {
   form->cmdPlay->setFocus(Qt::TabFocusReason);
   const QImage unfocused = form->Command21->grab().toImage();
   EXPECT_TRUE(form->Command21->rect().adjusted(3, 3, -3, -3).contains(Changed(focused, unfocused)));
+}
+
+// The classic marks are focus marks only: without the focus every control
+// but the two sliders (whose look is the style's own) is drawn as Fusion
+// draws it, pixel for pixel.
+TEST_F(FocusMarks, AreAllThatDiffersFromFusionOutsideTheSliders) {
+  if (QWidget* focused = QApplication::focusWidget()) focused->clearFocus();
+  ASSERT_EQ(QApplication::focusWidget(), nullptr);
+  const QImage classic = form->grab().toImage();
+  QApplication::setStyle(QStyleFactory::create("Fusion"));
+  const QImage fusion = form->grab().toImage();
+  InstallClassicStyle();
+  ASSERT_EQ(classic.size(), fusion.size());
+  QRegion sliders;
+  for (QWidget* bar : std::initializer_list<QWidget*>{form->HScroll1, form->HScroll2}) {
+    sliders += QRect(bar->mapTo(form.get(), QPoint(0, 0)), bar->size());
+  }
+  int differing = 0;
+  for (int y = 0; y < classic.height(); ++y) {
+    for (int x = 0; x < classic.width(); ++x) {
+      if (!sliders.contains(QPoint(x, y)) && classic.pixel(x, y) != fusion.pixel(x, y)) ++differing;
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 struct KeyCase {
