@@ -12,10 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
+#include "batch.h"
+#include "help_text.h"
 #include "options.h"
-#include "render/noise.h"
-#include "render_job.h"
+#include "sound_output.h"
 #include "sound_set.h"
 
 namespace {
@@ -29,7 +30,7 @@ int Fail(int status, const std::string& reason) {
 
 int Print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    return Fail(1, "cannot write standard output: " + kivora::audio::SystemReason(errno));
+    return Fail(1, "cannot write standard output: " + kivora::io::SystemReason(errno));
   }
   return 0;
 }
@@ -52,8 +53,7 @@ std::string Labelled(const RenderOptions& options, const SoundJob& job) {
   return options.ManySounds() ? job.fileName + ": " + Recipe(job) : Recipe(job);
 }
 
-int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-               const kivora::render::NoiseGenerator& noiseStart) {
+int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
     if (!terminal) return;
@@ -61,11 +61,11 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
     if (done == total) std::fputc('\n', stderr);
     std::fflush(stderr);
   };
-  const std::vector<BatchFailure> failures = RenderBatch(plan, jobs, options, noiseStart, AvailableCores(), progress);
+  const std::vector<BatchFailure> failures = RenderBatch(plan, jobs, options, AvailableCores(), progress);
   if (failures.empty()) return 0;
   std::string report = std::to_string(failures.size()) + " of " + std::to_string(jobs.size()) + " files failed:";
   for (const BatchFailure& failure : failures) {
-    report += "\n  " + kivora::audio::Quoted(failure.path) + ": " + failure.reason;
+    report += "\n  " + kivora::io::Quoted(failure.path) + ": " + failure.reason;
   }
   return Fail(1, report);
 }
@@ -74,8 +74,6 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
-  // The state a fresh process's "Noise" starts from, before any render.
-  const kivora::render::NoiseGenerator noiseStart = kivora::render::ProcessNoise();
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;
@@ -108,7 +106,7 @@ int main(int argc, char** argv) {
   }
   try {
     const kivora::audio::SoundPlan plan = PlanOutput(options);
-    if (options.ManySounds()) return RenderMany(options, plan, jobs, noiseStart);
+    if (options.ManySounds()) return RenderMany(options, plan, jobs);
     WriteOutput(options.output, BuildOutput(plan, jobs.front(), options));
   } catch (const UsageError& error) {
     return Fail(2, error.what());
