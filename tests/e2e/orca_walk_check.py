@@ -69,11 +69,13 @@ def log_size():
         return 0
 
 
-def settle(least=0.4, quiet=0.6, most=8.0):
-    """Waits until Orca has written nothing for `quiet` seconds: it has
-    handled the keys' events. The log is line-buffered, so a quiet file is a
-    quiet Orca."""
+def settle(before, least=0.4, quiet=0.8, most=8.0):
+    """Waits until Orca has logged the key (the log grew past `before`) and
+    then written nothing for `quiet` seconds: it has handled the key's
+    events. The log is line-buffered, so a quiet file is a quiet Orca."""
     start = time.monotonic()
+    while log_size() == before and time.monotonic() - start < most:
+        time.sleep(0.05)
     size, since = log_size(), time.monotonic()
     while time.monotonic() - start < most:
         time.sleep(0.05)
@@ -136,16 +138,18 @@ def played_sound():
 app = wait_for("kivora on the accessibility bus", application, 30)
 wait_for("the focus on Play", lambda: focused_play(app), 20)
 wait_for("Orca to speak", lambda: any(True for _ in spoken_lines()), 30)
-settle(least=1.0, quiet=1.0)
+settle(-1, least=1.0, quiet=1.0)
 
 starts = []
 for step, (keys, _) in enumerate(WALK):
     starts.append(now_of_day() if keys else 0.0)  # the opening was spoken before the walk
-    for key in keys:
+    for k, key in enumerate(keys):
+        before = log_size()
         subprocess.run(["xdotool", "key", key], check=True)
-        if len(keys) > 1:
-            settle(least=0.15, quiet=0.3)
-    settle()
+        if k + 1 < len(keys):
+            settle(before, least=0.15, quiet=0.3)
+        else:
+            settle(before)
     if keys == ["Return"] and step == 1:
         wait_for("a sound from Return on Play", played_sound, 10)
 starts.append(float("inf"))
