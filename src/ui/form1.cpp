@@ -228,6 +228,7 @@ bool Form1::Load() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  setFocus(Qt::OtherFocusReason);  // held by the window until Play can take it
   show();
   cmdLoad->setEnabled(true);
   cmdPlay->setEnabled(false);
