@@ -21,6 +21,7 @@ KIVORA_TEST_PACKAGES=(
   dpkg-dev lintian appstream desktop-file-utils man-db
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   emscripten chromium nodejs npm
+  orca speech-dispatcher icewm
 )
 
 # kivora_missing_packages PACKAGE...

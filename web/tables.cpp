@@ -72,6 +72,7 @@ std::string Shape(ui::PreviewShape shape) {
 const char* KindName(ui::ControlKind kind) {
   switch (kind) {
     case ui::ControlKind::PushButton:
+    case ui::ControlKind::SaveButton:
       return "button";
     case ui::ControlKind::ListBox:
       return "list";
@@ -134,11 +135,11 @@ std::string Templates() {
 
 std::string Previews() {
   std::string envelopes = "[";
-  for (int k = 0; ui::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Shape(*ui::EnvelopePreview(k));
+  for (int k = 0; ui::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Shape(ui::EnvelopePreview(k)->shape);
   std::string pitchModes = "[";
-  for (int k = 0; ui::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Shape(*ui::PitchModePreview(k));
+  for (int k = 0; ui::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Shape(ui::PitchModePreview(k)->shape);
   return "{\"envelopes\":" + envelopes + "],\"pitchModes\":" + pitchModes +
-         "],\"waveVariation\":" + Shape(ui::WaveVariationPreview()) + ",\"bigChange\":" + Shape(ui::BigChangePreview()) +
+         "],\"waveVariation\":" + Shape(ui::WaveVariationPreview().shape) + ",\"bigChange\":" + Shape(ui::BigChangePreview().shape) +
          "}";
 }
 

@@ -3,12 +3,16 @@
 #include <dlfcn.h>
 
 #include <cstdlib>
+#include <system_error>
 
 namespace kivora::app {
 
 namespace {
 
-constexpr const char* kHint = "; xvfb-run ./run starts it on a virtual display";
+std::string Hint(StartedFrom startedFrom) {
+  const char* command = startedFrom == StartedFrom::Checkout ? "xvfb-run ./run" : "xvfb-run kivora";
+  return std::string("; ") + command + " starts it on a virtual display";
+}
 
 std::string Variable(const char* name) {
   const char* value = std::getenv(name);
@@ -37,6 +41,21 @@ DisplayEnvironment ReadDisplayEnvironment() {
   return {Variable("QT_QPA_PLATFORM"), Variable("WAYLAND_DISPLAY"), Variable("DISPLAY")};
 }
 
+StartedFrom StartedFromProgram(const std::filesystem::path& program) {
+  std::error_code error;
+  const std::filesystem::path folder = program.parent_path();
+  if (folder.filename() == "bin" && std::filesystem::exists(folder.parent_path() / "CMakeCache.txt", error)) {
+    return StartedFrom::Checkout;
+  }
+  return StartedFrom::Installation;
+}
+
+StartedFrom StartedFromThisProgram() {
+  std::error_code error;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? StartedFrom::Installation : StartedFromProgram(program);
+}
+
 bool CanConnectToX(const std::string& display) {
   using Connect = void* (*)(const char*, int*);
   using HasError = int (*)(void*);
@@ -52,15 +71,22 @@ bool CanConnectToX(const std::string& display) {
   return ok;
 }
 
-std::string DisplayProblem(const DisplayEnvironment& environment, bool (*canConnectToX)(const std::string&)) {
-  // A platform chosen by hand, or Wayland, is Qt's to try.
-  if (!environment.qpaPlatform.empty() || !environment.waylandDisplay.empty()) return {};
+std::string DisplayProblem(const DisplayEnvironment& environment, StartedFrom startedFrom,
+                           bool (*canConnectToX)(const std::string&)) {
+  // A platform chosen by hand is Qt's to try.
+  if (!environment.qpaPlatform.empty()) return {};
   if (environment.x11Display.empty()) {
-    return std::string("kivora: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)") +
-           kHint;
+    // The window is an X11 program (Qt's xcb platform); Qt would abort on
+    // a Wayland desktop that runs no Xwayland.
+    if (!environment.waylandDisplay.empty()) {
+      return "kivora: the window is an X11 program, and DISPLAY is not set (Wayland \"" +
+             environment.waylandDisplay + "\" without Xwayland)" + Hint(startedFrom);
+    }
+    return "kivora: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)" +
+           Hint(startedFrom);
   }
   if (!canConnectToX(environment.x11Display)) {
-    return "kivora: cannot connect to the X display \"" + environment.x11Display + "\"" + kHint;
+    return "kivora: cannot connect to the X display \"" + environment.x11Display + "\"" + Hint(startedFrom);
   }
   return {};
 }

@@ -10,6 +10,7 @@
 #include "audio/wave_template.h"
 #include "platform/program_start.h"
 #include "platform/system_registry.h"
+#include "ui/classic_style.h"
 #include "ui/form1.h"
 #include "ui/look.h"
 #include "ui/messages.h"
@@ -17,7 +18,8 @@
 #include "ui/qt_save_dialog.h"
 
 int main(int argc, char** argv) {
-  const std::string problem = kivora::app::DisplayProblem(kivora::app::ReadDisplayEnvironment());
+  const std::string problem = kivora::app::DisplayProblem(kivora::app::ReadDisplayEnvironment(),
+                                                           kivora::app::StartedFromThisProgram());
   if (!problem.empty()) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 2;
@@ -28,7 +30,7 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   const auto platformTexts = kivora::ui::InstallPlatformTranslations();  // before any dialog exists
   // Fusion looks the same on every desktop, so the fixed layout fits everywhere.
-  QApplication::setStyle("Fusion");
+  kivora::ui::InstallClassicStyle();
   QGuiApplication::setDesktopFileName("kivora");
   kivora::ui::RegisterFontSubstitutions();
   QApplication::setFont(kivora::ui::InterfaceFont());

@@ -10,6 +10,7 @@
 #include "platform/sys_info.h"
 #include "resources/strings.h"
 #include "resources/version.h"
+#include "ui/keyboard.h"
 #include "ui/layout.h"
 #include "ui/look.h"
 #include "ui/texts.h"
@@ -75,6 +76,7 @@ AboutDialog::AboutDialog(QWidget* parent, SysInfoServices sysInfo, MessageBoxes&
 
   connect(cmdOK, &QPushButton::clicked, this, &QDialog::accept);
   connect(cmdSysInfo, &QPushButton::clicked, this, &AboutDialog::cmdSysInfo_Click);
+  PressFocusedButtonOnReturn(*this);
 
   Form_Load();
   if (const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
@@ -98,6 +100,15 @@ void AboutDialog::Form_Load() {
   lblVersion->setText(AboutVersionLine());
   lblTitle->setText(ToQString(resources::kAppTitle));
   lblDescription->setText(AboutDescription(lblDescription->text()));
+  // Readers say a dialog's loose labels only when they hold three words
+  // between spaces, which Japanese does not; its description they say as it
+  // opens.
+  QString spoken;
+  for (const QLabel* label : {lblTitle, lblVersion, lblDescription, lblDisclaimer}) {
+    const QString text = label->text().trimmed();
+    spoken += text + (text.endsWith(QChar(u'！')) ? " " : "。");
+  }
+  setAccessibleDescription(spoken.trimmed());
 }
 
 void AboutDialog::cmdSysInfo_Click() {

@@ -9,13 +9,15 @@
 #include <QPushButton>
 #include <algorithm>
 #include <array>
-#include <map>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "render/catalog.h"
 #include "ui/picture_box.h"
+#include "ui/previews.h"
 #include "ui/scroll_bar.h"
+#include "ui/spoken_text.h"
 #include "ui/texts.h"
 
 namespace kivora::ui {
@@ -24,11 +26,12 @@ namespace {
 
 // Left column, then right, each top to bottom and left to right; a frame
 // in the list stands for its template buttons in their grid order.
-constexpr std::array<std::string_view, 15> kTabOrder{
+constexpr std::array<std::string_view, 16> kTabOrder{
     "cmdPlay", "Combo1", "HScroll1",                   // the top rows
     "Combo2", "Combo3", "Check1", "Check2", "Check3",  // Frame1
     "Check4", "HScroll2", "Check5",                    // Frame4
     "Frame2",                                          // Frame1's templates
+    "Picture1",                                        // Frame5
     "Command21",                                       // Frame7
     "Frame6",                                          // the other templates
     "Command9",                                        // "SAVE", at the bottom right
@@ -39,74 +42,56 @@ struct AccessibleName {
   std::string_view name;
 };
 
-// Controls without a caption of their own, named for what they set.
-constexpr std::array<AccessibleName, 4> kNames{{
+// Controls without a caption of their own, named for what they set. The
+// window shows no label beside them, so a reader has nothing else to say.
+constexpr std::array<AccessibleName, 7> kNames{{
+    {"Combo1", "波形"},
+    {"Combo2", "音量の変化"},
+    {"Combo3", "ピッチ変化"},
     {"HScroll1", "ピッチ"},
     {"HScroll2", "VCFレベル"},
     {"Frame6", "その他のテンプレート"},
     {"Picture1", "プレビュー図"},
 }};
 
-// On Linux Qt names a list by its current entry, as the platform's readers
-// expect, and they say what it sets from the label it is labelled by. The
-// window shows no such labels, so these stay hidden.
-constexpr std::array<AccessibleName, 3> kListLabels{{
-    {"Combo1", "波形"},
-    {"Combo2", "音量の変化"},
-    {"Combo3", "ピッチ変化"},
-}};
-
 constexpr std::string_view kLabel1Description = "ピッチの値（Hz）";
-
-// What each preview looks like, by list entry; y = -1 is the top edge.
-constexpr std::array<std::string_view, 5> kEnvelopeWords{
-    "上端の水平線",
-    "左上から右下へ下がる直線",
-    "左下から右上へ上がる直線",
-    "左上から右下へ、しだいに急になって下がる曲線",
-    "左下から中央の上端へ上がり、右下へ下がる山形の線",
-};
-constexpr std::array<std::string_view, 3> kPitchModeWords{
-    "上端の水平線",
-    "上端から中ほどで下端へ下がる段の線",
-    "上端と下端を細かく往復するぎざぎざの線",
-};
-constexpr std::string_view kWaveVariationWords = "上端から下端、上端、下端へと折れるジグザグの線";
-constexpr std::string_view kBigChangeWords = "左下から右上へ上がる直線";
 constexpr std::string_view kNothingDrawn = "まだ何も描かれていません";
+constexpr std::string_view kOn = "オン";
+constexpr std::string_view kOff = "オフ";
 
 QString Described(const QString& what, std::string_view words) { return what + "：" + ToQString(words); }
 
-QString ListEntryWords(const QLabel& listLabel, const QComboBox& list, std::span<const std::string_view> words) {
-  const int index = list.currentIndex();
-  if (index < 0 || index >= static_cast<int>(words.size())) return ToQString(kNothingDrawn);
-  return Described(listLabel.text() + "「" + list.currentText() + "」", words[static_cast<std::size_t>(index)]);
-}
-
-QString VcfPlotWords(const ScrollBar& bar) {
-  return QString("%1 %2：左端から%2/%3の位置まで上の線、そこから右端まで下の線。左に「低音」、右に「高音」")
-      .arg(bar.accessibleName())
-      .arg(bar.value())
-      .arg(bar.maximum());
-}
+// The pitch slider's value with its unit, the way Label1 shows it.
+QString PitchWords(const ScrollBar& bar) { return QString::number(bar.value()) + ToQString(kHzSuffix); }
 
 // Picture1 shows a drawing, not a panel of controls; Form1 is a window to
 // readers, not a pane inside one.
-QAccessibleInterface* RoleAccessible(const QString& className, QObject* object) {
+QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
   if (!object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String(PictureBox::staticMetaObject.className())) {
     return new QAccessibleWidget(widget, QAccessible::Graphic);
   }
   if (widget->isWindow() && widget->objectName() == "Form1") return new QAccessibleWidget(widget, QAccessible::Window);
+  if (widget->window()->objectName() != "Form1") return nullptr;
+  // Qt names a list by its entry and says what it sets only through a
+  // label, which this window does not show; here the name says what it
+  // sets and the entry is its value.
+  if (auto* list = qobject_cast<QComboBox*>(widget)) {
+    return new SpokenTextAccessible(list, QAccessible::ComboBox, [list] { return list->currentText(); },
+                                    SpokenTextAccessible::Description::Own);
+  }
+  // The pitch with its unit, and no bare number beside it.
+  if (auto* bar = qobject_cast<ScrollBar*>(widget); bar && bar->objectName() == "HScroll1") {
+    return new SpokenTextAccessible(bar, QAccessible::ScrollBar, [bar] { return PitchWords(*bar); },
+                                    SpokenTextAccessible::Description::Words);
+  }
   return nullptr;
 }
 
-void UseRole(QWidget& widget, QAccessible::Role role) {
-  QAccessible::installFactory(&RoleAccessible);  // a second install is ignored
-  // An interface made before the factory was installed keeps its old role.
-  QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(&widget);
-  if (existing && existing->role() != role) {
+// An interface made before the factory was installed keeps its old kind.
+void Renew(QWidget& widget) {
+  if (QAccessibleInterface* existing = QAccessible::queryAccessibleInterface(&widget)) {
     QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(existing));
   }
 }
@@ -127,11 +112,39 @@ Widget* Find(const QWidget& form1, std::string_view name) {
   return widget;
 }
 
+std::string_view ListName(std::string_view control) {
+  for (const AccessibleName& entry : kNames) {
+    if (entry.control == control) return entry.name;
+  }
+  Q_UNREACHABLE();
+}
+
+std::string_view At(std::span<const std::string_view> names, int index) {
+  return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index)] : "";
+}
+
 }  // namespace
+
+QString TemplateSettingsWords(const render::SoundTemplate& tmpl) {
+  const auto setting = [](std::string_view what, std::string_view value) {
+    return ToQString(what) + " " + ToQString(value);
+  };
+  const QStringList settings{
+      setting(ListName("Combo1"), At(render::kWaveformNames, tmpl.waveform)),
+      setting(ListName("Combo2"), At(render::kEnvelopeNames, tmpl.envelope)),
+      setting(ListName("Combo3"), At(render::kPitchModeNames, tmpl.pitchMode)),
+      setting(kCheck1Caption, tmpl.waveVariation ? kOn : kOff),
+      setting(kCheck2Caption, tmpl.bigChange ? kOn : kOff),
+  };
+  return settings.join("、");
+}
 
 void ApplyAccessibility(QWidget& form1) {
   const auto find = [&form1](std::string_view name) { return Find<QWidget>(form1, name); };
+  QAccessible::installFactory(&WindowAccessible);  // a second install is ignored
 
+  auto* picture = Find<PictureBox>(form1, "Picture1");
+  picture->setFocusPolicy(Qt::TabFocus);  // a reader's user reaches its description by Tab
   std::vector<QWidget*> order;
   for (std::string_view name : kTabOrder) {
     if (name.starts_with("Frame")) {
@@ -148,43 +161,51 @@ void ApplyAccessibility(QWidget& form1) {
   for (QGroupBox* frame : form1.findChildren<QGroupBox*>()) {
     if (!frame->title().isEmpty()) frame->setAccessibleName(frame->title());
   }
-  std::map<std::string_view, QLabel*> listLabels;
-  for (const AccessibleName& entry : kListLabels) {
-    QWidget* list = find(entry.control);
-    auto* label = new QLabel(ToQString(entry.name), list->parentWidget());
-    label->setObjectName(ToQString(entry.control) + "Label");
-    label->setBuddy(list);
-    label->hide();
-    listLabels.emplace(entry.control, label);
+  for (const render::SoundTemplate& tmpl : render::kSoundTemplates) {
+    QString words = ToQString(tmpl.tooltip);
+    if (!QStringLiteral("。？！?!").contains(words.back())) words += "。";
+    Find<QPushButton>(form1, tmpl.button)->setAccessibleDescription(words + TemplateSettingsWords(tmpl));
   }
-  auto* label1 = Find<QLabel>(form1, "Label1");
-  auto* hScroll1 = Find<ScrollBar>(form1, "HScroll1");
-  label1->setBuddy(hScroll1);  // a reader hears the label with the slider
-  label1->setAccessibleDescription(ToQString(kLabel1Description));
+  Find<QLabel>(form1, "Label1")->setAccessibleDescription(ToQString(kLabel1Description));
 
-  auto* picture = Find<PictureBox>(form1, "Picture1");
-  UseRole(*picture, QAccessible::Graphic);
-  UseRole(form1, QAccessible::Window);
+  Renew(form1);
+  Renew(*picture);
   picture->setAccessibleDescription(ToQString(kNothingDrawn));
+  std::array<QComboBox*, 3> lists{Find<QComboBox>(form1, "Combo1"), Find<QComboBox>(form1, "Combo2"),
+                                  Find<QComboBox>(form1, "Combo3")};
+  for (QComboBox* list : lists) {
+    Renew(*list);
+    QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] { AnnounceSpokenText(list); });
+  }
+  auto* hScroll1 = Find<ScrollBar>(form1, "HScroll1");
+  Renew(*hScroll1);
+  QObject::connect(hScroll1, &QScrollBar::valueChanged, hScroll1, [hScroll1] { AnnounceSpokenText(hScroll1); });
 
   // Connected after the window's own handlers, so each runs once the
   // drawing it describes is made.
   const auto describe = [picture](const QString& words) { picture->setAccessibleDescription(words); };
-  auto* combo2 = Find<QComboBox>(form1, "Combo2");
+  const auto listEntry = [](const QComboBox& list, const std::optional<Preview>& preview) {
+    return preview ? Described(list.accessibleName() + "「" + list.currentText() + "」", preview->words)
+                   : ToQString(kNothingDrawn);
+  };
+  QComboBox* combo2 = lists[1];
   QObject::connect(combo2, &QComboBox::currentIndexChanged, picture,
-                   [=, label = listLabels.at("Combo2")] { describe(ListEntryWords(*label, *combo2, kEnvelopeWords)); });
-  auto* combo3 = Find<QComboBox>(form1, "Combo3");
+                   [=] { describe(listEntry(*combo2, EnvelopePreview(combo2->currentIndex()))); });
+  QComboBox* combo3 = lists[2];
   QObject::connect(combo3, &QComboBox::currentIndexChanged, picture,
-                   [=, label = listLabels.at("Combo3")] { describe(ListEntryWords(*label, *combo3, kPitchModeWords)); });
+                   [=] { describe(listEntry(*combo3, PitchModePreview(combo3->currentIndex()))); });
   auto* check1 = Find<QCheckBox>(form1, "Check1");
   QObject::connect(check1, &QCheckBox::toggled, picture,
-                   [=] { describe(Described("「" + check1->text() + "」", kWaveVariationWords)); });
+                   [=] { describe(Described("「" + check1->text() + "」", WaveVariationPreview().words)); });
   auto* check2 = Find<QCheckBox>(form1, "Check2");
   QObject::connect(check2, &QCheckBox::toggled, picture,
-                   [=] { describe(Described("「" + check2->text() + "」", kBigChangeWords)); });
+                   [=] { describe(Described("「" + check2->text() + "」", BigChangePreview().words)); });
   auto* hScroll2 = Find<ScrollBar>(form1, "HScroll2");
   for (auto event : {&ScrollBar::Change, &ScrollBar::Scroll}) {
-    QObject::connect(hScroll2, event, picture, [=] { describe(VcfPlotWords(*hScroll2)); });
+    QObject::connect(hScroll2, event, picture, [=] {
+      describe(hScroll2->accessibleName() + " " + QString::number(hScroll2->value()) + "：" +
+               VcfPlotWords(hScroll2->value(), hScroll2->maximum()));
+    });
   }
 }
 

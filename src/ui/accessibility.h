@@ -1,8 +1,13 @@
 // Form1 for the keyboard and for screen readers: a Tab order that follows
-// the eye, and a name for every control in the window's language, the
-// preview box described in words as its drawing changes. The controls are
-// found by their form names, so the window only has to ask once.
+// the eye, and for every control a name in the window's language and what
+// a reader needs beyond it: a list's entry, the pitch with its unit, what a
+// template sets, the preview box's drawing in words. The controls are found
+// by their form names, so the window only has to ask once.
 #pragma once
+
+#include <QString>
+
+#include "render/catalog.h"
 
 class QWidget;
 
@@ -11,5 +16,8 @@ namespace kivora::ui {
 // Call once the window's controls and handlers exist: the preview's
 // description follows the handlers that draw it.
 void ApplyAccessibility(QWidget& form1);
+
+// What a template sets, in words: "波形 Square、音量の変化 続く、…".
+QString TemplateSettingsWords(const render::SoundTemplate& tmpl);
 
 }  // namespace kivora::ui

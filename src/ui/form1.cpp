@@ -21,13 +21,13 @@
 #include "ui/about_dialog.h"
 #include "ui/accessibility.h"
 #include "ui/frame_box.h"
+#include "ui/keyboard.h"
 #include "ui/layout.h"
 #include "ui/look.h"
 #include "ui/picture_box.h"
 #include "ui/previews.h"
 #include "ui/save_button.h"
 #include "ui/scroll_bar.h"
-#include "ui/startup_report.h"
 #include "ui/texts.h"
 
 namespace kivora::ui {
@@ -92,6 +92,7 @@ Form1::Form1(Form1Services services)
   BuildControls();
   ConnectHandlers();
   ApplyAccessibility(*this);  // after the handlers: it describes what they draw
+  PressFocusedButtonOnReturn(*this);
 
   notificationTimer_ = new QTimer(this);
   notificationTimer_->setInterval(kNotificationIntervalMs);
@@ -115,7 +116,10 @@ void Form1::BuildControls() {
     QWidget* widget = nullptr;
     switch (layout.kind) {
       case ControlKind::PushButton:
-        widget = layout.name == "Command9" ? new SaveButton(caption, parent) : new QPushButton(caption, parent);
+        widget = new QPushButton(caption, parent);
+        break;
+      case ControlKind::SaveButton:
+        widget = new SaveButton(caption, parent);
         break;
       case ControlKind::ListBox:
         widget = new QComboBox(parent);
@@ -225,6 +229,7 @@ bool Form1::Load() {
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  setFocus(Qt::OtherFocusReason);  // held by the window until Play can take it
   show();
   cmdLoad->setEnabled(true);
   cmdPlay->setEnabled(false);
@@ -242,7 +247,8 @@ bool Form1::Load() {
     Combo2->setCurrentIndex(0);
     Combo3->setCurrentIndex(0);
   } catch (const std::exception& error) {
-    WriteStartupFailure(std::cerr, error.what());
+    // The box only says that there is no sound; why goes to standard error.
+    std::cerr << "kivora: cannot create the primary sound device: " << error.what() << std::endl;
     notificationTimer_->stop();
     sound_.reset();
     device_.reset();
@@ -252,6 +258,11 @@ bool Form1::Load() {
     return false;
   }
   cmdLoad->click();
+  // A window manager activates the window only later and would hand the
+  // focus to the first control that took it while Play was disabled;
+  // without one nothing would activate it at all.
+  cmdPlay->setFocus(Qt::OtherFocusReason);
+  activateWindow();
   return true;
 }
 
@@ -301,26 +312,26 @@ void Form1::HScroll2_Change() {
 }
 
 void Form1::Combo2_Click() {
-  if (const std::optional<PreviewShape> shape = EnvelopePreview(Combo2->currentIndex())) {
-    Draws(Picture1->Canvas(), *shape);
+  if (const std::optional<Preview> preview = EnvelopePreview(Combo2->currentIndex())) {
+    Draws(Picture1->Canvas(), preview->shape);
     Picture1->update();
   }
 }
 
 void Form1::Combo3_Click() {
-  if (const std::optional<PreviewShape> shape = PitchModePreview(Combo3->currentIndex())) {
-    Draws(Picture1->Canvas(), *shape);
+  if (const std::optional<Preview> preview = PitchModePreview(Combo3->currentIndex())) {
+    Draws(Picture1->Canvas(), preview->shape);
     Picture1->update();
   }
 }
 
 void Form1::Check1_Click() {
-  Draws(Picture1->Canvas(), WaveVariationPreview());
+  Draws(Picture1->Canvas(), WaveVariationPreview().shape);
   Picture1->update();
 }
 
 void Form1::Check2_Click() {
-  Draws(Picture1->Canvas(), BigChangePreview());
+  Draws(Picture1->Canvas(), BigChangePreview().shape);
   Picture1->update();
 }
 

@@ -20,7 +20,7 @@ constexpr std::array kForm1 = std::to_array<ControlLayout>({
     {"Frame5", "", K::Frame, kFrame5Caption, 5760, 120, 3255, 2055, &C::Frame5},
     {"Frame7", "", K::Frame, kFrame7Caption, 5640, 2160, 3375, 1575, &C::Frame7},
     {"Frame6", "", K::Frame, "", 5640, 3600, 3375, 2175, &C::Frame6},
-    {"Command9", "", K::PushButton, kSaveCaption, 5760, 5880, 3255, 1455, &C::Command9},
+    {"Command9", "", K::SaveButton, kSaveCaption, 5760, 5880, 3255, 1455, &C::Command9},
     {"Combo2", "Frame1", K::ListBox, "", 120, 240, 5295, 300, &C::Combo2},
     {"Combo3", "Frame1", K::ListBox, "", 120, 600, 5295, 300, &C::Combo3},
     {"Check1", "Frame1", K::CheckBox, kCheck1Caption, 120, 960, 5295, 255, &C::Check1},

@@ -22,7 +22,8 @@ class ScrollBar;
 
 inline constexpr int kTwipsPerPixel = 15;  // 96 dots per inch; Qt scales logical pixels beyond
 
-enum class ControlKind { PushButton, ListBox, ScrollBar, Label, Frame, CheckBox, Picture, TemplateButton };
+// SaveButton: "SAVE", a push button that draws its own large caption.
+enum class ControlKind { PushButton, SaveButton, ListBox, ScrollBar, Label, Frame, CheckBox, Picture, TemplateButton };
 
 // Form1's controls by their form names; the layout table fills them.
 struct Form1Controls {

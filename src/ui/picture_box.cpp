@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "ui/classic_style.h"
+
 namespace kivora::ui {
 
 namespace {
@@ -18,6 +20,8 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
   painter.drawImage(contentsRect().topLeft(), canvas_.Image());
+  // Over the image, never into it: a reader's user can Tab here.
+  if (hasFocus()) DrawDottedRect(&painter, contentsRect(), QColor(kPreviewForeground));
 }
 
 }  // namespace kivora::ui

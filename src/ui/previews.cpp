@@ -27,20 +27,32 @@ constexpr std::array<double, 4> kWaveVariation{-1, 1, -1, 1};
 constexpr std::array<double, 2> kBigChange{1, -1};
 
 // Indexed by the list entry.
-const std::array<PreviewShape, 5> kEnvelopeShapes{kContinue, kFadeOut, kFadeIn, kCosine, kFadeInOut};
-const std::array<PreviewShape, 3> kPitchModeShapes{kFixedPitch, kSquarePitch, kNoisePitch};
+const std::array<Preview, 5> kEnvelopePreviews{{
+    {kContinue, "上端の水平線"},
+    {kFadeOut, "左上から右下へ下がる直線"},
+    {kFadeIn, "左下から右上へ上がる直線"},
+    {kCosine, "左上から右下へ、しだいに急になって下がる曲線"},
+    {kFadeInOut, "左下から中央の上端へ上がり、右下へ下がる山形の線"},
+}};
+const std::array<Preview, 3> kPitchModePreviews{{
+    {kFixedPitch, "上端の水平線"},
+    {kSquarePitch, "上端から中ほどで下端へ下がる段の線"},
+    {kNoisePitch, "上端と下端を細かく往復するぎざぎざの線"},
+}};
+constexpr Preview kWaveVariationPreview{kWaveVariation, "上端から下端、上端、下端へと折れるジグザグの線"};
+constexpr Preview kBigChangePreview{kBigChange, "左下から右上へ上がる直線"};
 
-std::optional<PreviewShape> At(std::span<const PreviewShape> shapes, int index) {
-  if (index < 0 || index >= static_cast<int>(shapes.size())) return std::nullopt;
-  return shapes[static_cast<std::size_t>(index)];
+std::optional<Preview> At(std::span<const Preview> previews, int index) {
+  if (index < 0 || index >= static_cast<int>(previews.size())) return std::nullopt;
+  return previews[static_cast<std::size_t>(index)];
 }
 
 }  // namespace
 
-std::optional<PreviewShape> EnvelopePreview(int combo2Index) { return At(kEnvelopeShapes, combo2Index); }
-std::optional<PreviewShape> PitchModePreview(int combo3Index) { return At(kPitchModeShapes, combo3Index); }
-PreviewShape WaveVariationPreview() { return kWaveVariation; }
-PreviewShape BigChangePreview() { return kBigChange; }
+std::optional<Preview> EnvelopePreview(int combo2Index) { return At(kEnvelopePreviews, combo2Index); }
+std::optional<Preview> PitchModePreview(int combo3Index) { return At(kPitchModePreviews, combo3Index); }
+Preview WaveVariationPreview() { return kWaveVariationPreview; }
+Preview BigChangePreview() { return kBigChangePreview; }
 
 void Draws(PreviewCanvas& canvas, PreviewShape shape) {
   assert(shape.size() >= 2);
@@ -61,6 +73,13 @@ void DrawVcfPlot(PreviewCanvas& canvas, int vcfLevel, int extent) {
   canvas.Print(ToQString(kLowText));
   canvas.MoveTo(extent - canvas.TextWidth(ToQString(kHighText)), 0);
   canvas.Print(ToQString(kHighText));
+}
+
+QString VcfPlotWords(int vcfLevel, int extent) {
+  return QString("左端から%1/%2の位置まで上の線、そこから右端まで下の線。左に「%3」、右に「%4」")
+      .arg(vcfLevel)
+      .arg(extent)
+      .arg(ToQString(kLowText), ToQString(kHighText));
 }
 
 }  // namespace kivora::ui

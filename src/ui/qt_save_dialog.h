@@ -5,6 +5,7 @@
 // dialog that insisted on an existing file could never save a new one).
 #pragma once
 
+#include <QLocale>
 #include <QStringList>
 
 #include "audio/sound_controller.h"
@@ -18,7 +19,12 @@ namespace kivora::ui {
 // filters; a description that already ends with its patterns is kept as it is.
 QStringList NameFiltersFromCommonFilter(const QString& filter);
 
-// Gives a file dialog the settings ShowSave uses, for ShowSave and for tests.
+// The locale of the dialog's own words (sizes, types, dates), whatever the
+// system's.
+QLocale JapaneseLocale();
+
+// Gives a file dialog the settings ShowSave uses, for ShowSave and for tests:
+// its columns fit their contents and widen with it.
 void ConfigureSaveFileDialog(QFileDialog& dialog, const audio::SaveDialog& settings);
 
 class QtSaveDialog final : public audio::SaveDialog {

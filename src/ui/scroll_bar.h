@@ -5,10 +5,7 @@
 // by code). Keys step it as a slider with the keyboard focus should: left
 // and up lower the value, right and down raise it.
 //
-// It looks like a classic scroll bar: square arrow buttons and a square
-// thumb the height of the bar, raised above a dithered track, whatever the
-// large change; a dotted mark on the thumb while the bar has the keyboard
-// focus.
+// ClassicStyle gives it the look of a classic scroll bar.
 #pragma once
 
 #include <QScrollBar>

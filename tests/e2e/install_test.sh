@@ -21,6 +21,19 @@ fail() { echo "install_test: $*"; exit 1; }
 "$prefix/bin/kivora-render" --template 木琴 -o "$prefix/out.wav" || fail "installed kivora-render cannot render"
 cmp -s "$prefix/out.wav" <("$build/bin/kivora-render" --template 木琴 -o -) || fail "installed kivora-render renders differently"
 
+# Without a display each copy names the way it is started; Wayland without
+# X gets the same one line, not Qt's abort.
+no_display() { env -u DISPLAY -u QT_QPA_PLATFORM "$@" 2>&1 >/dev/null; }
+for run in "$prefix/bin/kivora|xvfb-run kivora" "$build/bin/kivora|xvfb-run ./run"; do
+  program=${run%|*} hint=${run#*|}
+  for wayland in "" wayland-9; do
+    status=0
+    said=$(WAYLAND_DISPLAY=$wayland no_display "$program") || status=$?
+    [[ $status == 2 && $said == *"; $hint starts it on a virtual display" && $said != *$'\n'* ]] ||
+      fail "$program without X (WAYLAND_DISPLAY='$wayland'): exit $status, said: $said"
+  done
+done
+
 desktop="$prefix/share/applications/kivora.desktop"
 [[ -f "$desktop" ]] || fail "no desktop entry"
 for line in "Name=Kivora" "Exec=kivora" "Icon=kivora" "Categories=AudioVideo;Audio;" "Type=Application"; do

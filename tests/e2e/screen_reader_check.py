@@ -1,5 +1,5 @@
 """Kivora's window through AT-SPI: every control with its role, name and
-description, the labels a reader says with the lists and the pitch slider,
+description, the words a reader says for the lists' entries and the pitch,
 and the preview's description following the VCF slider."""
 import sys
 import time
@@ -10,12 +10,12 @@ import pyatspi
 CONTROLS = [
     ("frame", "Kivora", None),
     ("push button", "Play", None),
-    ("combo box", "Square", None),
-    ("scroll bar", "ピッチ", None),
+    ("combo box", "波形", None),
+    ("scroll bar", "ピッチ", "70Hz"),
     ("label", "", "ピッチの値（Hz）"),
     ("panel", "エフェクター", None),
-    ("combo box", "続く", None),
-    ("combo box", "周波数固定", None),
+    ("combo box", "音量の変化", None),
+    ("combo box", "ピッチ変化", None),
     ("check box", "波形変動", None),
     ("check box", "大変化", None),
     ("check box", "b.po", None),
@@ -42,8 +42,8 @@ TEMPLATES = [
     ("フルート", "ふぉーん"), ("鉄", "キャイーン"), ("Machine", "ちゅいーん"), ("ｻｳﾝﾄﾞﾄﾗｯｸ", "ひぃーん"),
 ]
 
-# A list's name is its entry; what it sets comes from the label it is labelled by.
-LIST_LABELS = {"Square": "波形", "続く": "音量の変化", "周波数固定": "ピッチ変化"}
+# A list is named for what it sets; its entry is its text, all of it selected.
+LIST_ENTRIES = {"波形": "Square", "音量の変化": "続く", "ピッチ変化": "周波数固定"}
 
 VCF_AT_200 = "VCFレベル 200：左端から200/500の位置まで上の線、そこから右端まで下の線。左に「低音」、右に「高音」"
 
@@ -121,29 +121,38 @@ for role, name, description in CONTROLS:
 for caption, tooltip in TEMPLATES:
     button = find(tree, "push button", caption)
     if button is not None:
-        check(button.description == tooltip, f"template {caption!r}: description {button.description!r}")
+        check(button.description.startswith(tooltip) and "、ピッチ変化 " in button.description,
+              f"template {caption!r}: description {button.description!r}")
 
-for entry, label in LIST_LABELS.items():
-    combo = find(tree, "combo box", entry)
+
+def spoken_text(accessible):
+    text = accessible.queryText()
+    return text.getText(0, -1), text.getNSelections() and text.getSelection(0)
+
+
+for name, entry in LIST_ENTRIES.items():
+    combo = find(tree, "combo box", name)
     if combo is not None:
-        names = [t.name for t in targets(combo, pyatspi.RELATION_LABELLED_BY)]
-        check(names[:1] == [label], f"list {entry!r}: labelled by {names}, expected {label!r} first")
+        check(spoken_text(combo) == (entry, (0, len(entry))), f"list {name!r}: text {spoken_text(combo)}")
+        labels = [t.getRoleName() for t in targets(combo, pyatspi.RELATION_LABELLED_BY)]
+        check("label" not in labels, f"list {name!r}: labelled by {labels}")
 
 pitch = find(tree, "scroll bar", "ピッチ")
 vcf = find(tree, "scroll bar", "VCFレベル")
 if pitch is not None:
-    labels = targets(pitch, pyatspi.RELATION_LABELLED_BY)
-    check([l.getRoleName() for l in labels] == ["label"], f"pitch slider: labelled by {labels}")
-    if labels:
-        label = labels[0]
-        check(label.description == "ピッチの値（Hz）", "pitch slider: labelled by another label")
-        back = targets(label, pyatspi.RELATION_LABEL_FOR)
-        check([b.name for b in back] == ["ピッチ"], f"Label1: label for {[b.name for b in back]}")
-        value = pitch.queryValue()
-        check((value.minimumValue, value.maximumValue, value.currentValue) == (70, 210, 70),
-              f"pitch slider: {value.minimumValue}..{value.maximumValue} at {value.currentValue}")
-        value.currentValue = 77  # as a reader's user would set it
+    # A label would take the place of its name once it shows a value.
+    labels = [t.getRoleName() for t in targets(pitch, pyatspi.RELATION_LABELLED_BY)]
+    check("label" not in labels, f"pitch slider: labelled by {labels}")
+    label = find(tree, "label", "")
+    check(label is not None and label.description == "ピッチの値（Hz）", "Label1: not found by its description")
+    check(spoken_text(pitch) == ("70Hz", (0, 4)), f"pitch slider: text {spoken_text(pitch)}")
+    value = pitch.queryValue()
+    check((value.minimumValue, value.maximumValue, value.currentValue) == (70, 210, 70),
+          f"pitch slider: {value.minimumValue}..{value.maximumValue} at {value.currentValue}")
+    value.currentValue = 77  # as a reader's user would set it
+    if label is not None:
         wait_for("Label1 to show 77Hz", lambda: label.name == "77Hz", 10)
+    wait_for("the pitch slider to say 77Hz", lambda: pitch.description == "77Hz" and pitch.name == "ピッチ", 10)
 
 if vcf is not None:
     vcf.queryValue().currentValue = 200

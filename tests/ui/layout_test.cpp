@@ -10,6 +10,7 @@
 
 #include "render/catalog.h"
 #include "ui/picture_box.h"
+#include "ui/save_button.h"
 #include "ui/scroll_bar.h"
 #include "ui_fakes.h"
 
@@ -176,6 +177,7 @@ TEST_F(Form1Look, SaveAsksForItsGothicFontWhichResolvesToIpaPGothic) {
   EXPECT_TRUE(font.bold());
   EXPECT_TRUE(font.italic());
   EXPECT_EQ(QFontInfo(font).family(), "IPAPGothic");
+  EXPECT_NE(qobject_cast<SaveButton*>(form->Command9), nullptr) << "the button that draws its own caption";
   QFont latinName("MS PGothic");
   EXPECT_EQ(QFontInfo(latinName).family(), "IPAPGothic");
 }

@@ -74,7 +74,7 @@ class PreviewCanvasTest : public ::testing::Test {
 
 struct ShapeCase {
   const char* name;
-  std::optional<PreviewShape> (*choose)(int);
+  std::optional<Preview> (*choose)(int);
   int index;
 };
 
@@ -89,18 +89,18 @@ void PrintTo(const ShapeCase& c, std::ostream* out) { *out << c.name; }
 class ShapeTest : public PreviewCanvasTest, public ::testing::WithParamInterface<ShapeCase> {};
 
 TEST_P(ShapeTest, IsOneConnectedPixelLineThroughItsPoints) {
-  const std::optional<PreviewShape> shape = GetParam().choose(GetParam().index);
-  ASSERT_TRUE(shape);
-  Draws(canvas, *shape);
-  ExpectPolyline(canvas.Image(), *shape);
+  const std::optional<Preview> preview = GetParam().choose(GetParam().index);
+  ASSERT_TRUE(preview);
+  Draws(canvas, preview->shape);
+  ExpectPolyline(canvas.Image(), preview->shape);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryListShape, ShapeTest, ::testing::ValuesIn(kShapes),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST(PreviewShapes, HoldTheDesignedValues) {
-  const auto values = [](std::optional<PreviewShape> shape) {
-    return shape ? std::vector<double>(shape->begin(), shape->end()) : std::vector<double>{};
+  const auto values = [](std::optional<Preview> preview) {
+    return preview ? std::vector<double>(preview->shape.begin(), preview->shape.end()) : std::vector<double>{};
   };
   EXPECT_EQ(values(EnvelopePreview(0)), (std::vector<double>{-1, -1}));
   EXPECT_EQ(values(EnvelopePreview(1)), (std::vector<double>{-1, 1}));
@@ -120,7 +120,7 @@ TEST(PreviewShapes, HoldTheDesignedValues) {
 }
 
 TEST_F(PreviewCanvasTest, FadeOutRunsFromTheTopLeftCornerToTheBottomRight) {
-  Draws(canvas, *EnvelopePreview(1));
+  Draws(canvas, EnvelopePreview(1)->shape);
   const std::set<Pixel> lit = Lit(canvas.Image());
   EXPECT_TRUE(lit.contains({0, 0}));
   EXPECT_TRUE(lit.contains({98, 54}));    // 98 * 109 / 197 = 54.2
@@ -129,14 +129,14 @@ TEST_F(PreviewCanvasTest, FadeOutRunsFromTheTopLeftCornerToTheBottomRight) {
 }
 
 TEST_F(PreviewCanvasTest, FlatLinesLieAlongTheTopEdge) {
-  Draws(canvas, *PitchModePreview(0));
+  Draws(canvas, PitchModePreview(0)->shape);
   std::set<Pixel> topRow;
   for (int column = 0; column < kW; ++column) topRow.insert({column, 0});
   EXPECT_EQ(Lit(canvas.Image()), topRow);
 }
 
 TEST_F(PreviewCanvasTest, SquarePitchLeavesItsLastThirdOnTheHiddenBottomEdge) {
-  Draws(canvas, *PitchModePreview(1));
+  Draws(canvas, PitchModePreview(1)->shape);
   const std::set<Pixel> lit = Lit(canvas.Image());
   // Flat along the top for the first third (columns 0..65), a slope down
   // across the middle third, and on row 109, outside, for the last.
@@ -149,7 +149,7 @@ TEST_F(PreviewCanvasTest, SquarePitchLeavesItsLastThirdOnTheHiddenBottomEdge) {
 }
 
 TEST_F(PreviewCanvasTest, NoiseZigzagsTwentyNineTimesStartingAtTheBottom) {
-  Draws(canvas, *PitchModePreview(2));
+  Draws(canvas, PitchModePreview(2)->shape);
   const QImage& image = canvas.Image();
   // Column 0 starts on the bottom edge (row 109, outside); the first turn at
   // the top is point 1, column 197 / 29 = 6.8.
@@ -162,10 +162,10 @@ TEST_F(PreviewCanvasTest, NoiseZigzagsTwentyNineTimesStartingAtTheBottom) {
 }
 
 TEST_F(PreviewCanvasTest, EveryDrawingClearsTheLastOne) {
-  Draws(canvas, *EnvelopePreview(1));
-  Draws(canvas, *EnvelopePreview(2));
+  Draws(canvas, EnvelopePreview(1)->shape);
+  Draws(canvas, EnvelopePreview(2)->shape);
   PreviewCanvas fresh(QSize(kW, kH), canvas.Font());
-  Draws(fresh, *EnvelopePreview(2));
+  Draws(fresh, EnvelopePreview(2)->shape);
   EXPECT_EQ(canvas.Image(), fresh.Image());
 }
 

@@ -120,6 +120,50 @@ TEST_P(ScrollBarThumb, IsASquareTheHeightOfTheBar) {
 INSTANTIATE_TEST_SUITE_P(Sliders, ScrollBarThumb, ::testing::ValuesIn(kThumbs),
                          [](const auto& row) { return std::string(row.param.name); });
 
+struct EdgeCase {
+  const char* name;
+  int value;
+  bool atTheRightEnd;  // the last pixel before the right arrow; else the first after the left one
+  int expected;
+};
+
+// The track pages right up to the arrow buttons: a press on its outermost
+// pixel is a page step, not an arrow step and not nothing.
+const EdgeCase kEdges[] = {
+    {"LastPixelBeforeTheRightArrow", 70, true, 120},
+    {"FirstPixelAfterTheLeftArrow", 210, false, 160},
+    {"LastPixelWithTheThumbHalfWay", 140, true, 190},
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* out) { *out << c.name; }
+
+class ScrollBarTrackEdge : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(ScrollBarTrackEdge, PagesOnItsOutermostPixel) {
+  const EdgeCase& c = GetParam();
+  ScrollBar bar;
+  bar.setGeometry(0, 0, 297, 17);
+  bar.setRange(70, 210);
+  bar.setSingleStep(7);
+  bar.setPageStep(50);
+  bar.setValue(c.value);
+  bar.show();
+  const QRect page = SubControlRect(&bar, c.atTheRightEnd ? QStyle::SC_ScrollBarAddPage : QStyle::SC_ScrollBarSubPage);
+  const QRect arrow = SubControlRect(&bar, c.atTheRightEnd ? QStyle::SC_ScrollBarAddLine : QStyle::SC_ScrollBarSubLine);
+  if (c.atTheRightEnd) {
+    EXPECT_EQ(page.right() + 1, arrow.left()) << "no gap and no overlap";
+  } else {
+    EXPECT_EQ(page.left(), arrow.right() + 1) << "no gap and no overlap";
+  }
+  const QPoint at(c.atTheRightEnd ? page.right() : page.left(), page.center().y());
+  SendMouse(&bar, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  SendMouse(&bar, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  EXPECT_EQ(bar.value(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Track, ScrollBarTrackEdge, ::testing::ValuesIn(kEdges),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 // The pitch slider half way, shown in a window of its own.
 class ScrollBarLook : public ::testing::Test {
  protected:

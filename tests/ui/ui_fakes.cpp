@@ -1,8 +1,8 @@
 #include "ui_fakes.h"
 
-#include <QStyleFactory>
 #include <QTest>
 
+#include "ui/classic_style.h"
 #include "ui/look.h"
 #include "ui/picture_box.h"
 
@@ -15,7 +15,7 @@ class QtEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     app_ = std::make_unique<QApplication>(argc_, argv_);
-    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    InstallClassicStyle();
     RegisterFontSubstitutions();
     QApplication::setFont(InterfaceFont());
   }

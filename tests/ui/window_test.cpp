@@ -45,7 +45,7 @@ TEST_F(StartUp, SelectsTheFirstEntriesEnablesPlayAndShowsTheFixedPitchLine) {
   EXPECT_EQ(form->Combo2->currentIndex(), 0);
   EXPECT_EQ(form->Combo3->currentIndex(), 0);
   EXPECT_TRUE(form->cmdPlay->isEnabled());
-  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, *PitchModePreview(0)));
+  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, PitchModePreview(0)->shape));
   EXPECT_EQ(device.eventsCreated.size(), 2u);
   EXPECT_EQ(saveDialog.filter, "(*.WAV)|*.WAV");
   EXPECT_EQ(saveDialog.fileName, templatePath.string());
@@ -234,19 +234,19 @@ TEST_F(Templates, MachineAfterIronShowsTheBigChangeLine) {
   ClickTemplate(*form, "Machine");
   EXPECT_TRUE(form->Check2->isChecked());
   EXPECT_EQ(check1.count(), 0);
-  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, BigChangePreview()));
+  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, BigChangePreview().shape));
 }
 
 TEST_F(Templates, IronAfterMachineShowsTheBigChangeLineAgain) {
   ClickTemplate(*form, "Machine");
   ClickTemplate(*form, "鉄");
   EXPECT_FALSE(form->Check2->isChecked());
-  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, BigChangePreview()));
+  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, BigChangePreview().shape));
 }
 
 TEST_F(Templates, RubberTwiceRunsNoCheckBoxHandlerTheSecondTime) {
   ClickTemplate(*form, "ゴム");
-  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, WaveVariationPreview()));
+  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, WaveVariationPreview().shape));
   QSignalSpy check1(form->Check1, &QCheckBox::toggled);
   QSignalSpy check2(form->Check2, &QCheckBox::toggled);
   ClickTemplate(*form, "ゴム");
@@ -257,9 +257,9 @@ TEST_F(Templates, RubberTwiceRunsNoCheckBoxHandlerTheSecondTime) {
 
 TEST_F(Templates, WithoutASwitchChangeThePitchModeShapeShows) {
   ClickTemplate(*form, "シンバル");
-  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, *PitchModePreview(2)));
+  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, PitchModePreview(2)->shape));
   ClickTemplate(*form, "電話");
-  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, *PitchModePreview(1)));
+  EXPECT_EQ(form->Picture1->Image(), ShapeImage(*form, PitchModePreview(1)->shape));
 }
 
 TEST_F(Templates, SwitchPreviewsDoNotDependOnTheState) {
@@ -267,7 +267,7 @@ TEST_F(Templates, SwitchPreviewsDoNotDependOnTheState) {
   const QImage on = form->Picture1->Image();
   form->Check1->setChecked(false);
   EXPECT_EQ(form->Picture1->Image(), on);
-  EXPECT_EQ(on, ShapeImage(*form, WaveVariationPreview()));
+  EXPECT_EQ(on, ShapeImage(*form, WaveVariationPreview().shape));
 }
 
 TEST_F(Failures, AMissingTemplateTellsWhatToDoAndTheWindowGoesOn) {
