@@ -1,44 +1,10 @@
 #include "sound_set.h"
 
-#include <limits>
-
 #include "render/catalog.h"
 
 namespace kivora::cli {
 
 namespace {
-
-// SplitMix64 from seed ^ a constant: a stream apart from the noise
-// generator's, which starts from the seed itself.
-class SettingDraws {
- public:
-  explicit SettingDraws(std::uint64_t seed) : state_(seed ^ 0x52414E444F4D5345ULL) {}
-
-  // Evenly in [0, count): draws past the last whole multiple of count are
-  // drawn again, so no value is favoured.
-  std::uint64_t Below(std::uint64_t count) {
-    const std::uint64_t limit =
-        std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % count;
-    for (;;) {
-      const std::uint64_t value = Next();
-      if (value < limit) return value % count;
-    }
-  }
-
- private:
-  std::uint64_t Next() noexcept {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-
-  std::uint64_t state_;
-};
-
-std::int16_t Between(SettingDraws& draws, int low, int high) {
-  return static_cast<std::int16_t>(low + static_cast<int>(draws.Below(static_cast<std::uint64_t>(high - low + 1))));
-}
 
 bool ShellSafe(std::string_view text) {
   if (text.empty()) return false;
@@ -63,23 +29,6 @@ std::string Extension(const RenderOptions& options) {
 }
 
 }  // namespace
-
-// The order of the draws is part of what a seed means: never change it.
-render::SoundParameters RandomParameters(std::uint64_t seed) {
-  SettingDraws draws(seed);
-  render::SoundParameters p;
-  p.waveform = Between(draws, 0, render::kWaveformCount - 1);
-  p.envelope = Between(draws, 0, render::kEnvelopeCount - 1);
-  p.pitchMode = Between(draws, 0, render::kPitchModeCount - 1);
-  p.waveVariation = draws.Below(2) == 1;
-  p.bigChange = draws.Below(2) == 1;
-  p.bpo = draws.Below(2) == 1;
-  p.vcf = draws.Below(2) == 1;
-  p.resonance = draws.Below(2) == 1;
-  p.pitch = Between(draws, render::kMinPitch, render::kMaxPitch);
-  p.vcfLevel = Between(draws, render::kMinVcfLevel, render::kMaxVcfLevel);
-  return p;
-}
 
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
   std::vector<SoundJob> jobs;

@@ -11,6 +11,7 @@
 
 #include "options.h"
 #include "render/sound_parameters.h"
+#include "render/variation.h"
 
 namespace kivora::cli {
 
@@ -23,8 +24,7 @@ struct SoundJob {
   std::string fileName;  // for a batch: <button>-<caption>.<ext> or random-<seed>-<k>.<ext>
 };
 
-// Every setting drawn evenly from `seed`, the same forever for the same seed.
-render::SoundParameters RandomParameters(std::uint64_t seed);
+using render::RandomParameters;
 
 // `randomSeed` is --seed when given, else a fresh one; used with --random
 // only. Sound k (1-based) of --random is drawn from and its noise seeded by
