@@ -4,41 +4,27 @@
 
 namespace kivora::render {
 
-const std::array<std::string_view, kWaveformCount> kWaveformNames = {
-    "Square",     "Saw",       "Sine",       "Inv Sine",      "Noise",
-    "SQUARE WAVE", "SAW WAVE", "TRIANGLE WAVE", "PULSE WAVE", "PULSE WAVE 2",
-    "Square 2",   "???",       "チュイーン(?)", "Water",
-};
-
-const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames = {
-    "続く", "フェードアウト", "フェードイン", "Cos", "フェード イン/アウト",
-};
-
-const std::array<std::string_view, kPitchModeCount> kPitchModeNames = {
-    "周波数固定", "周波数SQUARE変動", "ノイズ",
-};
-
-// button, caption, tooltip, Combo1, Combo2, Combo3, Check1, Check2
+// button, caption, ASCII name, tooltip, Combo1, Combo2, Combo3, Check1, Check2
 const std::array<SoundTemplate, 19> kSoundTemplates = {{
-    {"Command1", "三味線", "プーンととがったような音", 0, 1, 0, false, false},
-    {"Command2", "木琴", "コーン　とやわらかい", 1, 1, 0, false, false},
-    {"Command3", "電話", "プルルルル", 0, 0, 1, false, false},
-    {"Command4", "シンバル", "特別なノイズ", 0, 1, 2, false, false},
-    {"Command5", "ゴム", "ゴムを引っ張って・・・・、ボーン", 0, 1, 1, true, false},
-    {"Command6", "バウンド", "ﾎﾟﾖｰﾝ", 0, 1, 2, false, true},
-    {"Command7", "ピアノ", "とぉーん", 2, 1, 0, false, false},
-    {"Command8", "破裂", "ぱぁーん", 4, 1, 0, false, false},
-    {"Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "ﾉｲｽﾞだよ。多分。", 7, 4, 2, false, false},
-    {"Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "ﾊﾟﾙｽ波の波形だ", 9, 0, 0, false, false},
-    {"Command15", "Sweep Pad", "やさしい。", 1, 2, 0, false, false},
-    {"Command16", "ハープ", "なめらか？急（ＡＭ変調）？", 7, 3, 0, false, false},
-    {"Command17", "fret noise", "ﾉｲｽﾞ＆???", 7, 3, 2, false, false},
-    {"Command18", "Goblins", "変だなぁ。", 6, 2, 0, false, false},
-    {"Command19", "SF", "TU-KAの音色みたいだ。", 5, 4, 0, false, false},
-    {"Command20", "フルート", "ふぉーん", 7, 4, 0, false, false},
-    {"Command22", "鉄", "キャイーン", 5, 1, 1, false, false},
-    {"Command23", "Machine", "ちゅいーん", 5, 1, 1, false, true},
-    {"Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "ひぃーん", 3, 4, 0, false, false},
+    {"Command1", "三味線", "shamisen", "プーンととがったような音", 0, 1, 0, false, false},
+    {"Command2", "木琴", "xylophone", "コーン　とやわらかい", 1, 1, 0, false, false},
+    {"Command3", "電話", "telephone", "プルルルル", 0, 0, 1, false, false},
+    {"Command4", "シンバル", "cymbal", "特別なノイズ", 0, 1, 2, false, false},
+    {"Command5", "ゴム", "rubber-band", "ゴムを引っ張って・・・・、ボーン", 0, 1, 1, true, false},
+    {"Command6", "バウンド", "bounce", "ﾎﾟﾖｰﾝ", 0, 1, 2, false, true},
+    {"Command7", "ピアノ", "piano", "とぉーん", 2, 1, 0, false, false},
+    {"Command8", "破裂", "burst", "ぱぁーん", 4, 1, 0, false, false},
+    {"Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "breath-noise", "ﾉｲｽﾞだよ。多分。", 7, 4, 2, false, false},
+    {"Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "brass-section", "ﾊﾟﾙｽ波の波形だ", 9, 0, 0, false, false},
+    {"Command15", "Sweep Pad", "sweep-pad", "やさしい。", 1, 2, 0, false, false},
+    {"Command16", "ハープ", "harp", "なめらか？急（ＡＭ変調）？", 7, 3, 0, false, false},
+    {"Command17", "fret noise", "fret-noise", "ﾉｲｽﾞ＆???", 7, 3, 2, false, false},
+    {"Command18", "Goblins", "goblins", "変だなぁ。", 6, 2, 0, false, false},
+    {"Command19", "SF", "sf", "TU-KAの音色みたいだ。", 5, 4, 0, false, false},
+    {"Command20", "フルート", "flute", "ふぉーん", 7, 4, 0, false, false},
+    {"Command22", "鉄", "iron", "キャイーン", 5, 1, 1, false, false},
+    {"Command23", "Machine", "machine", "ちゅいーん", 5, 1, 1, false, true},
+    {"Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "soundtrack", "ひぃーん", 3, 4, 0, false, false},
 }};
 
 const SoundTemplate* FindSoundTemplate(std::string_view captionOrButton) noexcept {

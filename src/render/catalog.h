@@ -12,9 +12,55 @@
 
 namespace kivora::render {
 
-extern const std::array<std::string_view, kWaveformCount> kWaveformNames;    // Combo1
-extern const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames;    // Combo2
-extern const std::array<std::string_view, kPitchModeCount> kPitchModeNames;  // Combo3
+// A list entry: its text as the window shows it, and a name a game
+// developer can type (lower case ASCII words joined by '-').
+struct ListEntry {
+  std::string_view text;
+  std::string_view ascii;
+};
+
+inline constexpr std::array<ListEntry, kWaveformCount> kWaveforms = {{  // Combo1
+    {"Square", "square"},
+    {"Saw", "saw"},
+    {"Sine", "sine"},
+    {"Inv Sine", "inv-sine"},
+    {"Noise", "noise"},
+    {"SQUARE WAVE", "square-wave"},
+    {"SAW WAVE", "saw-wave"},
+    {"TRIANGLE WAVE", "triangle-wave"},
+    {"PULSE WAVE", "pulse-wave"},
+    {"PULSE WAVE 2", "pulse-wave-2"},
+    {"Square 2", "square-2"},
+    {"???", "mystery"},
+    {"チュイーン(?)", "chuin"},
+    {"Water", "water"},
+}};
+
+inline constexpr std::array<ListEntry, kEnvelopeCount> kEnvelopes = {{  // Combo2
+    {"続く", "sustain"},
+    {"フェードアウト", "fade-out"},
+    {"フェードイン", "fade-in"},
+    {"Cos", "cos"},
+    {"フェード イン/アウト", "fade-in-out"},
+}};
+
+inline constexpr std::array<ListEntry, kPitchModeCount> kPitchModes = {{  // Combo3
+    {"周波数固定", "fixed"},
+    {"周波数SQUARE変動", "square-trill"},
+    {"ノイズ", "noise"},
+}};
+
+template <std::size_t Count>
+constexpr std::array<std::string_view, Count> TextsOf(const std::array<ListEntry, Count>& entries) {
+  std::array<std::string_view, Count> texts{};
+  for (std::size_t k = 0; k < Count; ++k) texts[k] = entries[k].text;
+  return texts;
+}
+
+// The texts of the three lists, in their order.
+inline constexpr std::array<std::string_view, kWaveformCount> kWaveformNames = TextsOf(kWaveforms);
+inline constexpr std::array<std::string_view, kEnvelopeCount> kEnvelopeNames = TextsOf(kEnvelopes);
+inline constexpr std::array<std::string_view, kPitchModeCount> kPitchModeNames = TextsOf(kPitchModes);
 
 // Check1..Check5, in the order of their SoundParameters fields.
 inline constexpr std::array<std::string_view, 5> kSwitchCaptions = {
@@ -24,6 +70,7 @@ inline constexpr std::array<std::string_view, 5> kSwitchCaptions = {
 struct SoundTemplate {
   std::string_view button;   // "Command1"
   std::string_view caption;  // "三味線"
+  std::string_view ascii;    // "shamisen"
   std::string_view tooltip;
   std::int16_t waveform;
   std::int16_t envelope;
