@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "help_text.h"
 #include "render/catalog.h"
 
 namespace kivora::cli {

@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "audio/posix_file.h"
+#include "batch.h"
+#include "help_text.h"
 #include "options.h"
 #include "render/noise.h"
-#include "render_job.h"
+#include "sound_output.h"
 #include "sound_set.h"
 
 namespace {

@@ -1,28 +1,11 @@
 #include "sound_set.h"
 
+#include "recipe/recipe.h"
 #include "render/catalog.h"
 
 namespace kivora::cli {
 
 namespace {
-
-bool ShellSafe(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                       byte >= 0x80 || std::string_view("_-.,/+:=@%").find(c) != std::string_view::npos;
-    if (!plain) return false;
-  }
-  return true;
-}
-
-std::string ShellWord(std::string_view text) {
-  if (ShellSafe(text)) return std::string(text);
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 std::string Extension(const RenderOptions& options) {
   return options.raw ? "u8" : std::string(ContainerExtension(options.container));
@@ -58,18 +41,10 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
 }
 
 std::string Recipe(const SoundJob& job) {
-  const render::SoundParameters& p = job.params;
-  std::string line = "--waveform " + ShellWord(render::kWaveformNames[static_cast<std::size_t>(p.waveform)]) +
-                     " --envelope " + ShellWord(render::kEnvelopeNames[static_cast<std::size_t>(p.envelope)]) +
-                     " --pitch-mode " + ShellWord(render::kPitchModeNames[static_cast<std::size_t>(p.pitchMode)]);
-  if (p.waveVariation) line += " --wave-variation";
-  if (p.bigChange) line += " --big-change";
-  if (p.bpo) line += " --bpo";
-  if (p.vcf) line += " --vcf";
-  if (p.resonance) line += " --resonance";
-  line += " --pitch " + std::to_string(p.pitch) + " --vcf-level " + std::to_string(p.vcfLevel);
-  if (job.noiseSeed) line += " --seed " + std::to_string(*job.noiseSeed);
-  return line;
+  recipe::Recipe sound;
+  sound.params = job.params;
+  sound.seed = job.noiseSeed;
+  return recipe::FormatRecipe(sound);
 }
 
 std::string SafeFileName(std::string_view name) {

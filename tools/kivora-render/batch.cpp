@@ -1,12 +1,8 @@
-#include "render_job.h"
+#include "batch.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <optional>
@@ -17,8 +13,7 @@
 #include "audio/errors.h"
 #include "audio/posix_file.h"
 #include "audio/wav_writer.h"
-#include "audio/wave_template.h"
-#include "render/render.h"
+#include "audio/sound_plan.h"
 #include "sound_export.h"
 
 namespace kivora::cli {
@@ -27,18 +22,6 @@ namespace {
 
 // The one waveform that draws from the process's noise generator.
 constexpr std::int16_t kNoiseWaveform = 4;
-
-void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
-  if (const int error = audio::WriteAll(fd, bytes); error != 0) {
-    throw audio::WriteError("cannot write " + name + ": " + audio::SystemReason(error));
-  }
-}
-
-audio::UniqueFd OpenStream(const std::string& path) {
-  audio::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) throw audio::WriteError("cannot write " + audio::Quoted(path) + ": " + audio::SystemReason(errno));
-  return fd;
-}
 
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
@@ -50,35 +33,6 @@ void MakeFolder(const std::filesystem::path& folder) {
 }
 
 }  // namespace
-
-audio::SoundPlan PlanOutput(const RenderOptions& options) {
-  audio::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : audio::DefaultTemplatePath());
-  const audio::SoundPlan plan = audio::PlanSound(reader);
-  CheckContainerHoldsTemplate(plan, options);
-  return plan;
-}
-
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options) {
-  if (job.noiseSeed) render::SeedProcessNoise(*job.noiseSeed);
-  const render::SampleBuffer samples = audio::RenderSound(plan, job.params);
-  return EncodeSound(plan, samples, options);
-}
-
-void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
-  if (output == "-") {
-    WriteStream(STDOUT_FILENO, "standard output", bytes);
-    return;
-  }
-  // A device or FIFO (/dev/null, /dev/stdout, a pipe to a player) takes the
-  // bytes as a stream; only files are replaced through a temporary.
-  struct stat info {};
-  if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    const audio::UniqueFd stream = OpenStream(output);
-    WriteStream(stream.Get(), audio::Quoted(output), bytes);
-    return;
-  }
-  audio::WriteFileAtomically(output, bytes);
-}
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                       const RenderOptions& options, const render::NoiseGenerator& noiseStart,

@@ -1,6 +1,5 @@
-// One run of kivora-render after its command line is parsed: read and check
-// the wave template once, render each sound through the shared sound plan,
-// encode it, write it. Many sounds are rendered in parallel.
+// A batch: many sounds rendered in parallel into one folder, each file
+// written atomically, the failures listed.
 #pragma once
 
 #include <cstddef>
@@ -17,21 +16,6 @@
 #include "sound_set.h"
 
 namespace kivora::cli {
-
-// The template's plan; throws audio::SoundError, or UsageError when the
-// chosen container cannot hold the template's format.
-audio::SoundPlan PlanOutput(const RenderOptions& options);
-
-// One sound's file bytes. Seeds the process's noise generator from the
-// job's seed, if any. Throws audio::SoundError.
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options);
-
-// Writes the bytes to `output`: "-" is standard output, an existing device
-// or FIFO takes them as a stream, and a file is replaced only once all the
-// bytes are on disk, so a failure leaves the old file (one with other hard
-// links, or in a folder that takes no new names, is overwritten in place).
-// Throws WriteError.
-void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes);
 
 struct BatchFailure {
   std::filesystem::path path;

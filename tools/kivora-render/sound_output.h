@@ -1,0 +1,31 @@
+// One sound of kivora-render: read and check the wave template once, render
+// the sound through the shared sound plan, encode it, write it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "audio/sound_plan.h"
+#include "options.h"
+#include "sound_set.h"
+
+namespace kivora::cli {
+
+// The template's plan; throws audio::SoundError, or UsageError when the
+// chosen container cannot hold the template's format.
+audio::SoundPlan PlanOutput(const RenderOptions& options);
+
+// One sound's file bytes. Seeds the process's noise generator from the
+// job's seed, if any. Throws audio::SoundError.
+std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options);
+
+// Writes the bytes to `output`: "-" is standard output, an existing device
+// or FIFO takes them as a stream, and a file is replaced only once all the
+// bytes are on disk, so a failure leaves the old file (one with other hard
+// links, or in a folder that takes no new names, is overwritten in place).
+// Throws WriteError.
+void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes);
+
+}  // namespace kivora::cli
