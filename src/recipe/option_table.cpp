@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "names/names.h"
 #include "recipe/errors.h"
 #include "recipe/list_entry.h"
 #include "recipe/recipe.h"
@@ -33,10 +34,11 @@ OptionRow Row(std::string longName, std::string valueName, std::string help, std
 }
 
 OptionRow ListRow(std::string name, std::string valueName, std::string help, std::span<const std::string_view> names,
-                  std::string what, ListField given, std::int16_t SoundParameters::*setting) {
+                  std::span<const render::ListEntry> entries, std::string what, ListField given,
+                  std::int16_t SoundParameters::*setting) {
   OptionRow row = Row(name, std::move(valueName), std::move(help), ListAllowed(names), true);
-  row.apply = [names, what, given](CommandLine& line, const OptionRow& self, const GivenOption& option) {
-    const std::optional<int> index = FindListEntry(option.value, names);
+  row.apply = [entries, what, given](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    const std::optional<int> index = names::FindListEntry(option.value, entries);
     if (!index) {
       throw UsageError(self.MessageName() + ": " + QuotedArgument(option.value) + " is not " + what + ", allowed " +
                        self.allowed);
@@ -99,13 +101,13 @@ std::string FormatText(const OutputFormat& format) {
 
 void AddSoundRows(std::vector<OptionRow>& rows) {
   rows.push_back(ListRow("waveform", "K", "waveform, list index 0..13 or its text (\"TRIANGLE WAVE\")",
-                         render::kWaveformNames, "a waveform", &SettingOverrides::waveform,
+                         render::kWaveformNames, render::kWaveforms, "a waveform", &SettingOverrides::waveform,
                          &SoundParameters::waveform));
   rows.push_back(ListRow("envelope", "E", "envelope, list index 0..4 or its text (\"フェードアウト\")",
-                         render::kEnvelopeNames, "an envelope", &SettingOverrides::envelope,
+                         render::kEnvelopeNames, render::kEnvelopes, "an envelope", &SettingOverrides::envelope,
                          &SoundParameters::envelope));
   rows.push_back(ListRow("pitch-mode", "M", "pitch mode, list index 0..2 or its text (\"周波数固定\")",
-                         render::kPitchModeNames, "a pitch mode", &SettingOverrides::pitchMode,
+                         render::kPitchModeNames, render::kPitchModes, "a pitch mode", &SettingOverrides::pitchMode,
                          &SoundParameters::pitchMode));
   rows.push_back(SwitchRow("wave-variation", 0, &SettingOverrides::waveVariation, &SoundParameters::waveVariation));
   rows.push_back(SwitchRow("big-change", 1, &SettingOverrides::bigChange, &SoundParameters::bigChange));
@@ -125,7 +127,7 @@ void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
           "options\nabove override them",
           TemplatesAllowed(), true));
   tmpl.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
-    line.recipe.soundTemplate = FindTemplate(option.value);
+    line.recipe.soundTemplate = names::FindTemplate(option.value);
     if (line.recipe.soundTemplate == nullptr) {
       throw UsageError("--template: " + QuotedArgument(option.value) + " is not a sound template, allowed " +
                        TemplatesAllowed());

@@ -264,7 +264,7 @@ std::vector<UsageCase> UsageCases() {
       {"VcfLevelZero", {"--vcf-level", "0", "-o", "x"}, {"--vcf-level", "1..500"}},
       {"VcfLevelAboveRange", {"--vcf-level", "501", "-o", "x"}, {"--vcf-level", "1..500"}},
       {"WaveformIndexOutOfRange", {"--waveform", "14", "-o", "x"}, {"--waveform", "0..13", "\"TRIANGLE WAVE\""}},
-      {"JapaneseTextInOtherWidth", {"--pitch-mode", "ﾉｲｽﾞ", "-o", "x"}, {"--pitch-mode", "0..2", "\"ノイズ\""}},
+      {"JapaneseTextNoEntryHas", {"--pitch-mode", "ノイ", "-o", "x"}, {"--pitch-mode", "0..2", "\"ノイズ\""}},
       {"EnvelopeOutOfRange", {"--envelope", "5", "-o", "x"}, {"--envelope", "0..4", "\"フェードアウト\""}},
       {"PitchModeOutOfRange", {"--pitch-mode", "-1", "-o", "x"}, {"--pitch-mode", "0..2", "\"周波数固定\""}},
       {"UnknownTemplate", {"--template", "Command9", "-o", "x"}, {"--template", "'Command9'", "木琴 (Command2)"}},

@@ -24,7 +24,6 @@ using recipe::CheckContainerHolds;
 using recipe::Command;
 using recipe::Container;
 using recipe::ContainerExtension;
-using recipe::FindListEntry;
 using recipe::OutputFormat;
 using recipe::SettingOverrides;
 // A bad command line: the message is one line naming the option and what it
