@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -9,6 +11,8 @@
 #include <QWidget>
 #include <random>
 
+#include "recipe/errors.h"
+#include "recipe/recipe.h"
 #include "render/variation.h"
 #include "ui/scroll_bar.h"
 #include "ui/texts.h"
@@ -40,6 +44,28 @@ const std::array<CommandRow, 6>& CommandRows() {
 }
 
 constexpr std::string_view kMenuName = "レシピ";
+
+// The first line of a refused paste: what is wrong, in the window's
+// language, naming the option or word the line got wrong when there is one.
+QString RefusalSentence(const std::string& reason) {
+  const auto quoted = [&reason]() -> QString {
+    const std::size_t open = reason.find('\'');
+    const std::size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
+    return close == std::string::npos ? QString() : QString::fromStdString(reason.substr(open + 1, close - open - 1));
+  };
+  const QString option = QString::fromStdString(reason.substr(0, reason.find_first_of(" :")));
+  if (reason.starts_with("unknown option")) return QStringLiteral("「%1」という設定はありません。").arg(quoted());
+  if (reason.starts_with("ambiguous option")) return QStringLiteral("「%1」がどの設定か決まりません。").arg(quoted());
+  if (reason.starts_with("unexpected argument")) return QStringLiteral("「%1」は設定ではありません。").arg(quoted());
+  if (reason.starts_with("the recipe ends")) return QStringLiteral("引用符か「\\」が閉じていません。");
+  if (reason.find(" is not part of a recipe") != std::string::npos) {
+    return QStringLiteral("「%1」はレシピに入れられません。").arg(option);
+  }
+  if (reason.find(" needs a value") != std::string::npos) return QStringLiteral("「%1」に値がありません。").arg(option);
+  if (reason.find(" takes no value") != std::string::npos) return QStringLiteral("「%1」は値を取りません。").arg(option);
+  if (reason.starts_with("--container ")) return QStringLiteral("この形式は「%1」に入れられません。").arg(option);
+  return QStringLiteral("「%1」の値「%2」は使えません。").arg(option, quoted());
+}
 
 std::uint64_t FreshSeed() {
   std::random_device device;
@@ -156,9 +182,46 @@ void RecipeMenu::Run(RecipeCommand command) {
   UpdateActions();
 }
 
-void RecipeMenu::Copy() {}
+QString RecipeMenu::RecipeLine() const {
+  recipe::Recipe current;
+  current.params = hooks_.read();
+  return QString::fromStdString(recipe::FormatRecipe(current));
+}
 
-void RecipeMenu::Paste() {}
+void RecipeMenu::Copy() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString line = RecipeLine();
+  clipboard->setText(line, QClipboard::Clipboard);
+  // X11's primary selection: a middle click pastes it into a terminal.
+  if (clipboard->supportsSelection()) clipboard->setText(line, QClipboard::Selection);
+}
+
+// The window takes a recipe's sound settings; its seed, format and
+// container belong to kivora-render.
+void RecipeMenu::Paste() {
+  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).trimmed();
+  if (text.isEmpty()) {
+    Refuse(QStringLiteral("クリップボードにレシピがありません。kivora-render --describe が出す行か、"
+                          "「レシピをコピー」でコピーした行を貼り付けてください。"));
+    return;
+  }
+  if (text.contains('\n')) {
+    Refuse(QStringLiteral("クリップボードに何行もあります。レシピは一行だけ貼り付けてください。"));
+    return;
+  }
+  render::SoundParameters params;
+  try {
+    params = recipe::ParseRecipe(text.toStdString()).params;
+  } catch (const recipe::UsageError& error) {
+    Refuse(QStringLiteral("レシピを貼り付けられません。") + RefusalSentence(error.what()) + '\n' +
+           QString::fromUtf8(error.what()));
+    return;
+  }
+  Apply(params);
+  history_->Record(hooks_.read());
+}
+
+void RecipeMenu::Refuse(const QString& why) { hooks_.warn(why); }
 
 void RecipeMenu::Draw(render::SoundParameters params) {
   Apply(params);
@@ -199,6 +262,8 @@ void RecipeMenu::OnControlChanged() {
 
 void RecipeMenu::UpdateActions() {
   const bool started = history_.has_value();
+  Action(RecipeCommand::Copy)->setEnabled(started);
+  Action(RecipeCommand::Paste)->setEnabled(started);
   Action(RecipeCommand::Random)->setEnabled(started);
   Action(RecipeCommand::Mutate)->setEnabled(started);
   Action(RecipeCommand::Undo)->setEnabled(started && history_->CanUndo());

@@ -62,6 +62,8 @@ class RecipeMenu final : public QObject {
   bool Applying() const noexcept { return applying_; }
 
   void Run(RecipeCommand command);
+  // The current settings as the recipe line kivora-render reads.
+  QString RecipeLine() const;
   void Popup(const QPoint& globalPosition);
 
   QMenu* Menu() const noexcept { return menu_.get(); }
@@ -77,6 +79,7 @@ class RecipeMenu final : public QObject {
  private:
   void Copy();
   void Paste();
+  void Refuse(const QString& why);
   void Draw(render::SoundParameters params);
   void Undo();
   void Redo();

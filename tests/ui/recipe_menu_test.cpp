@@ -2,6 +2,8 @@
 // and its shortcuts, random and mutate, undo and redo over every change.
 #include <QAccessible>
 #include <QAction>
+#include <QClipboard>
+#include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -10,7 +12,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
+#include <iterator>
 
+#include "recipe/recipe.h"
 #include "render/render.h"
 #include "render/variation.h"
 #include "scroll_driver.h"
@@ -22,6 +27,11 @@
 
 namespace kivora::ui::testing {
 namespace {
+
+std::vector<char> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 class Recipes : public WindowFixture {
  protected:
@@ -145,6 +155,101 @@ TEST_F(Recipes, UndoRedrawsThePreviewOfWhatItSetsBack) {
   EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { Draws(c, *EnvelopePreview(0)); }));
   Press(Qt::CTRL | Qt::Key_Z);  // then the VCF slider
   EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { DrawVcfPlot(c, 50, 500); }));
+}
+
+// What the window copies, kivora-render turns into the bytes SAVE writes.
+TEST_F(Recipes, CopiedRecipeRendersTheSavedFileAndGoesToBothClipboards) {
+  form->TemplateButton(*render::FindSoundTemplate("ﾌﾞﾗｽ ｾｸｼｮﾝ"))->click();
+  form->Check4->click();
+  form->Check5->click();
+  form->HScroll1->setValue(133);
+  form->HScroll2->setValue(85);
+  Press(Qt::CTRL | Qt::Key_C);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString line = clipboard->text();
+  EXPECT_EQ(line.toStdString(),
+            "--waveform 'PULSE WAVE 2' --envelope 続く --pitch-mode 周波数固定 --vcf --resonance --pitch 133 "
+            "--vcf-level 85");
+  if (clipboard->supportsSelection()) {
+    EXPECT_EQ(clipboard->text(QClipboard::Selection), line);
+  }
+
+  const std::filesystem::path saved = dir.path() / "saved.wav";
+  saveDialog.answers.push_back(saved.string());
+  form->Command9->click();
+  ASSERT_TRUE(std::filesystem::exists(saved));
+
+  QStringList args;
+  for (const std::string& word : recipe::TokenizeRecipe(line.toStdString())) args << QString::fromStdString(word);
+  const std::filesystem::path rendered = dir.path() / "rendered.wav";
+  args << "--wav-template" << QString::fromStdString(templatePath.string()) << "-o"
+       << QString::fromStdString(rendered.string());
+  QProcess render;
+  render.start(KIVORA_RENDER_PATH, args);
+  ASSERT_TRUE(render.waitForFinished(30000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  EXPECT_EQ(ReadBytes(rendered), ReadBytes(saved));
+}
+
+TEST_F(Recipes, PasteSetsTheControlsAsATemplateWouldAndPlaysNothing) {
+  QGuiApplication::clipboard()->setText(
+      "  --template telephone --envelope fade-out --bpo --pitch 154 --vcf-level=321 --seed 4 --format 48000,16,2\n");
+  const int plays = device.plays;
+  Press(Qt::CTRL | Qt::Key_V);
+  render::SoundParameters expected;
+  render::ApplySoundTemplate(*render::FindSoundTemplate("電話"), expected);
+  expected.envelope = 1;
+  expected.bpo = true;
+  expected.pitch = 154;
+  expected.vcfLevel = 321;
+  EXPECT_EQ(Settings(), expected);
+  EXPECT_EQ(form->Combo3->currentIndex(), 1);
+  EXPECT_EQ(form->HScroll2->value(), 321);
+  EXPECT_EQ(form->Label1->text(), "154Hz");
+  EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { DrawVcfPlot(c, 321, 500); }));
+  EXPECT_EQ(device.plays, plays);
+  EXPECT_TRUE(messages.shown.empty());
+  Press(Qt::CTRL | Qt::Key_C);  // the same settings, written out in full
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "--waveform Square --envelope フェードアウト --pitch-mode 周波数SQUARE変動 --bpo --pitch 154 "
+            "--vcf-level 321");
+  Press(Qt::CTRL | Qt::Key_Z);  // a paste is one change
+  EXPECT_EQ(Settings(), render::SoundParameters{});
+}
+
+TEST_F(Recipes, ABadLineChangesNothingAndSaysWhatIsWrong) {
+  struct Case {
+    const char* line;
+    const char* japanese;  // the part of the first line that names the fault
+    const char* reason;    // kivora-render's own words on the second
+  };
+  const Case cases[] = {
+      {"--waveform Saw --pitch 300", "「--pitch」の値「300」", "--pitch: '300' is out of range, allowed 70..210"},
+      {"--waveform Saxophone", "「--waveform」の値「Saxophone」", "is not a waveform"},
+      {"--wavefrom Saw", "「--wavefrom」という設定はありません", "unknown option '--wavefrom'"},
+      {"--waveform 'Inv Sine", "引用符", "the recipe ends inside a single quote"},
+      {"--random", "「--random」はレシピに入れられません", "is not part of a recipe"},
+      {"Saw", "「Saw」は設定ではありません", "unexpected argument 'Saw'"},
+      {"--pitch", "「--pitch」に値がありません", "--pitch needs a value"},
+      {"", "クリップボードにレシピがありません", ""},
+      {"--pitch 77\n--pitch 84", "一行だけ", ""},
+  };
+  form->Check1->click();
+  const render::SoundParameters before = Settings();
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.line));
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(Settings(), before) << c.line;
+    ASSERT_EQ(messages.shown.size(), 1u) << c.line;
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.shown[0].caption, "Kivora");
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.japanese))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+  }
+  Press(Qt::CTRL | Qt::Key_Z);  // the switch, not a refused paste
+  EXPECT_FALSE(form->Check1->isChecked());
 }
 
 TEST_F(Recipes, ADragThatComesBackIsNoChange) {
