@@ -187,13 +187,40 @@ void AddBatchRows(std::vector<OptionRow>& rows) {
                          "draw every setting evenly from --seed S, or from a fresh\nseed; prints the options that "
                          "reproduce each sound on\nstandard error; options given override the draw",
                          &CommandLine::random));
+  rows.push_back(FlagRow("mutate",
+                         "small random steps away from the settings given (one to\nthree settings each), drawn from "
+                         "--seed S or a fresh\nseed; prints the options of each sound on standard error",
+                         &CommandLine::mutate));
   OptionRow& count = rows.emplace_back(
       Row("count", "K",
-          "with --random: K sounds (1..100000) into the folder -o\nnames: random-<seed>-<k>.<ext>, sound k drawn "
-          "from seed\nS + k - 1",
+          "with --random or --mutate: K sounds (1..100000) into the\nfolder -o names: random-<seed>-<k>.<ext> or\n"
+          "mutate-<seed>-<k>.<ext>, sound k drawn from seed S + k - 1",
           RangeText(1, kMaxCount), false));
   count.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.count = static_cast<std::uint32_t>(ParseInRange(self.MessageName(), option.value, 1, kMaxCount));
+  };
+  OptionRow& recipes = rows.emplace_back(
+      Row("recipes", "FILE|-",
+          "one sound per line of FILE (- for standard input), lines\nNAME: RECIPE, # comments; each into the "
+          "folder -o names\nas NAME (the container's extension added when it has none)",
+          "a file name or - (standard input)", false));
+  recipes.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipes = std::string(NonEmpty(self, option.value, "file name"));
+  };
+  OptionRow& names = rows.emplace_back(
+      Row("names", "STYLE",
+          "file names of --all-templates: captions (<button>-<caption>,\nthe default) or ascii "
+          "(<number>-<ASCII name>, 10-breath-noise)",
+          "captions or ascii", false));
+  names.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    if (SameIgnoringAsciiCase(option.value, "ascii")) {
+      line.asciiNames = true;
+    } else if (SameIgnoringAsciiCase(option.value, "captions")) {
+      line.asciiNames = false;
+    } else {
+      throw UsageError(self.MessageName() + ": " + QuotedArgument(option.value) + " is not a naming, allowed " +
+                       self.allowed);
+    }
   };
   rows.push_back(FlagRow("describe", "print the sound's settings as the options that\nreproduce it, render nothing",
                          &CommandLine::describe));

@@ -27,8 +27,11 @@ offers '--output' --out
 offers 'TRIANGLE\ WAVE' --waveform T
 offers 'Noise' --waveform = N
 offers 'フェードアウト フェードイン フェード\ イン/アウト' --envelope フ
-offers '周波数固定 周波数SQUARE変動 ノイズ' --pitch-mode ''
+offers '周波数固定 fixed 周波数SQUARE変動 square-trill ノイズ noise' --pitch-mode ''
 offers 'Sweep\ Pad SF' --template S
+offers 'telephone' --template tel
+offers 'ascii' --names a
+offers '--recipes --resonance' --re
 offers '木琴' --template 木
 offers 'Command2 Command20 Command22 Command23 Command24' --template Command2
 offers 'ogg opus' --container o

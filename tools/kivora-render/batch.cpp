@@ -14,6 +14,7 @@
 #include "audio/posix_file.h"
 #include "audio/wav_writer.h"
 #include "audio/sound_plan.h"
+#include "recipe/values.h"
 #include "sound_export.h"
 
 namespace kivora::cli {
@@ -30,6 +31,15 @@ void MakeFolder(const std::filesystem::path& folder) {
   if (!std::filesystem::is_directory(folder, error)) {
     throw audio::WriteError("cannot write into " + audio::Quoted(folder) + ": not a folder");
   }
+}
+
+// A job's own format and container: a recipe line's may differ from the
+// run's; without a container the file's extension decides.
+RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
+  RenderOptions own = options;
+  own.format = job.format;
+  own.container = job.container ? *job.container : recipe::ContainerOf(job.fileName);
+  return own;
 }
 
 }  // namespace
@@ -56,8 +66,10 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
       try {
+        const RenderOptions own = OptionsFor(options, jobs[k]);
+        CheckContainerHoldsTemplate(plan, own);
         const render::SampleBuffer samples = render(jobs[k]);
-        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own));
       } catch (const std::exception& error) {
         reason = error.what();
       }

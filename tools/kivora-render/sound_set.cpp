@@ -11,31 +11,49 @@ std::string Extension(const RenderOptions& options) {
   return options.raw ? "u8" : std::string(ContainerExtension(options.container));
 }
 
+// "Command10" -> "10-breath-noise", "Command10-ﾌﾞﾚｽ ﾉｲｽﾞ" by default.
+std::string TemplateFileStem(const render::SoundTemplate& t, bool ascii) {
+  if (!ascii) return std::string(t.button) + "-" + std::string(t.caption);
+  std::string_view number = t.button;
+  number.remove_prefix(number.find_first_of("0123456789"));
+  return std::string(number) + "-" + std::string(t.ascii);
+}
+
 }  // namespace
 
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
   std::vector<SoundJob> jobs;
+  const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
+    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven});
+  };
   if (options.allTemplates) {
     for (const render::SoundTemplate& t : render::kSoundTemplates) {
       render::SoundParameters base;
       render::ApplySoundTemplate(t, base);
-      jobs.push_back({options.overrides.ApplyTo(base), options.seed,
-                      SafeFileName(std::string(t.button) + "-" + std::string(t.caption) + "." + Extension(options))});
+      add(options.overrides.ApplyTo(base), options.seed,
+          SafeFileName(TemplateFileStem(t, options.asciiNames) + "." + Extension(options)));
     }
     return jobs;
   }
-  if (!options.random) {
-    jobs.push_back({options.params, options.seed, options.output});
+  if (!options.random && !options.mutate) {
+    add(options.params, options.seed, options.output);
     return jobs;
   }
+  const std::string kind = options.random ? "random-" : "mutate-";
   for (std::uint32_t k = 1; k <= options.count; ++k) {
     const std::uint64_t seed = randomSeed + (k - 1);  // wraps past 2^64 - 1
-    render::SoundParameters params = RandomParameters(seed);
-    if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
-    const std::string name = options.ManySounds() ? "random-" + std::to_string(randomSeed) + "-" + std::to_string(k) +
-                                                        "." + Extension(options)
-                                                  : options.output;
-    jobs.push_back({options.overrides.ApplyTo(params), seed, name});
+    render::SoundParameters params;
+    if (options.random) {
+      params = RandomParameters(seed);
+      if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
+      params = options.overrides.ApplyTo(params);
+    } else {
+      params = render::MutateParameters(options.params, seed);
+    }
+    const std::string name = options.ManySounds()
+                                 ? kind + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
+                                 : options.output;
+    add(params, seed, name);
   }
   return jobs;
 }
@@ -44,6 +62,8 @@ std::string Recipe(const SoundJob& job) {
   recipe::Recipe sound;
   sound.params = job.params;
   sound.seed = job.noiseSeed;
+  sound.format = job.format;
+  sound.container = job.container;
   return recipe::FormatRecipe(sound);
 }
 
