@@ -135,10 +135,15 @@ void RecipeMenu::Popup(const QPoint& globalPosition) {
 
 bool RecipeMenu::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
-    case QEvent::ContextMenu:
-      // The controls' own menus (a scroll bar's) give way to this one.
-      Popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+    case QEvent::ContextMenu: {
+      // The controls' own menus (a scroll bar's) give way to this one. From
+      // the keyboard it opens on the control, wherever the mouse is.
+      const auto* request = static_cast<QContextMenuEvent*>(event);
+      auto* widget = static_cast<QWidget*>(watched);
+      Popup(request->reason() == QContextMenuEvent::Keyboard ? widget->mapToGlobal(widget->rect().center())
+                                                             : request->globalPos());
       return true;
+    }
     case QEvent::MouseButtonPress:
       if (history_ && (watched == controls_.HScroll1 || watched == controls_.HScroll2) &&
           static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

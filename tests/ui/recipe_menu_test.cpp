@@ -85,9 +85,11 @@ TEST_F(Recipes, TheKeyboardOpensTheMenu) {
   form->HScroll1->setFocus();
   // What the window system makes of the Menu key, sent to the focus.
   const QPoint centre = form->HScroll1->rect().center();
-  QContextMenuEvent event(QContextMenuEvent::Keyboard, centre, form->HScroll1->mapToGlobal(centre));
+  // The window system puts a keyboard request where the mouse happens to be.
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), form->mapToGlobal(QPoint(500, 400)));
   QCoreApplication::sendEvent(form->HScroll1, &event);
   EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->pos(), form->HScroll1->mapToGlobal(centre));  // on the control, not at the mouse
   menu->hide();
   Press(Qt::SHIFT | Qt::Key_F10);
   EXPECT_TRUE(menu->isVisible());
