@@ -32,9 +32,10 @@ std::string HelpText() {
                      [--pitch P] [--vcf-level C] [--template NAME] [--seed S]
                      [--wav-template PATH] [--raw] [--format RATE,BITS,CHANNELS]
                      [--container C] [--all-templates [--names ascii] |
-                     --random [--count K] | --mutate [--count K]] [--describe] -o FILE|-
-       kivora-render --recipes FILE|- [--format RATE,BITS,CHANNELS] [--container C]
-                     [--wav-template PATH] [--describe] -o FOLDER
+                     --random [--count K] | --mutate [--count K]]
+                     [--describe] -o FILE|-
+       kivora-render --recipes FILE|- [--format RATE,BITS,CHANNELS]
+                     [--container C] [--wav-template PATH] [--describe] -o FOLDER
        kivora-render --list | --help | --version
 
 Renders one sound and writes it as saving in the window does: a WAV file in
