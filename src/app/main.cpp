@@ -6,7 +6,7 @@
 
 #include "app/display_check.h"
 #include "audio/sound_controller.h"
-#include "audio/sound_device.h"
+#include "audio/sdl/sdl_sound_device.h"
 #include "audio/wave_template.h"
 #include "platform/program_start.h"
 #include "platform/system_registry.h"

@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "io/errors.h"
+
 namespace kivora::audio {
 
 // wav.wav could not be opened or read, or ended before its data chunk.
@@ -19,9 +21,7 @@ class FormatError : public std::runtime_error {
 };
 
 // A WAV file could not be written; carries the system's reason.
-class WriteError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using WriteError = io::WriteError;
 
 // The sound device could not be opened or a device operation failed.
 class DeviceError : public std::runtime_error {

@@ -74,8 +74,4 @@ class SoundDevice {
   virtual void DispatchNotifications() = 0;
 };
 
-// Opens the default output (SDL; the driver follows SDL's own environment
-// variables). Throws DeviceError when no output device can be opened.
-std::unique_ptr<SoundDevice> OpenDefaultSoundDevice();
-
 }  // namespace kivora::audio

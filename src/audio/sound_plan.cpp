@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "audio/errors.h"
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 #include "render/errors.h"
 
 namespace kivora::audio {
 
 SoundPlan PlanSound(WaveTemplateReader& reader) {
-  const std::string shown = "template " + Quoted(reader.TemplatePath());
+  const std::string shown = "template " + io::Quoted(reader.TemplatePath());
   SoundPlan plan;
   try {
     plan.format = reader.ReadWaveFormat();
@@ -38,9 +38,10 @@ SoundPlan PlanSound(WaveTemplateReader& reader) {
   return plan;
 }
 
-render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params) {
+render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params,
+                                 render::NoiseGenerator& noise) {
   try {
-    return render::RenderSamples(params, plan.upperBound);
+    return render::RenderSamples(params, plan.upperBound, noise);
   } catch (const render::RenderError& error) {
     throw SoundError(FailureCause::Render,
                      "render of " + std::to_string(plan.SampleCount()) + " samples failed: " + error.what());
@@ -48,6 +49,10 @@ render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParam
     throw SoundError(FailureCause::Render,
                      "render of " + std::to_string(plan.SampleCount()) + " samples refused: " + error.what());
   }
+}
+
+render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params) {
+  return RenderSound(plan, params, render::ProcessNoise());
 }
 
 std::vector<std::uint8_t> SoundBufferBytes(const SoundPlan& plan, std::span<const std::uint8_t> samples) {

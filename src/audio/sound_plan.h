@@ -56,7 +56,11 @@ struct SoundPlan {
 // sound device here takes its format.
 SoundPlan PlanSound(WaveTemplateReader& reader);
 
-// The plan's N + 1 samples. Throws SoundError (Render).
+// The plan's N + 1 samples; "Noise" draws from `noise`. Throws SoundError
+// (Render).
+render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params,
+                                 render::NoiseGenerator& noise);
+// The window's: "Noise" draws from the process's generator.
 render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params);
 
 // The B bytes of the sound buffer: the samples, then the format's silence

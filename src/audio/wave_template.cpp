@@ -25,11 +25,15 @@
 #include <utility>
 
 #include "audio/errors.h"
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 
 namespace kivora::audio {
 
 namespace {
+
+using io::Quoted;
+using io::SystemReason;
+using io::UniqueFd;
 
 // Real templates have a handful of chunks; this many costs half a megabyte of
 // reads at most.

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 #include "audio/wave_format.h"
 
 namespace kivora::audio {
@@ -41,7 +41,7 @@ class WaveTemplateReader {
 
  private:
   std::filesystem::path path_;
-  UniqueFd fd_;
+  io::UniqueFd fd_;
   std::int32_t dataLength_ = 0;
   std::string rejectReason_;
 };

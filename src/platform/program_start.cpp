@@ -7,14 +7,14 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 
 namespace kivora::platform {
 
 namespace {
 
 std::string Reason(const std::string& program, int error) {
-  return "cannot start \"" + program + "\": " + audio::SystemReason(error);
+  return "cannot start \"" + program + "\": " + io::SystemReason(error);
 }
 
 }  // namespace
@@ -31,8 +31,8 @@ void SpawnLauncher::Start(const std::string& program) {
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) throw LaunchError(Reason(program, errno));
-  audio::UniqueFd readEnd(fds[0]);
-  audio::UniqueFd writeEnd(fds[1]);
+  io::UniqueFd readEnd(fds[0]);
+  io::UniqueFd writeEnd(fds[1]);
 
   // Everything the children need is made before fork: after it only
   // async-signal-safe calls are allowed, the window having other threads.

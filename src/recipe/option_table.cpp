@@ -100,13 +100,16 @@ std::string FormatText(const OutputFormat& format) {
 }
 
 void AddSoundRows(std::vector<OptionRow>& rows) {
-  rows.push_back(ListRow("waveform", "K", "waveform, list index 0..13, its text (\"TRIANGLE WAVE\")\nor its ASCII name (triangle-wave)",
+  rows.push_back(ListRow("waveform", "K",
+                         "waveform, list index 0..13, its text (\"TRIANGLE WAVE\")\nor its ASCII name (triangle-wave)",
                          render::kWaveformNames, render::kWaveforms, "a waveform", &SettingOverrides::waveform,
                          &SoundParameters::waveform));
-  rows.push_back(ListRow("envelope", "E", "envelope, list index 0..4, its text (\"フェードアウト\")\nor its ASCII name (fade-out)",
+  rows.push_back(ListRow("envelope", "E",
+                         "envelope, list index 0..4, its text (\"フェードアウト\")\nor its ASCII name (fade-out)",
                          render::kEnvelopeNames, render::kEnvelopes, "an envelope", &SettingOverrides::envelope,
                          &SoundParameters::envelope));
-  rows.push_back(ListRow("pitch-mode", "M", "pitch mode, list index 0..2, its text (\"周波数固定\")\nor its ASCII name (fixed)",
+  rows.push_back(ListRow("pitch-mode", "M",
+                         "pitch mode, list index 0..2, its text (\"周波数固定\")\nor its ASCII name (fixed)",
                          render::kPitchModeNames, render::kPitchModes, "a pitch mode", &SettingOverrides::pitchMode,
                          &SoundParameters::pitchMode));
   rows.push_back(SwitchRow("wave-variation", 0, &SettingOverrides::waveVariation, &SoundParameters::waveVariation));
@@ -121,10 +124,11 @@ void AddSoundRows(std::vector<OptionRow>& rows) {
 }
 
 void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
-  OptionRow& tmpl = rows.emplace_back(
-      Row("template", "NAME",
-          "a sound template by caption (\"木琴\"), button name\n(Command2) or ASCII name (xylophone); its five settings\ncome first, the options above override them",
-          TemplatesAllowed(), true));
+  OptionRow& tmpl =
+      rows.emplace_back(Row("template", "NAME",
+                            "a sound template by caption (\"木琴\"), button name\n(Command2) or ASCII name "
+                            "(xylophone); its five settings\ncome first, the options above override them",
+                            TemplatesAllowed(), true));
   tmpl.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.soundTemplate = names::FindTemplate(option.value);
     if (line.recipe.soundTemplate == nullptr) {
@@ -206,11 +210,11 @@ void AddBatchRows(std::vector<OptionRow>& rows) {
   recipes.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.recipes = std::string(NonEmpty(self, option.value, "file name"));
   };
-  OptionRow& names = rows.emplace_back(
-      Row("names", "STYLE",
-          "file names of --all-templates: captions (the default,\n<button>-<caption>) or ascii (<number>-<ASCII name>:\n"
-          "10-breath-noise)",
-          "captions or ascii", false));
+  OptionRow& names = rows.emplace_back(Row(
+      "names", "STYLE",
+      "file names of --all-templates: captions (the default,\n<button>-<caption>) or ascii (<number>-<ASCII name>:\n"
+      "10-breath-noise)",
+      "captions or ascii", false));
   names.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     if (SameIgnoringAsciiCase(option.value, "ascii")) {
       line.asciiNames = true;

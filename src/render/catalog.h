@@ -19,48 +19,15 @@ struct ListEntry {
   std::string_view ascii;
 };
 
-inline constexpr std::array<ListEntry, kWaveformCount> kWaveforms = {{  // Combo1
-    {"Square", "square"},
-    {"Saw", "saw"},
-    {"Sine", "sine"},
-    {"Inv Sine", "inv-sine"},
-    {"Noise", "noise"},
-    {"SQUARE WAVE", "square-wave"},
-    {"SAW WAVE", "saw-wave"},
-    {"TRIANGLE WAVE", "triangle-wave"},
-    {"PULSE WAVE", "pulse-wave"},
-    {"PULSE WAVE 2", "pulse-wave-2"},
-    {"Square 2", "square-2"},
-    {"???", "mystery"},
-    {"チュイーン(?)", "chuin"},
-    {"Water", "water"},
-}};
+// The three lists, in list order, from the render's one row per entry.
+extern const std::array<ListEntry, kWaveformCount> kWaveforms;    // Combo1
+extern const std::array<ListEntry, kEnvelopeCount> kEnvelopes;    // Combo2
+extern const std::array<ListEntry, kPitchModeCount> kPitchModes;  // Combo3
 
-inline constexpr std::array<ListEntry, kEnvelopeCount> kEnvelopes = {{  // Combo2
-    {"続く", "sustain"},
-    {"フェードアウト", "fade-out"},
-    {"フェードイン", "fade-in"},
-    {"Cos", "cos"},
-    {"フェード イン/アウト", "fade-in-out"},
-}};
-
-inline constexpr std::array<ListEntry, kPitchModeCount> kPitchModes = {{  // Combo3
-    {"周波数固定", "fixed"},
-    {"周波数SQUARE変動", "square-trill"},
-    {"ノイズ", "noise"},
-}};
-
-template <std::size_t Count>
-constexpr std::array<std::string_view, Count> TextsOf(const std::array<ListEntry, Count>& entries) {
-  std::array<std::string_view, Count> texts{};
-  for (std::size_t k = 0; k < Count; ++k) texts[k] = entries[k].text;
-  return texts;
-}
-
-// The texts of the three lists, in their order.
-inline constexpr std::array<std::string_view, kWaveformCount> kWaveformNames = TextsOf(kWaveforms);
-inline constexpr std::array<std::string_view, kEnvelopeCount> kEnvelopeNames = TextsOf(kEnvelopes);
-inline constexpr std::array<std::string_view, kPitchModeCount> kPitchModeNames = TextsOf(kPitchModes);
+// Their texts alone.
+extern const std::array<std::string_view, kWaveformCount> kWaveformNames;
+extern const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames;
+extern const std::array<std::string_view, kPitchModeCount> kPitchModeNames;
 
 // Check1..Check5, in the order of their SoundParameters fields.
 inline constexpr std::array<std::string_view, 5> kSwitchCaptions = {

@@ -1,4 +1,4 @@
-#include "render/fast_sine.h"
+#include "render/detail/fast_sine.h"
 
 #include <atomic>
 #include <cmath>

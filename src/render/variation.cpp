@@ -3,15 +3,18 @@
 #include <array>
 #include <limits>
 
+#include "render/split_mix64.h"
+
 namespace kivora::render {
 
 namespace {
 
-// SplitMix64 from seed ^ a constant per kind of draw: streams apart from
-// each other and from the noise generator's, which starts from the seed.
+// Drawn from SplitMix64 from seed ^ a constant per kind of draw: streams
+// apart from each other and from the noise generator's, which starts from
+// the seed.
 class SettingDraws {
  public:
-  SettingDraws(std::uint64_t seed, std::uint64_t stream) : state_(seed ^ stream) {}
+  SettingDraws(std::uint64_t seed, std::uint64_t stream) : mix_(seed ^ stream) {}
 
   // Evenly in [0, count): draws past the last whole multiple of count are
   // drawn again, so no value is favoured.
@@ -19,7 +22,7 @@ class SettingDraws {
     const std::uint64_t limit =
         std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % count;
     for (;;) {
-      const std::uint64_t value = Next();
+      const std::uint64_t value = mix_.Next();
       if (value < limit) return value % count;
     }
   }
@@ -27,14 +30,7 @@ class SettingDraws {
   int Between(int low, int high) { return low + static_cast<int>(Below(static_cast<std::uint64_t>(high - low + 1))); }
 
  private:
-  std::uint64_t Next() noexcept {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-
-  std::uint64_t state_;
+  SplitMix64 mix_;
 };
 
 constexpr std::uint64_t kRandomStream = 0x52414E444F4D5345ULL;  // "RANDOMSE"

@@ -92,11 +92,12 @@ Form1::Form1(Form1Services services)
   BuildControls();
   ConnectHandlers();
   ApplyAccessibility(*this);  // after the handlers: it describes what they draw
-  recipes_ = new RecipeMenu(*this, *this,
-                            {[this] { return ReadSoundParameters(); }, [this] { cmdPlay_Click(); },
-                             [this](const QString& text) {
-                               services_.messages.Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle), text);
-                             }});
+  recipes_ =
+      new RecipeMenu(*this, *this,
+                     {[this] { return ReadSoundParameters(); }, [this] { cmdPlay_Click(); },
+                      [this](const QString& text) {
+                        services_.messages.Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle), text);
+                      }});
 
   notificationTimer_ = new QTimer(this);
   notificationTimer_->setInterval(kNotificationIntervalMs);

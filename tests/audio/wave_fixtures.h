@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/wave_format.h"
+#include "support/case_name.h"
 #include "support/scratch_dir.h"
 
 namespace kivora::audio::fixtures {
@@ -64,13 +65,7 @@ inline Bytes TemplateFile(const WaveFormat& format, std::int32_t dataSize, std::
   return RiffStart().Fields(format).Chunk("data", dataSize).Fill(contentBytes, 128).bytes;
 }
 
-// Names each TEST_P row after its `name` field.
-struct CaseName {
-  template <class Case>
-  std::string operator()(const ::testing::TestParamInfo<Case>& row) const {
-    return row.param.name;
-  }
-};
+using test_support::CaseName;
 
 inline constexpr WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
 inline constexpr WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};

@@ -153,6 +153,20 @@ TEST_F(BatchCli, RandomSoundsComeBackFromTheirSeeds) {
   EXPECT_EQ(AsBytes(again.out), ReadBytes(dir_ / "r" / "random-77-2.wav"));
 }
 
+// "Noise" sounds render in parallel, each from its own seed: every file of
+// the batch equals the single render of its seed.
+TEST_F(BatchCli, NoiseSoundsEqualTheirSingleRenders) {
+  const RunResult batch =
+      RunRender(WithTemplate({"--random", "--seed", "500", "--count", "32", "--waveform", "Noise", "-o", Path("n")}));
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  for (int k = 1; k <= 32; ++k) {
+    const RunResult alone =
+        RunRender(WithTemplate({"--random", "--seed", std::to_string(499 + k), "--waveform", "Noise", "-o", "-"}));
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(AsBytes(alone.out), ReadBytes(dir_ / "n" / ("random-500-" + std::to_string(k) + ".wav"))) << k;
+  }
+}
+
 TEST_F(BatchCli, FreshSeedIsPrintedAndReproduces) {
   const RunResult first = RunRender(WithTemplate({"--random", "--waveform", "Noise", "-o", Path("a.wav")}));
   ASSERT_EQ(first.exitCode, 0) << first.err;

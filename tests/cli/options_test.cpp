@@ -13,6 +13,11 @@
 namespace kivora::cli {
 namespace {
 
+using render::ListIndex;
+using W = render::Waveform;
+using E = render::Envelope;
+using M = render::PitchMode;
+
 Invocation Parse(std::vector<std::string_view> args) { return ParseArguments(args); }
 
 render::SoundParameters With(void (*change)(render::SoundParameters&)) {
@@ -32,10 +37,14 @@ std::vector<ParseCase> ParseCases() {
   using P = render::SoundParameters;
   return {
       {"DefaultsAreTheWindowsStartUpValues", {"-o", "x.wav"}, P{}},
-      {"WaveformByIndex", {"--waveform", "7", "-o", "x"}, With([](P& p) { p.waveform = 7; })},
-      {"WaveformByListText", {"--waveform", "TRIANGLE WAVE", "-o", "x"}, With([](P& p) { p.waveform = 7; })},
-      {"EnvelopeByListText", {"--envelope", "フェード イン/アウト", "-o", "x"}, With([](P& p) { p.envelope = 4; })},
-      {"PitchModeByListText", {"--pitch-mode", "ノイズ", "-o", "x"}, With([](P& p) { p.pitchMode = 2; })},
+      {"WaveformByIndex", {"--waveform", "7", "-o", "x"},
+       With([](P& p) { p.waveform = ListIndex(W::TriangleWave); })},
+      {"WaveformByListText", {"--waveform", "TRIANGLE WAVE", "-o", "x"},
+       With([](P& p) { p.waveform = ListIndex(W::TriangleWave); })},
+      {"EnvelopeByListText", {"--envelope", "フェード イン/アウト", "-o", "x"},
+       With([](P& p) { p.envelope = ListIndex(E::FadeInOut); })},
+      {"PitchModeByListText", {"--pitch-mode", "ノイズ", "-o", "x"},
+       With([](P& p) { p.pitchMode = ListIndex(M::Noise); })},
       {"EverySwitch",
        {"--wave-variation", "--big-change", "--bpo", "--vcf", "--resonance", "-o", "x"},
        With([](P& p) { p.waveVariation = p.bigChange = p.bpo = p.vcf = p.resonance = true; })},
@@ -44,32 +53,32 @@ std::vector<ParseCase> ParseCases() {
          p.vcfLevel = 1;
        })},
       {"TemplateByCaption", {"--template", "ゴム", "-o", "x"}, With([](P& p) {
-         p.envelope = 1;
-         p.pitchMode = 1;
+         p.envelope = ListIndex(E::FadeOut);
+         p.pitchMode = ListIndex(M::Square);
          p.waveVariation = true;
        })},
       {"TemplateByButtonName", {"--template", "Command23", "-o", "x"}, With([](P& p) {
-         p.waveform = 5;
-         p.envelope = 1;
-         p.pitchMode = 1;
+         p.waveform = ListIndex(W::SquareWave);
+         p.envelope = ListIndex(E::FadeOut);
+         p.pitchMode = ListIndex(M::Square);
          p.bigChange = true;
        })},
       // Explicit options win over the template whatever their order.
       {"OptionAfterTemplateOverrides", {"--template", "木琴", "--waveform", "Square", "-o", "x"},
-       With([](P& p) { p.envelope = 1; })},
+       With([](P& p) { p.envelope = ListIndex(E::FadeOut); })},
       {"OptionBeforeTemplateOverrides", {"--waveform", "0", "--envelope", "3", "--template", "木琴", "-o", "x"},
-       With([](P& p) { p.envelope = 3; })},
+       With([](P& p) { p.envelope = ListIndex(E::Cos); })},
       {"TemplateLeavesTheOtherSettings", {"--pitch", "133", "--vcf", "--template", "破裂", "-o", "x"},
        With([](P& p) {
-         p.waveform = 4;
-         p.envelope = 1;
+         p.waveform = ListIndex(W::Noise);
+         p.envelope = ListIndex(E::FadeOut);
          p.pitch = 133;
          p.vcf = true;
        })},
       {"SwitchAddsToTemplate", {"--template", "Machine", "--wave-variation", "-o", "x"}, With([](P& p) {
-         p.waveform = 5;
-         p.envelope = 1;
-         p.pitchMode = 1;
+         p.waveform = ListIndex(W::SquareWave);
+         p.envelope = ListIndex(E::FadeOut);
+         p.pitchMode = ListIndex(M::Square);
          p.bigChange = true;
          p.waveVariation = true;
        })},
@@ -101,7 +110,7 @@ struct SyntaxCase {
 std::vector<SyntaxCase> SyntaxCases() {
   using P = render::SoundParameters;
   const P pitch140 = With([](P& p) { p.pitch = 140; });
-  const P noise = With([](P& p) { p.waveform = 4; });
+  const P noise = With([](P& p) { p.waveform = ListIndex(W::Noise); });
   return {
       {"OldForm", {"--pitch", "140", "-o", "out.wav"}, "out.wav", pitch140},
       {"LongOptionWithEquals", {"--pitch=140", "-o", "out.wav"}, "out.wav", pitch140},
@@ -113,8 +122,8 @@ std::vector<SyntaxCase> SyntaxCases() {
       {"DoubleDashBeforeNothing", {"--"}, "", P{}},
       {"UnambiguousPrefixes", {"--pitch", "140", "--outp", "out.wav"}, "out.wav", pitch140},
       {"PrefixOfAValueOption", {"--temp", "ピアノ", "-o", "x"}, "x", With([](P& p) {
-         p.waveform = 2;
-         p.envelope = 1;
+         p.waveform = ListIndex(W::Sine);
+         p.envelope = ListIndex(E::FadeOut);
        })},
       {"ExactNameBeatsLongerOne", {"--vcf", "-o", "x"}, "x", With([](P& p) { p.vcf = true; })},
       {"PrefixOfOneLongerName", {"--vcf-l", "80", "-o", "x"}, "x", With([](P& p) { p.vcfLevel = 80; })},
@@ -123,13 +132,14 @@ std::vector<SyntaxCase> SyntaxCases() {
       {"ListTextInLowerCase", {"--waveform", "noise", "-o", "x"}, "x", noise},
       {"ListTextInUpperCase", {"--waveform=NOISE", "-o", "x"}, "x", noise},
       {"ListTextWithSpaceInOtherCase", {"--waveform", "triangle wave", "-o", "x"}, "x",
-       With([](P& p) { p.waveform = 7; })},
+       With([](P& p) { p.waveform = ListIndex(W::TriangleWave); })},
       {"MixedCaseOfTwoSimilarNames", {"--waveform", "square wave", "-o", "x"}, "x",
-       With([](P& p) { p.waveform = 5; })},
-      {"JapaneseListTextExactly", {"--envelope=フェードアウト", "-o", "x"}, "x", With([](P& p) { p.envelope = 1; })},
+       With([](P& p) { p.waveform = ListIndex(W::SquareWave); })},
+      {"JapaneseListTextExactly", {"--envelope=フェードアウト", "-o", "x"}, "x",
+       With([](P& p) { p.envelope = ListIndex(E::FadeOut); })},
       {"TemplateButtonNameInOtherCase", {"--template", "command2", "-o", "x"}, "x", With([](P& p) {
-         p.waveform = 1;
-         p.envelope = 1;
+         p.waveform = ListIndex(W::Saw);
+         p.envelope = ListIndex(E::FadeOut);
        })},
   };
 }

@@ -113,7 +113,8 @@ TEST_F(RecipesCli, FromStandardInputWithCommentsBlankLinesAndBadLines) {
 }
 
 TEST_F(RecipesCli, TheCommandLinesFormatAppliesToLinesWithoutTheirOwn) {
-  const std::string file = WriteText("r.txt", "a: --template 電話\nb.flac: --template 電話\nc: --template 電話 --container wav\n");
+  const std::string file =
+      WriteText("r.txt", "a: --template 電話\nb.flac: --template 電話\nc: --template 電話 --container wav\n");
   const RunResult run = Run({"--recipes", file, "--format", "44100,16,1", "--container", "flac", "-o", Path("o")});
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_EQ(Files("o"), (std::set<std::string>{"a.flac", "b.flac", "c.wav"}));
@@ -217,7 +218,8 @@ TEST_F(RecipesCli, AsciiNamesAndOtherWidthsGiveTheSameSound) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--template", "breath-noise"}, std::vector<std::string>{"--template", "Breath-Noise"},
         std::vector<std::string>{"--template", "ブレス　ノイズ"},
-        std::vector<std::string>{"--waveform", "triangle-wave", "--envelope", "ﾌｪｰﾄﾞ ｲﾝ/ｱｳﾄ", "--pitch-mode", "NOISE"}}) {
+        std::vector<std::string>{"--waveform", "triangle-wave", "--envelope", "ﾌｪｰﾄﾞ ｲﾝ/ｱｳﾄ", "--pitch-mode",
+                                 "NOISE"}}) {
     std::vector<std::string> describe = args;
     describe.push_back("--describe");
     const RunResult run = Run(describe);

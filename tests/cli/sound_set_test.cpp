@@ -141,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Recipe, SpellsTheSettingsWithListTexts) {
   SoundJob job;
-  job.params.waveform = 7;
-  job.params.envelope = 1;
+  job.params.waveform = render::ListIndex(render::Waveform::TriangleWave);
+  job.params.envelope = render::ListIndex(render::Envelope::FadeOut);
   job.params.vcf = true;
   job.noiseSeed = 42;
   EXPECT_EQ(Recipe(job),

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "render/fast_sine.h"
+#include "render/detail/fast_sine.h"
 
 namespace kivora::render::detail {
 namespace {
@@ -47,7 +47,7 @@ TEST_P(SineKernelBound, EveryVariantStaysWithinTheBound) {
   const std::vector<double> a = Arguments(GetParam());
   std::vector<double> first;
   for (SineVariant variant : Variants()) {
-    ForceSineVariant(variant);
+    const ScopedSineVariant forced(variant);
     ASSERT_EQ(ActiveSineVariant(), variant);
     std::vector<double> out(a.size());
     SineBlock(a.data(), out.data(), static_cast<int>(a.size()));
@@ -60,7 +60,6 @@ TEST_P(SineKernelBound, EveryVariantStaysWithinTheBound) {
       EXPECT_EQ(std::memcmp(first.data(), out.data(), out.size() * sizeof(double)), 0) << "variants differ";
     }
   }
-  ResetSineVariant();
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, SineKernelBound,
@@ -78,7 +77,7 @@ TEST(SineKernel, PhaseBlocksGiveTheStagesPhasesAndTheirSines) {
   std::vector<double> f(kCount);
   for (int j = 0; j < kCount; ++j) f[static_cast<std::size_t>(j)] = j % 3 ? 1.0 : -(std::sin(j / 10000.0) + 1);
   for (SineVariant variant : Variants()) {
-    ForceSineVariant(variant);
+    const ScopedSineVariant forced(variant);
     for (double divisor : {10.0, 20.0, 70.0}) {
       std::vector<double> phase(kCount), sine(kCount), expected(kCount), sign(kCount);
       const std::int32_t start = 123456;
@@ -100,7 +99,6 @@ TEST(SineKernel, PhaseBlocksGiveTheStagesPhasesAndTheirSines) {
       EXPECT_GT(known, kCount - 5);
     }
   }
-  ResetSineVariant();
 }
 
 // The sign kernel leaves to the library exactly the arguments near a zero.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "render/render.h"
-#include "render/term_tables.h"
+#include "render/detail/term_tables.h"
 
 namespace kivora::render::detail {
 namespace {
@@ -57,7 +57,7 @@ TEST(TableCache, StaysWithinItsBudget) {
 TEST(TableCache, KeepsFewUpperBoundsAndTheLatest) {
   ClearTableCache();
   SoundParameters p;
-  p.waveform = 13;
+  p.waveform = ListIndex(Waveform::Water);
   for (std::int32_t n = 1000; n < 1100; ++n) RenderSamples(p, n);
   EXPECT_LE(TableCacheUsage().entries, kTableCacheEntries);
   const auto latest = TablesFor(1099);
@@ -69,7 +69,7 @@ TEST(TableCache, BeyondTheLongestTableNothingIsCached) {
   ClearTableCache();
   PrepareTables(kMaxTabledN + 1);
   SoundParameters p;
-  p.waveform = 12;
+  p.waveform = ListIndex(Waveform::Chuin);
   RenderSamples(p, kMaxTabledN + 1);
   EXPECT_EQ(TableCacheUsage().bytes, 0u);
 }

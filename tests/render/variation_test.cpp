@@ -18,8 +18,8 @@ TEST(RandomParameters, SeedsKeepTheirSettings) {
   five.vcfLevel = 201;
   EXPECT_EQ(RandomParameters(5), five);
   SoundParameters seven;
-  seven.waveform = 3;
-  seven.envelope = 3;
+  seven.waveform = ListIndex(Waveform::InvSine);
+  seven.envelope = ListIndex(Envelope::Cos);
   seven.waveVariation = true;
   seven.bpo = true;
   seven.pitch = 116;

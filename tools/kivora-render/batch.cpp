@@ -11,9 +11,9 @@
 #include <thread>
 
 #include "audio/errors.h"
-#include "audio/posix_file.h"
-#include "audio/wav_writer.h"
 #include "audio/sound_plan.h"
+#include "io/file_writer.h"
+#include "io/posix_file.h"
 #include "recipe/values.h"
 #include "sound_export.h"
 
@@ -21,15 +21,12 @@ namespace kivora::cli {
 
 namespace {
 
-// The one waveform that draws from the process's noise generator.
-constexpr std::int16_t kNoiseWaveform = 4;
-
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) throw audio::WriteError("cannot make the folder " + audio::Quoted(folder) + ": " + error.message());
+  if (error) throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": " + error.message());
   if (!std::filesystem::is_directory(folder, error)) {
-    throw audio::WriteError("cannot write into " + audio::Quoted(folder) + ": not a folder");
+    throw audio::WriteError("cannot write into " + io::Quoted(folder) + ": not a folder");
   }
 }
 
@@ -45,31 +42,24 @@ RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
 }  // namespace
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-                                      const RenderOptions& options, const render::NoiseGenerator& noiseStart,
-                                      unsigned threads, const BatchProgress& progress) {
+                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
 
-  std::mutex noiseLock;
   std::mutex reportLock;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;
   std::vector<std::optional<std::string>> reasons(jobs.size());
 
-  const auto render = [&](const SoundJob& job) {
-    if (job.params.waveform != kNoiseWaveform) return audio::RenderSound(plan, job.params);
-    const std::lock_guard lock(noiseLock);
-    render::ProcessNoise() = job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : noiseStart;
-    return audio::RenderSound(plan, job.params);
-  };
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
       try {
         const RenderOptions own = OptionsFor(options, jobs[k]);
         CheckContainerHoldsTemplate(plan, own);
-        const render::SampleBuffer samples = render(jobs[k]);
-        audio::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own));
+        render::NoiseGenerator noise = NoiseFor(jobs[k]);
+        const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
+        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own));
       } catch (const std::exception& error) {
         reason = error.what();
       }

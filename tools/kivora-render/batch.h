@@ -27,13 +27,11 @@ using BatchProgress = std::function<void(std::size_t done, std::size_t total)>;
 
 // Renders every job into the folder options.output (made if missing) on up
 // to `threads` threads, each file written atomically. A "Noise" render
-// starts from its job's seed or from `noiseStart` (the generator's state at
-// process start), under one lock, so each file equals the single render of
-// its recipe. Throws audio::WriteError when the folder cannot be made;
+// draws from a generator of its job's own, so each file equals the single
+// render of its recipe. Throws audio::WriteError when the folder cannot be made;
 // returns the files that failed, in job order.
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-                                      const RenderOptions& options, const render::NoiseGenerator& noiseStart,
-                                      unsigned threads, const BatchProgress& progress);
+                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress);
 
 // The cores this process may run on.
 unsigned AvailableCores() noexcept;

@@ -17,11 +17,11 @@ std::string TemplateLine(const render::SoundTemplate& t) {
   };
   std::string button(t.button);
   button.resize(std::max<std::size_t>(button.size(), 10), ' ');
-  return "  " + button + std::string(t.caption) + " (" + std::string(t.ascii) + "): waveform " + entry(render::kWaveformNames, t.waveform) +
-         ", envelope " + entry(render::kEnvelopeNames, t.envelope) + ", pitch mode " +
-         entry(render::kPitchModeNames, t.pitchMode) + ", " + std::string(render::kSwitchCaptions[0]) + " " +
-         (t.waveVariation ? "1" : "0") + ", " + std::string(render::kSwitchCaptions[1]) + " " +
-         (t.bigChange ? "1" : "0") + "\n";
+  return "  " + button + std::string(t.caption) + " (" + std::string(t.ascii) + "): waveform " +
+         entry(render::kWaveformNames, t.waveform) + ", envelope " + entry(render::kEnvelopeNames, t.envelope) +
+         ", pitch mode " + entry(render::kPitchModeNames, t.pitchMode) + ", " +
+         std::string(render::kSwitchCaptions[0]) + " " + (t.waveVariation ? "1" : "0") + ", " +
+         std::string(render::kSwitchCaptions[1]) + " " + (t.bigChange ? "1" : "0") + "\n";
 }
 
 }  // namespace

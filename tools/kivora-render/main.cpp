@@ -12,12 +12,11 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 #include "batch.h"
 #include "help_text.h"
 #include "options.h"
 #include "recipe_file.h"
-#include "render/noise.h"
 #include "sound_output.h"
 #include "sound_set.h"
 
@@ -32,7 +31,7 @@ int Fail(int status, const std::string& reason) {
 
 int Print(const std::string& text) {
   if (std::fputs(text.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-    return Fail(1, "cannot write standard output: " + kivora::audio::SystemReason(errno));
+    return Fail(1, "cannot write standard output: " + kivora::io::SystemReason(errno));
   }
   return 0;
 }
@@ -58,7 +57,7 @@ std::string Labelled(const RenderOptions& options, const SoundJob& job) {
 std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t sounds) {
   std::string report = std::to_string(failures.size()) + " of " + std::to_string(sounds) + " files failed:";
   for (const BatchFailure& failure : failures) {
-    report += "\n  " + kivora::audio::Quoted(failure.path) + ": " + failure.reason;
+    report += "\n  " + kivora::io::Quoted(failure.path) + ": " + failure.reason;
   }
   return report;
 }
@@ -66,7 +65,7 @@ std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t
 // Lines refused while reading --recipes fail their files like a failed
 // render, after the others are written.
 int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-               const kivora::render::NoiseGenerator& noiseStart, std::vector<BatchFailure> failures = {}) {
+               std::vector<BatchFailure> failures = {}) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
     if (!terminal) return;
@@ -75,13 +74,13 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
     std::fflush(stderr);
   };
   const std::size_t sounds = jobs.size() + failures.size();
-  const std::vector<BatchFailure> rendered = RenderBatch(plan, jobs, options, noiseStart, AvailableCores(), progress);
+  const std::vector<BatchFailure> rendered = RenderBatch(plan, jobs, options, AvailableCores(), progress);
   failures.insert(failures.end(), rendered.begin(), rendered.end());
   if (failures.empty()) return 0;
   return Fail(1, FailureReport(failures, sounds));
 }
 
-int RenderRecipes(const RenderOptions& options, const kivora::render::NoiseGenerator& noiseStart) {
+int RenderRecipes(const RenderOptions& options) {
   const std::string source = *options.recipesFile == "-" ? "standard input" : *options.recipesFile;
   const RecipeLines lines = ReadRecipeLines(ReadRecipeFile(*options.recipesFile), options, source);
   if (options.describe) {
@@ -91,15 +90,13 @@ int RenderRecipes(const RenderOptions& options, const kivora::render::NoiseGener
     return lines.refused.empty() ? 0 : Fail(1, FailureReport(lines.refused, lines.Sounds()));
   }
   const kivora::audio::SoundPlan plan = PlanOutput(options);
-  return RenderMany(options, plan, lines.jobs, noiseStart, lines.refused);
+  return RenderMany(options, plan, lines.jobs, lines.refused);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
-  // The state a fresh process's "Noise" starts from, before any render.
-  const kivora::render::NoiseGenerator noiseStart = kivora::render::ProcessNoise();
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;
@@ -122,7 +119,7 @@ int main(int argc, char** argv) {
   const RenderOptions& options = invocation.options;
   if (options.recipesFile) {
     try {
-      return RenderRecipes(options, noiseStart);
+      return RenderRecipes(options);
     } catch (const UsageError& error) {
       return Fail(2, error.what());
     } catch (const std::exception& error) {
@@ -142,7 +139,7 @@ int main(int argc, char** argv) {
   }
   try {
     const kivora::audio::SoundPlan plan = PlanOutput(options);
-    if (options.ManySounds()) return RenderMany(options, plan, jobs, noiseStart);
+    if (options.ManySounds()) return RenderMany(options, plan, jobs);
     WriteOutput(options.output, BuildOutput(plan, jobs.front(), options));
   } catch (const UsageError& error) {
     return Fail(2, error.what());

@@ -6,7 +6,7 @@
 #include <map>
 #include <memory>
 
-#include "audio/posix_file.h"
+#include "io/posix_file.h"
 #include "recipe/recipe.h"
 #include "recipe/values.h"
 
@@ -47,9 +47,11 @@ RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options,
     if (content.empty() || content.front() == '#') continue;
     const std::string where = "line " + std::to_string(line.number) + ": ";
     const std::size_t colon = content.find(':');
-    const std::string_view name = colon == std::string_view::npos ? std::string_view() : Trimmed(content.substr(0, colon));
+    const std::string_view name =
+        colon == std::string_view::npos ? std::string_view() : Trimmed(content.substr(0, colon));
     if (name.empty()) {
-      result.refused.push_back({std::filesystem::path(source), where + "no NAME: before the recipe (lines read NAME: RECIPE)"});
+      result.refused.push_back(
+          {std::filesystem::path(source), where + "no NAME: before the recipe (lines read NAME: RECIPE)"});
       continue;
     }
     std::string fileName = SafeFileName(name);
@@ -80,8 +82,8 @@ std::string ReadRecipeFile(const std::string& path) {
     if (file != stdin) std::fclose(file);
   };
   const std::unique_ptr<std::FILE, decltype(close)> file(path == "-" ? stdin : std::fopen(path.c_str(), "rb"), close);
-  const std::string name = path == "-" ? "standard input" : audio::Quoted(path);
-  if (!file) throw RecipeFileError("cannot read " + name + ": " + audio::SystemReason(errno));
+  const std::string name = path == "-" ? "standard input" : io::Quoted(path);
+  if (!file) throw RecipeFileError("cannot read " + name + ": " + io::SystemReason(errno));
   std::string text;
   char block[65536];
   for (;;) {
@@ -89,7 +91,7 @@ std::string ReadRecipeFile(const std::string& path) {
     text.append(block, got);
     if (got < sizeof block) break;
   }
-  if (std::ferror(file.get())) throw RecipeFileError("cannot read " + name + ": " + audio::SystemReason(errno));
+  if (std::ferror(file.get())) throw RecipeFileError("cannot read " + name + ": " + io::SystemReason(errno));
   return text;
 }
 

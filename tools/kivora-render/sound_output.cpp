@@ -8,9 +8,9 @@
 #include <string>
 
 #include "audio/errors.h"
-#include "audio/posix_file.h"
-#include "audio/wav_writer.h"
 #include "audio/wave_template.h"
+#include "io/file_writer.h"
+#include "io/posix_file.h"
 #include "render/noise.h"
 #include "render/render.h"
 #include "sound_export.h"
@@ -20,14 +20,14 @@ namespace kivora::cli {
 namespace {
 
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
-  if (const int error = audio::WriteAll(fd, bytes); error != 0) {
-    throw audio::WriteError("cannot write " + name + ": " + audio::SystemReason(error));
+  if (const int error = io::WriteAll(fd, bytes); error != 0) {
+    throw audio::WriteError("cannot write " + name + ": " + io::SystemReason(error));
   }
 }
 
-audio::UniqueFd OpenStream(const std::string& path) {
-  audio::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) throw audio::WriteError("cannot write " + audio::Quoted(path) + ": " + audio::SystemReason(errno));
+io::UniqueFd OpenStream(const std::string& path) {
+  io::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
+  if (!fd.Valid()) throw audio::WriteError("cannot write " + io::Quoted(path) + ": " + io::SystemReason(errno));
   return fd;
 }
 
@@ -41,8 +41,8 @@ audio::SoundPlan PlanOutput(const RenderOptions& options) {
 }
 
 std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options) {
-  if (job.noiseSeed) render::SeedProcessNoise(*job.noiseSeed);
-  const render::SampleBuffer samples = audio::RenderSound(plan, job.params);
+  render::NoiseGenerator noise = NoiseFor(job);
+  const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
   return EncodeSound(plan, samples, options);
 }
 
@@ -55,11 +55,11 @@ void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes)
   // bytes as a stream; only files are replaced through a temporary.
   struct stat info {};
   if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    const audio::UniqueFd stream = OpenStream(output);
-    WriteStream(stream.Get(), audio::Quoted(output), bytes);
+    const io::UniqueFd stream = OpenStream(output);
+    WriteStream(stream.Get(), io::Quoted(output), bytes);
     return;
   }
-  audio::WriteFileAtomically(output, bytes);
+  io::WriteFileAtomically(output, bytes);
 }
 
 }  // namespace kivora::cli

@@ -17,8 +17,8 @@ namespace kivora::cli {
 // chosen container cannot hold the template's format.
 audio::SoundPlan PlanOutput(const RenderOptions& options);
 
-// One sound's file bytes. Seeds the process's noise generator from the
-// job's seed, if any. Throws audio::SoundError.
+// One sound's file bytes; "Noise" draws from a generator of the job's own,
+// from its seed if it has one. Throws audio::SoundError.
 std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options);
 
 // Writes the bytes to `output`: "-" is standard output, an existing device

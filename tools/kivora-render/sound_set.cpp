@@ -21,6 +21,10 @@ std::string TemplateFileStem(const render::SoundTemplate& t, bool ascii) {
 
 }  // namespace
 
+render::NoiseGenerator NoiseFor(const SoundJob& job) {
+  return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
+}
+
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
   std::vector<SoundJob> jobs;
   const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
@@ -50,9 +54,9 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
     } else {
       params = render::MutateParameters(options.params, seed);
     }
-    const std::string name = options.ManySounds()
-                                 ? kind + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
-                                 : options.output;
+    const std::string name =
+        options.ManySounds() ? kind + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
+                             : options.output;
     add(params, seed, name);
   }
   return jobs;

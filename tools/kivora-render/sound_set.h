@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "options.h"
+#include "render/noise.h"
 #include "render/sound_parameters.h"
 #include "render/variation.h"
 
@@ -31,6 +32,11 @@ struct SoundJob {
 };
 
 using render::RandomParameters;
+
+// A sound's own noise generator: from its seed, or from the state a fresh
+// process starts from, so that each sound's bytes are those of its single
+// render whatever else renders beside it.
+render::NoiseGenerator NoiseFor(const SoundJob& job);
 
 // `randomSeed` is --seed when given, else a fresh one; used with --random
 // and --mutate only. Sound k (1-based) of --random is drawn from and its

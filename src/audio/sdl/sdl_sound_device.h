@@ -43,4 +43,9 @@ class SdlSoundDevice final : public SoundDevice {
   std::string driverName_;
 };
 
+// Opens the default output as an SdlSoundDevice (the driver follows SDL's own
+// environment variables). Throws DeviceError when no output device can be
+// opened.
+std::unique_ptr<SoundDevice> OpenDefaultSoundDevice();
+
 }  // namespace kivora::audio

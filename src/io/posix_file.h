@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-namespace kivora::audio {
+namespace kivora::io {
 
 // Closes its descriptor when it goes out of scope.
 class UniqueFd {
@@ -52,4 +52,4 @@ std::string Quoted(const std::filesystem::path& path);
 // on EEXIST.
 std::string TemporaryName(unsigned attempt);
 
-}  // namespace kivora::audio
+}  // namespace kivora::io

@@ -39,9 +39,19 @@ bool SineVariantSupported(SineVariant variant) noexcept;
 // The variant SineBlock uses: the best the CPU supports unless one is forced.
 SineVariant ActiveSineVariant() noexcept;
 // For tests and benchmarks: use this variant from now on (it must be
-// supported). Not meant to be called while renders run.
+// supported). Not meant to be called while renders run; tests force one
+// through ScopedSineVariant.
 void ForceSineVariant(SineVariant variant) noexcept;
 void ResetSineVariant() noexcept;
+
+// Forces a variant for its lifetime, then goes back to the best one.
+class ScopedSineVariant {
+ public:
+  explicit ScopedSineVariant(SineVariant variant) noexcept { ForceSineVariant(variant); }
+  ~ScopedSineVariant() { ResetSineVariant(); }
+  ScopedSineVariant(const ScopedSineVariant&) = delete;
+  ScopedSineVariant& operator=(const ScopedSineVariant&) = delete;
+};
 
 // out[j] = sin(a[j]) within kSineBound, for j < count and finite a[j].
 void SineBlock(const double* a, double* out, int count) noexcept;
