@@ -129,7 +129,7 @@ TEST_F(Recipes, UndoRestoresEachChangeExactlyAndPlaysNothingRedoComesBack) {
   note();
   DragThumb(form->HScroll1, 4, 15);  // one drag, one change
   note();
-  form->Combo2->setCurrentIndex((form->Combo2->currentIndex() + 1) % 5);
+  form->Combo2->setCurrentIndex((form->Combo2->currentIndex() + 1) % render::kEnvelopeCount);
   note();
   ClickRightArrow(form->HScroll2);
   note();
@@ -152,9 +152,11 @@ TEST_F(Recipes, UndoRestoresEachChangeExactlyAndPlaysNothingRedoComesBack) {
 
 TEST_F(Recipes, UndoRedrawsThePreviewOfWhatItSetsBack) {
   form->HScroll2->setValue(200);
-  form->Combo2->setCurrentIndex(2);
+  form->Combo2->setCurrentIndex(render::ListIndex(render::Envelope::FadeIn));
   Press(Qt::CTRL | Qt::Key_Z);  // the envelope goes back
-  EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { Draws(c, *EnvelopePreview(0)); }));
+  EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) {
+              Draws(c, *EnvelopePreview(render::ListIndex(render::Envelope::Continue)));
+            }));
   Press(Qt::CTRL | Qt::Key_Z);  // then the VCF slider
   EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { DrawVcfPlot(c, 50, 500); }));
 }
@@ -200,12 +202,12 @@ TEST_F(Recipes, PasteSetsTheControlsAsATemplateWouldAndPlaysNothing) {
   Press(Qt::CTRL | Qt::Key_V);
   render::SoundParameters expected;
   render::ApplySoundTemplate(*render::FindSoundTemplate("電話"), expected);
-  expected.envelope = 1;
+  expected.envelope = render::ListIndex(render::Envelope::FadeOut);
   expected.bpo = true;
   expected.pitch = 154;
   expected.vcfLevel = 321;
   EXPECT_EQ(Settings(), expected);
-  EXPECT_EQ(form->Combo3->currentIndex(), 1);
+  EXPECT_EQ(form->Combo3->currentIndex(), render::ListIndex(render::PitchMode::Square));
   EXPECT_EQ(form->HScroll2->value(), 321);
   EXPECT_EQ(form->Label1->text(), "154Hz");
   EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { DrawVcfPlot(c, 321, 500); }));
