@@ -10,6 +10,9 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <random>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
@@ -216,7 +219,11 @@ void RecipeMenu::Paste() {
   }
   render::SoundParameters params;
   try {
-    params = recipe::ParseRecipe(text.toStdString()).params;
+    std::vector<std::string> words = recipe::TokenizeRecipe(text.toStdString());
+    // A line of a batch ("random-7-4.wav: --waveform ...") names its file first.
+    if (!words.empty() && !words.front().starts_with('-') && words.front().ends_with(':')) words.erase(words.begin());
+    const std::vector<std::string_view> tokens(words.begin(), words.end());
+    params = recipe::ParseRecipe(tokens).params;
   } catch (const recipe::UsageError& error) {
     Refuse(QStringLiteral("レシピを貼り付けられません。") + RefusalSentence(error.what()) + '\n' +
            QString::fromUtf8(error.what()));

@@ -219,6 +219,13 @@ TEST_F(Recipes, PasteSetsTheControlsAsATemplateWouldAndPlaysNothing) {
             "--vcf-level 321");
   Press(Qt::CTRL | Qt::Key_Z);  // a paste is one change
   EXPECT_EQ(Settings(), render::SoundParameters{});
+
+  // A line as --random prints it for a batch, its file name first.
+  QGuiApplication::clipboard()->setText("random-7-1.wav: --waveform 'Inv Sine' --pitch 116 --seed 7");
+  Press(Qt::CTRL | Qt::Key_V);
+  EXPECT_EQ(form->Combo1->currentIndex(), render::ListIndex(render::Waveform::InvSine));
+  EXPECT_EQ(form->HScroll1->value(), 116);
+  EXPECT_TRUE(messages.shown.empty());
 }
 
 TEST_F(Recipes, ABadLineChangesNothingAndSaysWhatIsWrong) {
