@@ -11,28 +11,23 @@ namespace kivora::audio {
 SoundPlan PlanSound(WaveTemplateReader& reader) {
   const std::string shown = "template " + io::Quoted(reader.TemplatePath());
   SoundPlan plan;
-  try {
-    plan.format = reader.ReadWaveFormat();
-  } catch (const TemplateError& error) {
-    throw SoundError(FailureCause::Template, error.what());
-  }
+  plan.format = reader.ReadWaveFormat();
   plan.bufferBytes = static_cast<std::int32_t>(plan.format.samplesPerSec);
   if (plan.bufferBytes == 0) {
     const std::string why = reader.RejectReason().empty() ? "its sample rate field is 0" : reader.RejectReason();
-    throw SoundError(FailureCause::Template, shown + " gives no sound length: " + why);
+    throw TemplateError(shown + " gives no sound length: " + why);
   }
   try {
     CheckDeviceFormat(plan.format);
   } catch (const FormatError& error) {
-    throw SoundError(FailureCause::Format, shown + ": " + error.what());
+    throw FormatError(shown + ": " + error.what());
   }
   plan.dataLength = reader.DataLength();
   const std::int32_t length = std::min(plan.bufferBytes, plan.dataLength);
   if (length < 2) {
-    throw SoundError(FailureCause::Template,
-                     shown + " gives too short a sound: " + std::to_string(std::max(length, 0)) +
-                         " sample(s), the smaller of its data length " + std::to_string(plan.dataLength) +
-                         " and its sample rate field " + std::to_string(plan.bufferBytes) + "; at least 2 are needed");
+    throw TemplateError(shown + " gives too short a sound: " + std::to_string(std::max(length, 0)) +
+                        " sample(s), the smaller of its data length " + std::to_string(plan.dataLength) +
+                        " and its sample rate field " + std::to_string(plan.bufferBytes) + "; at least 2 are needed");
   }
   plan.upperBound = length - 1;
   return plan;
