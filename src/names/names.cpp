@@ -1,6 +1,8 @@
 #include "names/names.h"
 
+#if KIVORA_NAMES_NFKC
 #include <utf8proc.h>
+#endif
 
 #include <charconv>
 #include <cstdlib>
@@ -11,6 +13,9 @@ namespace kivora::names {
 namespace {
 
 std::string Nfkc(std::string_view text) {
+#if !KIVORA_NAMES_NFKC
+  return std::string(text);
+#else
   utf8proc_uint8_t* mapped = nullptr;
   const utf8proc_ssize_t length =
       utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
@@ -18,6 +23,7 @@ std::string Nfkc(std::string_view text) {
   if (length < 0) return std::string(text);
   const std::unique_ptr<utf8proc_uint8_t, decltype(&std::free)> owned(mapped, &std::free);
   return std::string(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(length));
+#endif
 }
 
 std::optional<int> IndexDigits(std::string_view text, int count) {

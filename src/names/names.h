@@ -15,7 +15,8 @@
 namespace kivora::names {
 
 // What two spellings of one name share: the text in NFKC, then its ASCII
-// letters in lower case. Text that is not UTF-8 is only case folded.
+// letters in lower case. Text that is not UTF-8 is only case folded, and so
+// is all text in the WebAssembly build, which has no utf8proc.
 std::string MatchKey(std::string_view text);
 
 // The index of the entry `text` names; an exact text wins over a folded one.
