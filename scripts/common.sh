@@ -20,12 +20,16 @@ KIVORA_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream desktop-file-utils man-db
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  emscripten chromium nodejs npm
 )
 
 # kivora_missing_packages PACKAGE...
 kivora_missing_packages() {
   local pkg
   for pkg in "$@"; do
+    # A nodejs from outside Debian brings its own npm, which Debian's npm
+    # package would conflict with.
+    if [ "$pkg" = npm ] && command -v npm >/dev/null; then continue; fi
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       printf '%s\n' "$pkg"
     fi

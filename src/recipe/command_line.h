@@ -33,6 +33,8 @@ struct Recipe {
   std::optional<std::uint64_t> seed;  // the "Noise" generator's
   std::optional<OutputFormat> format;
   std::optional<Container> container;
+  std::optional<Decibels> gain;  // before resampling
+  std::optional<Decibels> norm;  // the peak after resampling, in dBFS
 
   // Sets params from the template and the overrides.
   void Resolve();
@@ -53,6 +55,7 @@ struct CommandLine {
   bool describe = false;
   std::optional<std::string> recipes;  // --recipes FILE, "-" for standard input
   bool asciiNames = false;             // --names ascii
+  bool quiet = false;
 };
 
 }  // namespace kivora::recipe

@@ -72,12 +72,14 @@ OptionRow SliderRow(std::string name, std::string valueName, std::string help, i
   return row;
 }
 
-// --list, --help, --version: each the whole command line.
-OptionRow CommandRow(std::string name, char shortName, std::string help, Command command) {
+// --list stands alone; --help and --version win wherever they stand (the
+// line is searched for them first).
+OptionRow CommandRow(std::string name, char shortName, std::string help, Command command, bool anywhere) {
   OptionRow row = Row(std::move(name), "", std::move(help), "", false);
   row.shortName = shortName;
+  row.anywhere = anywhere;
   row.apply = [command](CommandLine& line, const OptionRow& self, const GivenOption& option) {
-    if (!option.alone) throw UsageError(self.MessageName() + " takes no other arguments");
+    if (!self.anywhere && !option.alone) throw UsageError(self.MessageName() + " takes no other arguments");
     line.command = command;
   };
   return row;
@@ -170,8 +172,8 @@ void AddFileRows(std::vector<OptionRow>& rows) {
   };
   OptionRow& container = rows.emplace_back(
       Row("container", "C",
-          "wav, flac, ogg (Vorbis) or opus; by default from the\noutput's extension (.wav .flac .ogg .oga .opus), "
-          "else wav",
+          "wav, flac, ogg (Vorbis), opus, aiff, au, caf, w64 or mp3\n(those this build writes are listed below); by "
+          "default\nfrom the output's extension, or wav when it has none",
           std::string(kContainerAllowed), true));
   container.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.container = ParseContainer(option.value);
@@ -179,6 +181,35 @@ void AddFileRows(std::vector<OptionRow>& rows) {
   container.print = [](const Recipe& recipe, std::string& line) {
     if (recipe.container) line += " --container " + std::string(ContainerExtension(*recipe.container));
   };
+}
+
+constexpr int kGainLimit = 60;
+constexpr int kNormFloor = -60;
+constexpr Decibels kDefaultNorm{-100};
+
+void AddLevelRows(std::vector<OptionRow>& rows) {
+  OptionRow& gain = rows.emplace_back(Row("gain", "DB",
+                                          "with --format: change the level by DB decibels before\nresampling "
+                                          "(-60..60, e.g. -6)",
+                                          DecibelsAllowed(-kGainLimit, kGainLimit), true));
+  gain.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.gain = ParseDecibels(self.MessageName(), option.value, -kGainLimit, kGainLimit);
+  };
+  gain.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.gain) line += " --gain " + recipe.gain->Text();
+  };
+  OptionRow& norm = rows.emplace_back(Row("norm", "DBFS",
+                                          "with --format: scale the converted sound so its peak\nis DBFS (-60..0, "
+                                          "default -1)",
+                                          DecibelsAllowed(kNormFloor, 0), true));
+  norm.valueOptional = true;
+  norm.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.norm = option.hasValue ? ParseDecibels(self.MessageName(), option.value, kNormFloor, 0) : kDefaultNorm;
+  };
+  norm.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.norm) line += " --norm=" + recipe.norm->Text();
+  };
+  rows.push_back(FlagRow("quiet", "print no warnings", &CommandLine::quiet));
 }
 
 void AddBatchRows(std::vector<OptionRow>& rows) {
@@ -238,9 +269,10 @@ void AddRunRows(std::vector<OptionRow>& rows) {
   output.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.output = std::string(NonEmpty(self, option.value, "file name"));
   };
-  rows.push_back(CommandRow("list", '\0', "list the waveforms, envelopes, pitch modes and templates", Command::List));
-  rows.push_back(CommandRow("help", 'h', "show this text", Command::Help));
-  rows.push_back(CommandRow("version", 'V', "show the version", Command::Version));
+  rows.push_back(
+      CommandRow("list", '\0', "list the waveforms, envelopes, pitch modes and templates", Command::List, false));
+  rows.push_back(CommandRow("help", 'h', "show this text", Command::Help, true));
+  rows.push_back(CommandRow("version", 'V', "show the version", Command::Version, true));
 }
 
 std::vector<OptionRow> BuildTable() {
@@ -248,6 +280,7 @@ std::vector<OptionRow> BuildTable() {
   AddSoundRows(rows);
   AddTemplateAndSeedRows(rows);
   AddFileRows(rows);
+  AddLevelRows(rows);
   AddBatchRows(rows);
   AddRunRows(rows);
   return rows;
@@ -266,7 +299,8 @@ std::string OptionHelpLines(std::span<const OptionRow> rows) {
   std::string text;
   for (const OptionRow& row : rows) {
     std::string names = row.shortName != '\0' ? "-" + std::string(1, row.shortName) + ", --" : "--";
-    names += row.longName + (row.TakesValue() ? " " + row.valueName : "");
+    names += row.longName;
+    if (row.TakesValue()) names += row.valueOptional ? "[=" + row.valueName + "]" : " " + row.valueName;
     text += "  " + names;
     if (names.size() < kHelpColumn - 2) {
       text += std::string(kHelpColumn - 2 - names.size(), ' ');

@@ -20,16 +20,19 @@ struct OptionRow;
 struct GivenOption {
   std::string_view value;  // empty for an option without a value
   bool alone = false;      // the option is the whole command line
+  bool hasValue = false;   // a value was given (an optional one may not be)
 };
 
 struct OptionRow {
-  std::string longName;       // "waveform"
-  char shortName = '\0';      // 'o'; none: '\0'
-  std::string valueName;      // "K"; empty: the option takes no value
-  std::string help;           // its --help text, one line each
-  std::string allowed;        // what messages say is allowed
-  bool inRecipe = false;      // a recipe line may hold it
-  bool namedByShort = false;  // messages name it by its short form (-o)
+  std::string longName;        // "waveform"
+  char shortName = '\0';       // 'o'; none: '\0'
+  std::string valueName;       // "K"; empty: the option takes no value
+  std::string help;            // its --help text, one line each
+  std::string allowed;         // what messages say is allowed
+  bool inRecipe = false;       // a recipe line may hold it
+  bool namedByShort = false;   // messages name it by its short form (-o)
+  bool valueOptional = false;  // --norm or --norm=-3
+  bool anywhere = false;       // --help, --version: wins wherever it stands
   // Throws UsageError for a value it refuses.
   std::function<void(CommandLine&, const OptionRow&, const GivenOption&)> apply;
   // Appends " --name value" when the recipe needs it; none: never printed.

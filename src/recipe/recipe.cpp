@@ -94,6 +94,11 @@ std::string QuoteRecipeWord(std::string_view text) {
 
 CommandLine ParseCommandLine(std::span<const std::string_view> args) {
   CommandLine line;
+  const auto anywhere = [](const OptionRow& row) { return row.anywhere; };
+  if (const OptionRow* command = FirstGiven(args, OptionTable(), anywhere)) {
+    command->apply(line, *command, {});
+    return line;
+  }
   ScanOptions(args, OptionTable(),
               [&line](const OptionRow& row, const GivenOption& given) { row.apply(line, row, given); });
   line.recipe.Resolve();

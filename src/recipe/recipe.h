@@ -19,8 +19,9 @@ std::vector<std::string> TokenizeRecipe(std::string_view line);
 // the tokenizer would take apart, else in single quotes ('\'' for a quote).
 std::string QuoteRecipeWord(std::string_view text);
 
-// kivora-render's whole command line (without the program name), every
-// option applied in order, the recipe resolved. Checks no combination.
+// kivora-render's whole command line (without the program name): the first
+// --help or --version wherever it stands, else every option applied in
+// order and the recipe resolved. Checks no combination.
 CommandLine ParseCommandLine(std::span<const std::string_view> args);
 
 // One recipe: the options of the table a recipe may hold. Throws UsageError

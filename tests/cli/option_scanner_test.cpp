@@ -24,7 +24,7 @@ Events WithGetopt(const std::vector<std::string>& args) {
   std::vector<option> longOptions;
   std::string shorts = "+:";
   for (std::size_t k = 0; k < rows.size(); ++k) {
-    const int has = rows[k].TakesValue() ? required_argument : no_argument;
+    const int has = !rows[k].TakesValue() ? no_argument : rows[k].valueOptional ? optional_argument : required_argument;
     longOptions.push_back({rows[k].longName.c_str(), has, nullptr, static_cast<int>(256 + k)});
     if (rows[k].shortName != '\0') shorts += std::string(1, rows[k].shortName) + (rows[k].TakesValue() ? ":" : "");
   }
@@ -76,9 +76,11 @@ Events WithScanner(const std::vector<std::string>& args) {
 
 TEST(OptionScanner, ReadsLinesAsGetoptLongDoes) {
   const std::vector<std::string> pool = {
-      "--waveform", "Noise", "--pitch", "140", "--pitch=", "--vcf", "--vcf=1", "--vcf-l", "80", "--v", "--wav", "--r",
-      "--temp", "木琴", "-o", "-ox", "-o-", "-", "--", "---x", "--=x", "--output", "--out=a", "-h", "-V", "-hV", "-Vo",
-      "-x", "-hx", "--list", "--li", "--help=1", "", "x.wav", "--seed", "--describe", "-oh", "-é"};
+      "--waveform", "Noise", "--pitch", "140",       "--pitch=", "--vcf", "--vcf=1", "--vcf-l", "80",
+      "--v",        "--wav", "--r",     "--temp",    "木琴",     "-o",    "-ox",     "-o-",     "-",
+      "--",         "---x",  "--=x",    "--output",  "--out=a",  "-h",    "-V",      "-hV",     "-Vo",
+      "-x",         "-hx",   "--list",  "--li",      "--help=1", "",      "x.wav",   "--seed",  "--describe",
+      "-oh",        "-é",    "--norm",  "--norm=-3", "-3",       "--no",  "--q"};
   std::mt19937 draw(20261220);
   for (int n = 0; n < 20000; ++n) {
     std::vector<std::string> args(std::uniform_int_distribution<int>(0, 6)(draw));

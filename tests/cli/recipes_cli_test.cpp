@@ -73,7 +73,8 @@ TEST_F(RecipesCli, RandomLinesFedToRecipesGiveTheSameFiles) {
     args.insert(args.end(), format.begin(), format.end());
     const RunResult random = Run(args);
     ASSERT_EQ(random.exitCode, 0) << random.err;
-    const RunResult recipes = Run({"--recipes", WriteText("lines.txt", random.err), "-o", Path("b")});
+    // Standard error holds the program's warnings too; the reader skips them.
+    const RunResult recipes = Run({"--recipes", WriteText("lines.txt", random.err), "-o", Path("b"), "--quiet"});
     ASSERT_EQ(recipes.exitCode, 0) << recipes.err;
     EXPECT_EQ(recipes.err, "");
     ASSERT_EQ(Files("b").size(), 6u);
@@ -95,7 +96,7 @@ TEST_F(RecipesCli, FromStandardInputWithCommentsBlankLinesAndBadLines) {
       "bell: --template 鉄 --format 22050,16,1 --container flac\n"
       "jump.wav: --template 電話\n"
       "odd: --waveform 'Inv Sine\n";
-  const RunResult run = Run({"--recipes", "-", "-o", Path("out")}, WriteText("in.txt", text));
+  const RunResult run = Run({"--recipes", "-", "-o", Path("out"), "--quiet"}, WriteText("in.txt", text));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
@@ -192,7 +193,7 @@ TEST_F(RecipesCli, MutateIsReproducibleDiffersFromItsBaseAndPrintsItsRecipes) {
 
 TEST_F(RecipesCli, PrintedRecipesWithAFormatReproduceTheirFiles) {
   const std::vector<std::string> format{"--format", "48000,16,2", "--container", "flac"};
-  std::vector<std::string> random{"--random", "--seed", "31", "--count", "3", "-o", Path("r")};
+  std::vector<std::string> random{"--random", "--seed", "31", "--count", "3", "-o", Path("r"), "--quiet"};
   random.insert(random.end(), format.begin(), format.end());
   const RunResult batch = Run(random);
   ASSERT_EQ(batch.exitCode, 0) << batch.err;

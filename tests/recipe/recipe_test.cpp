@@ -26,8 +26,7 @@ TEST_P(Tokenize, SplitsAsTheQuotingSays) { EXPECT_EQ(TokenizeRecipe(GetParam().l
 INSTANTIATE_TEST_SUITE_P(
     Lines, Tokenize,
     ::testing::Values(
-        TokenCase{"Empty", "", {}},
-        TokenCase{"BlanksOnly", " \t\r\n", {}},
+        TokenCase{"Empty", "", {}}, TokenCase{"BlanksOnly", " \t\r\n", {}},
         TokenCase{"PlainWords", "--pitch 140  --vcf", {"--pitch", "140", "--vcf"}},
         TokenCase{"TabsAndLineEnd", "--bpo\t--vcf\r\n", {"--bpo", "--vcf"}},
         TokenCase{"SingleQuotesKeepSpaces", "--waveform 'Inv Sine'", {"--waveform", "Inv Sine"}},
@@ -68,6 +67,8 @@ TEST(FormatRecipe, ReadsBackAsTheSameRecipe) {
     if (k % 4 == 1) r.format = OutputFormat{48000, 32, true, 2};
     if (k % 4 == 3) r.format = OutputFormat{44100, 16, false, 1};
     if (k % 4 == 3) r.container = Container::Flac;
+    if (k % 4 == 1) r.gain = Decibels{k % 3 == 0 ? -605 : 150};
+    if (k % 4 == 3) r.norm = Decibels{k % 3 == 0 ? 0 : -1};
     recipes.push_back(r);
   }
   for (const Recipe& r : recipes) {
@@ -77,6 +78,8 @@ TEST(FormatRecipe, ReadsBackAsTheSameRecipe) {
     EXPECT_EQ(back.seed, r.seed) << line;
     EXPECT_EQ(back.format, r.format) << line;
     EXPECT_EQ(back.container, r.container) << line;
+    EXPECT_EQ(back.gain, r.gain) << line;
+    EXPECT_EQ(back.norm, r.norm) << line;
     EXPECT_EQ(FormatRecipe(back), line);
   }
 }
@@ -134,8 +137,9 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"OutputByPrefix", "--out=x", std::string("-o") + kNotInRecipe},
                       RefusalCase{"Random", "--random --seed 4", std::string("--random") + kNotInRecipe},
                       RefusalCase{"Help", "-h", std::string("--help") + kNotInRecipe},
-                      RefusalCase{"Operand", "--vcf loud", "unexpected argument 'loud'; the output file goes after -o "
-                                                           "(see --help)"},
+                      RefusalCase{"Operand", "--vcf loud",
+                                  "unexpected argument 'loud'; the output file goes after -o "
+                                  "(see --help)"},
                       RefusalCase{"FlacFloat", "--format 44100,32f,1 --container flac",
                                   "--container flac holds 8, 16 or 24 bits, not 32f; choose another width with "
                                   "--format"},

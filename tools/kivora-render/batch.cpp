@@ -35,14 +35,17 @@ void MakeFolder(const std::filesystem::path& folder) {
 RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
   RenderOptions own = options;
   own.format = job.format;
-  own.container = job.container ? *job.container : recipe::ContainerOf(job.fileName);
+  own.gain = job.gain;
+  own.norm = job.norm;
+  own.container = job.container ? *job.container : recipe::ContainerOf(job.fileName).value_or(Container::Wav);
   return own;
 }
 
 }  // namespace
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress) {
+                                      const RenderOptions& options, unsigned threads, const BatchProgress& progress,
+                                      const ClipReport& clipReport) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
 
@@ -54,17 +57,19 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
+      std::size_t clipped = 0;
       try {
         const RenderOptions own = OptionsFor(options, jobs[k]);
         CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
-        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own));
+        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
       } catch (const std::exception& error) {
         reason = error.what();
       }
       const std::lock_guard lock(reportLock);
       reasons[k] = std::move(reason);
+      if (clipped > 0 && !reasons[k] && clipReport) clipReport(k, clipped);
       ++done;
       if (progress) progress(done, jobs.size());
     }

@@ -4,8 +4,10 @@
 #include <string_view>
 
 #include "recipe/option_table.h"
+#include "recipe/values.h"
 #include "render/catalog.h"
 #include "resources/version.h"
+#include "sound_export.h"
 
 namespace kivora::cli {
 
@@ -24,6 +26,22 @@ std::string TemplateLine(const render::SoundTemplate& t) {
          std::string(render::kSwitchCaptions[1]) + " " + (t.bigChange ? "1" : "0") + "\n";
 }
 
+// What the installed libsndfile writes, one line each: the name --container
+// takes, the extensions of -o, the container.
+std::string ContainerLines() {
+  std::string lines = "Containers (--container, or the extension of -o):\n";
+  for (const recipe::ContainerInfo& info : recipe::Containers()) {
+    if (!SndFileWrites(info.container)) continue;
+    std::string name(info.name);
+    name.resize(8, ' ');
+    std::string extensions;
+    for (const std::string_view extension : info.extensions) extensions += "." + std::string(extension) + " ";
+    extensions.resize(std::max<std::size_t>(extensions.size(), 13), ' ');
+    lines += "  " + name + extensions + std::string(info.title) + (info.lossy ? " (lossy)" : "") + "\n";
+  }
+  return lines;
+}
+
 }  // namespace
 
 std::string HelpText() {
@@ -31,9 +49,9 @@ std::string HelpText() {
                      [--wave-variation] [--big-change] [--bpo] [--vcf] [--resonance]
                      [--pitch P] [--vcf-level C] [--template NAME] [--seed S]
                      [--wav-template PATH] [--raw] [--format RATE,BITS,CHANNELS]
-                     [--container C] [--all-templates [--names ascii] |
-                     --random [--count K] | --mutate [--count K]]
-                     [--describe] -o FILE|-
+                     [--container C] [--gain DB] [--norm[=DBFS]] [--quiet]
+                     [--all-templates [--names ascii] | --random [--count K] |
+                     --mutate [--count K]] [--describe] -o FILE|-
        kivora-render --recipes FILE|- [--format RATE,BITS,CHANNELS]
                      [--container C] [--wav-template PATH] [--describe] -o FOLDER
        kivora-render --list | --help | --version
@@ -43,12 +61,13 @@ the format of the wave template, B bytes long (B = its sample rate field),
 the first min(B, D) of them the sound (D = its data length). --format and
 --container write it in another rate, width and container instead.
 
-)" + recipe::OptionHelpLines(recipe::OptionTable()) +
+)" + recipe::OptionHelpLines(recipe::OptionTable()) + "\n" + ContainerLines() +
          R"(
 Long options may be shortened while unambiguous and take their value as
---opt VALUE or --opt=VALUE; -oFILE works too, and -- ends the options.
-List texts and names match ASCII letters in any case, Japanese text in any
-width form (full-width or half-width katakana).
+--opt VALUE or --opt=VALUE (--norm only as --norm=DBFS); -oFILE works too,
+and -- ends the options. --help and --version may stand anywhere; the first
+of them wins. List texts and names match ASCII letters in any case, Japanese
+text in any width form (full-width or half-width katakana).
 
 Exit status: 0 written, 1 template, render or write failed, 2 bad command line.
 )";

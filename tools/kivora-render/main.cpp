@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ std::string Labelled(const RenderOptions& options, const SoundJob& job) {
   return options.ManySounds() ? job.fileName + ": " + Recipe(job) : Recipe(job);
 }
 
+void WarnClipped(const RenderOptions& options, const std::string& file, std::size_t clipped) {
+  if (clipped == 0 || options.quiet) return;
+  std::fprintf(stderr, "kivora-render: warning: %s: %zu samples clipped; lower the level with --gain or use --norm\n",
+               file.c_str(), clipped);
+}
+
 std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t sounds) {
   std::string report = std::to_string(failures.size()) + " of " + std::to_string(sounds) + " files failed:";
   for (const BatchFailure& failure : failures) {
@@ -74,8 +81,14 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
     std::fflush(stderr);
   };
   const std::size_t sounds = jobs.size() + failures.size();
-  const std::vector<BatchFailure> rendered = RenderBatch(plan, jobs, options, AvailableCores(), progress);
+  std::vector<std::size_t> clipped(jobs.size(), 0);
+  const ClipReport clipReport = [&clipped](std::size_t job, std::size_t count) { clipped[job] = count; };
+  const std::vector<BatchFailure> rendered =
+      RenderBatch(plan, jobs, options, AvailableCores(), progress, clipReport);
   failures.insert(failures.end(), rendered.begin(), rendered.end());
+  const std::filesystem::path folder(options.output);
+  for (std::size_t k = 0; k < jobs.size(); ++k)
+    WarnClipped(options, kivora::io::Quoted(folder / jobs[k].fileName), clipped[k]);
   if (failures.empty()) return 0;
   return Fail(1, FailureReport(failures, sounds));
 }
@@ -140,7 +153,9 @@ int main(int argc, char** argv) {
   try {
     const kivora::audio::SoundPlan plan = PlanOutput(options);
     if (options.ManySounds()) return RenderMany(options, plan, jobs);
-    WriteOutput(options.output, BuildOutput(plan, jobs.front(), options));
+    std::size_t clipped = 0;
+    WriteOutput(options.output, BuildOutput(plan, jobs.front(), options, &clipped));
+    WarnClipped(options, options.output == "-" ? "standard output" : kivora::io::Quoted(options.output), clipped);
   } catch (const UsageError& error) {
     return Fail(2, error.what());
   } catch (const std::exception& error) {

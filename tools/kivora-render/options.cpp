@@ -1,6 +1,11 @@
 #include "options.h"
 
+#include <filesystem>
+#include <string>
+#include <system_error>
+
 #include "recipe/recipe.h"
+#include "sound_export.h"
 
 namespace kivora::cli {
 
@@ -25,10 +30,46 @@ RenderOptions RunOf(const recipe::CommandLine& line) {
   options.recipesFile = line.recipes;
   options.asciiNames = line.asciiNames;
   options.containerGiven = sound.container;
-  options.container = sound.container        ? *sound.container
-                      : options.ManySounds() ? Container::Wav
-                                             : recipe::ContainerOf(options.output);
+  options.gain = sound.gain;
+  options.norm = sound.norm;
+  options.quiet = line.quiet;
+  if (sound.container) {
+    options.container = *sound.container;
+  } else if (!options.ManySounds()) {
+    options.container = recipe::ContainerOf(options.output).value_or(Container::Wav);
+  }
   return options;
+}
+
+std::string KnownExtensions() {
+  std::string text;
+  for (const recipe::ContainerInfo& info : recipe::Containers()) {
+    if (!SndFileWrites(info.container)) continue;
+    for (const std::string_view extension : info.extensions)
+      text += (text.empty() ? "." : " .") + std::string(extension);
+  }
+  return text;
+}
+
+// A file name for one sound names its container; a folder for many names
+// none, and is not a file already.
+void CheckOutputName(const RenderOptions& options, bool containerGiven) {
+  const std::string shown = recipe::QuotedArgument(options.output);
+  if (!options.ManySounds()) {
+    if (containerGiven || options.raw || recipe::ContainerOf(options.output)) return;
+    throw UsageError("-o: " + shown + " ends in " + recipe::ExtensionOf(options.output) +
+                     ", which names no container kivora-render writes (" + KnownExtensions() +
+                     "); choose one with --container");
+  }
+  std::error_code error;
+  if (std::filesystem::exists(options.output, error) && !std::filesystem::is_directory(options.output, error)) {
+    throw UsageError("-o: " + shown + " is a file; many sounds go into a folder");
+  }
+  const std::string extension = recipe::ExtensionOf(options.output);
+  if (!extension.empty() && recipe::ContainerOf(options.output)) {
+    throw UsageError("-o: " + shown + " ends in " + extension +
+                     " like one sound file; many sounds go into a folder (--container chooses their files' container)");
+  }
 }
 
 // --recipes takes every sound from its lines: nothing of a sound or of
@@ -51,7 +92,7 @@ void CheckRecipesAlone(const RenderOptions& options, bool countGiven) {
   }
 }
 
-void CheckCombination(const RenderOptions& options, bool haveOutput, bool countGiven) {
+void CheckCombination(const RenderOptions& options, bool haveOutput, bool countGiven, bool containerGiven) {
   if (options.recipesFile) CheckRecipesAlone(options, countGiven);
   if (countGiven && !options.random && !options.mutate) throw UsageError("--count needs --random");
   if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
@@ -63,11 +104,22 @@ void CheckCombination(const RenderOptions& options, bool haveOutput, bool countG
   if (options.raw && (options.format || options.container != Container::Wav)) {
     throw UsageError("--raw writes the render's own 8-bit samples; it takes no --format or --container");
   }
+  if ((options.gain || options.norm) && !options.format) {
+    throw UsageError(std::string(options.gain ? "--gain" : "--norm") +
+                     " changes the converted sound; give --format too (without it the file holds the window's own "
+                     "bytes)");
+  }
   if (options.describe) return;
   if (!haveOutput && options.recipesFile) throw UsageError("--recipes needs -o FOLDER, the folder to write into");
   if (!haveOutput) throw UsageError("missing -o FILE|- (the file to write, or - for standard output)");
   if (options.ManySounds() && options.output == "-") {
     throw UsageError("-o: many sounds go into a folder, not standard output");
+  }
+  CheckOutputName(options, containerGiven);
+  if (!SndFileWrites(options.container)) {
+    throw UsageError("--container " + std::string(recipe::InfoOf(options.container).name) +
+                     ": the installed libsndfile does not write " +
+                     std::string(recipe::InfoOf(options.container).title));
   }
   if (options.format) {
     CheckContainerHolds(options.container, options.format->rate, options.format->bits, options.format->isFloat);
@@ -80,7 +132,8 @@ Invocation ParseArguments(std::span<const std::string_view> args) {
   const recipe::CommandLine line = recipe::ParseCommandLine(args);
   if (line.command != Command::Render) return Invocation{line.command, {}};
   Invocation invocation{Command::Render, RunOf(line)};
-  CheckCombination(invocation.options, line.output.has_value(), line.count.has_value());
+  CheckCombination(invocation.options, line.output.has_value(), line.count.has_value(),
+                   line.recipe.container.has_value());
   return invocation;
 }
 

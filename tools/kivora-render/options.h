@@ -48,6 +48,9 @@ struct RenderOptions {
   bool describe = false;
   std::optional<std::string> recipesFile;  // --recipes FILE|-
   bool asciiNames = false;                 // --names ascii
+  std::optional<recipe::Decibels> gain;  // with --format
+  std::optional<recipe::Decibels> norm;  // with --format
+  bool quiet = false;                    // no warnings
 
   bool ManySounds() const noexcept { return allTemplates || count > 1 || recipesFile.has_value(); }
 };

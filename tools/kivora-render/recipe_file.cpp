@@ -44,7 +44,9 @@ RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options,
   std::map<std::string, std::size_t> lineOfName;
   for (const Line& line : SplitLines(text)) {
     const std::string_view content = Trimmed(line.text);
-    if (content.empty() || content.front() == '#') continue;
+    // The program's own messages ("kivora-render: warning: ...") share
+    // standard error with the recipes --random prints.
+    if (content.empty() || content.front() == '#' || content.starts_with("kivora-render: ")) continue;
     const std::string where = "line " + std::to_string(line.number) + ": ";
     const std::size_t colon = content.find(':');
     const std::string_view name =
@@ -59,14 +61,19 @@ RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options,
       recipe::Recipe sound = recipe::ParseRecipe(content.substr(colon + 1));
       if (!sound.format) sound.format = options.format;
       if (!sound.container) sound.container = options.containerGiven;
+      if (!sound.gain) sound.gain = options.gain;
+      if (!sound.norm) sound.norm = options.norm;
+      if ((sound.gain || sound.norm) && !sound.format) {
+        throw UsageError("--gain and --norm change the converted sound; give --format too");
+      }
       if (std::filesystem::path(fileName).extension().empty()) {
         fileName += "." + std::string(recipe::ContainerExtension(sound.container.value_or(Container::Wav)));
       }
-      const Container container = sound.container.value_or(recipe::ContainerOf(fileName));
+      const Container container = sound.container.value_or(recipe::ContainerOf(fileName).value_or(Container::Wav));
       if (sound.format) CheckContainerHolds(container, sound.format->rate, sound.format->bits, sound.format->isFloat);
       const auto [earlier, fresh] = lineOfName.emplace(fileName, line.number);
       if (!fresh) throw UsageError("line " + std::to_string(earlier->second) + " writes this file already");
-      result.jobs.push_back({sound.params, sound.seed, fileName, sound.format, sound.container});
+      result.jobs.push_back({sound.params, sound.seed, fileName, sound.format, sound.container, sound.gain, sound.norm});
     } catch (const UsageError& error) {
       if (std::filesystem::path(fileName).extension().empty()) {
         fileName += "." + std::string(recipe::ContainerExtension(options.containerGiven.value_or(Container::Wav)));

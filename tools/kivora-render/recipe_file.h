@@ -1,6 +1,7 @@
 // --recipes: a file of sounds, one a line, "NAME: RECIPE", as --random and
-// --describe print them for a batch. Blank lines and lines starting with #
-// are skipped. Each recipe is read by the option table's tokenizer, never
+// --describe print them for a batch. Blank lines, lines starting with #
+// and the program's own messages (lines starting "kivora-render: ") are
+// skipped. Each recipe is read by the option table's tokenizer, never
 // by a shell.
 #pragma once
 

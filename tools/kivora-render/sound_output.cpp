@@ -40,10 +40,11 @@ audio::SoundPlan PlanOutput(const RenderOptions& options) {
   return plan;
 }
 
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options) {
+std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+                                      std::size_t* clipped) {
   render::NoiseGenerator noise = NoiseFor(job);
   const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
-  return EncodeSound(plan, samples, options);
+  return EncodeSound(plan, samples, options, clipped);
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {

@@ -18,8 +18,10 @@ namespace kivora::cli {
 audio::SoundPlan PlanOutput(const RenderOptions& options);
 
 // One sound's file bytes; "Noise" draws from a generator of the job's own,
-// from its seed if it has one. Throws audio::SoundError.
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options);
+// from its seed if it has one; `clipped` as EncodeSound gives it. Throws
+// audio::SoundError.
+std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+                                      std::size_t* clipped = nullptr);
 
 // Writes the bytes to `output`: "-" is standard output, an existing device
 // or FIFO takes them as a stream, and a file is replaced only once all the

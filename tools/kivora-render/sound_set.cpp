@@ -28,7 +28,7 @@ render::NoiseGenerator NoiseFor(const SoundJob& job) {
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
   std::vector<SoundJob> jobs;
   const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
-    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven});
+    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven, options.gain, options.norm});
   };
   if (options.allTemplates) {
     for (const render::SoundTemplate& t : render::kSoundTemplates) {
@@ -68,6 +68,8 @@ std::string Recipe(const SoundJob& job) {
   sound.seed = job.noiseSeed;
   sound.format = job.format;
   sound.container = job.container;
+  sound.gain = job.gain;
+  sound.norm = job.norm;
   return recipe::FormatRecipe(sound);
 }
 

@@ -29,6 +29,7 @@ struct SoundJob {
   // file name's extension, or -o's, decides.
   std::optional<OutputFormat> format;
   std::optional<Container> container;
+  std::optional<recipe::Decibels> gain, norm;  // with a format, as given
 };
 
 using render::RandomParameters;
