@@ -32,8 +32,7 @@ target_compile_options(kivora_strict_fp INTERFACE
 # bound at start. None of them changes a floating-point value.
 add_library(kivora_hardening INTERFACE)
 add_library(kivora::hardening ALIAS kivora_hardening)
-# WebAssembly has neither: its stack is not the return addresses' and its
-# module no ELF relocations.
+# WebAssembly has neither: its runtime checks bounds itself.
 if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
   target_compile_options(kivora_hardening INTERFACE -fstack-protector-strong)
   # Fortification needs the optimiser, and its checks stand in the

@@ -15,7 +15,7 @@ KIVORA_BUILD_PACKAGES=(
 # The second only the tests, the benchmarks, CI's fuzzing and the package
 # checks need.
 KIVORA_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   xdotool x11-apps imagemagick librsvg2-bin
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream desktop-file-utils man-db

@@ -1,7 +1,8 @@
 // The render as the single-sample stages give it, one sample at a time:
 // ramp, PitchFactor, WaveformValue, ShapeSample, clamp, ToByte, calling the
-// C library for every term. RenderSamples must return exactly these bytes;
-// tests, the fuzz target and the benchmarks compare against it.
+// render's own maths (render/math) for every term. RenderSamples must return
+// exactly these bytes; tests, the fuzz target and the benchmarks compare
+// against it.
 #pragma once
 
 #include <cstdint>

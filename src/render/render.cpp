@@ -3,11 +3,12 @@
 //  - Terms that depend on i and N alone come from exact tables
 //    (detail/term_tables.h), built with the stages' own expressions.
 //  - The sine of the phase, which depends on the controls, comes from a
-//    vectorised kernel within kSineBound of std::sin (detail/fast_sine.h).
+//    vectorised kernel within kSineBound of the render's own Sin
+//    (detail/fast_sine.h, render/math).
 //    Where that difference could move a byte, the sample is recomputed by
 //    the stages themselves: see Certified below.
 //  - Mod by the constants 255 and 200 and the final rounding to a byte use
-//    shift and double arithmetic with exactly the library's results.
+//    shift and double arithmetic with exactly Mod's and ToByte's results.
 // A render goes block by block through named stages: the block's terms and
 // pitch factors, its phases, the waveform's values (its row's block
 // formula), the shaping, the bytes with their certification, and the exact
@@ -24,6 +25,7 @@
 #include "render/detail/fast_sine.h"
 #include "render/detail/stages.h"
 #include "render/detail/term_tables.h"
+#include "render/math/math.h"
 
 namespace kivora::render {
 
@@ -145,11 +147,11 @@ bool Phases(const Render& r, std::int32_t start, int count, const double* f, dou
       return true;
     case PhaseUse::SineSign: {
       PhaseSignBlock(start, f, p.divisor, slider, phase, sine, count);
-      // Where the kernel cannot tell the sign, the library.
+      // Where the kernel cannot tell the sign, Sin itself.
       std::uint64_t unsure = 0;
       for (int j = 0; j < count; ++j) unsure |= NotPositive(std::fabs(sine[j]));
       for (int j = 0; unsure && j < count; ++j) {
-        if (sine[j] == 0) sine[j] = Sgn(std::sin(phase[j]));
+        if (sine[j] == 0) sine[j] = Sgn(math::Sin(phase[j]));
       }
       return true;
     }
@@ -256,7 +258,7 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGene
   const double* rest = ConstantRest(row, t, constantRest);
   // Pitch mode "周波数固定" without "大変化": one f for every sample.
   const bool constantPitch = !params.bigChange && PitchModeOf(params) == PitchMode::Fixed;
-  if (constantPitch) f.fill(PitchFactorWith(t, 0, LibrarySines{t.cosStep}));
+  if (constantPitch) f.fill(PitchFactorWith(t, 0, ComputedSines{t.cosStep}));
   std::int64_t fallbacks = 0;
   // Each stage is its own loop over the block with its switch outside, so
   // that the loops stay free of calls and of stores the compiler must

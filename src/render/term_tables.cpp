@@ -6,14 +6,13 @@
 
 #include "render/detail/descriptors.h"
 #include "render/detail/stages.h"
+#include "render/math/math.h"
 
 namespace kivora::render::detail {
 
 namespace {
 
-// Each library function is called over a run of arguments in one range, as
-// the render did before it had tables: its branches then predict well.
-constexpr int kRun = 128;
+constexpr int kRun = kTermRun;
 
 // A sum's terms after its first: each glide over the whole run, then the
 // row's sum of them with 0 in place of the first term.
@@ -22,29 +21,37 @@ void FillRest(Term term, std::int32_t n, std::int32_t start, int count, double* 
   const ConstantTerms& c = Constants();
   const double fiveOverN = 5.0 / static_cast<double>(n);
   std::array<double, kRun> r{};
-  std::array<std::array<double, kMaxGlides>, kRun> glides{};
+  std::array<std::array<double, kRun>, kMaxGlides> runs{};
   for (int j = 0; j < count; ++j) r[j] = 1 + (start + j) * fiveOverN;
-  for (int k = 0; k < row.glideCount; ++k) {
-    const Glide glide = row.glides[static_cast<std::size_t>(k)];
-    for (int j = 0; j < count; ++j) glides[j][k] = glide(r[j]);
+  for (int k = 0; k < row.glideCount; ++k) row.glides[static_cast<std::size_t>(k)].run(r.data(), runs[k].data(), count);
+  for (int j = 0; j < count; ++j) {
+    std::array<double, kMaxGlides> glides{};
+    for (int k = 0; k < row.glideCount; ++k) glides[k] = runs[k][j];
+    out[j] = row.sum(0, c, glides.data(), r[j]);
   }
-  for (int j = 0; j < count; ++j) out[j] = row.sum(0, c, glides[j].data(), r[j]);
 }
 
+// The sines of i: their arguments as ComputedSines forms them, then the
+// block forms, which give Sin's and Cos's bits.
 void FillRun(Term term, std::int32_t n, std::int32_t start, int count, double* out) {
+  const auto size = static_cast<std::size_t>(count);
   switch (term) {
     case Term::SinI:
-      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinI(start + j);
+      for (int j = 0; j < count; ++j) out[j] = static_cast<double>(start + j);
+      math::Sin(out, out, size);
       return;
     case Term::SinIOver100:
-      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinIOver100(start + j);
+      for (int j = 0; j < count; ++j) out[j] = (start + j) / 100.0;
+      math::Sin(out, out, size);
       return;
     case Term::SinIOver10000:
-      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinIOver10000(start + j);
+      for (int j = 0; j < count; ++j) out[j] = (start + j) / 10000.0;
+      math::Sin(out, out, size);
       return;
     case Term::CosEnvelope: {
-      const LibrarySines sines{RenderTerms(SoundParameters{}, n).cosStep};
-      for (int j = 0; j < count; ++j) out[j] = sines.CosEnvelope(start + j);
+      const double cosStep = RenderTerms(SoundParameters{}, n).cosStep;
+      for (int j = 0; j < count; ++j) out[j] = cosStep * (start + j);
+      math::Cos(out, out, size);
       return;
     }
     default:

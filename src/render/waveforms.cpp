@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "render/catalog.h"
+#include "render/math/math.h"
 #include "render/detail/descriptors.h"
 #include "render/detail/stages.h"
 #include "render/reference.h"
@@ -15,17 +16,19 @@ namespace detail {
 
 const ConstantTerms& Constants() noexcept {
   static const ConstantTerms constants = [] {
-    const double ln2 = std::log(2.0);
+    using math::Pow;
+    using math::Sin;
+    const double ln2 = math::Log(2.0);
     ConstantTerms c{};
-    c.sin4Over2 = std::sin(std::pow(2.0, 2.0)) / 2;
-    c.sin8Over2 = std::sin(std::pow(2.0, 3.0)) / 2;
-    c.sin8Over3 = std::sin(std::pow(2.0, 3.0)) / 3;
-    c.sin16Over4 = std::sin(std::pow(2.0, 4.0)) / 4;
-    c.sin32Over5 = std::sin(std::pow(2.0, 5.0)) / 5;
-    c.sin128Over7 = std::sin(std::pow(2.0, 7.0)) / 7;
-    c.sin512Over9 = std::sin(std::pow(2.0, 9.0)) / 9;
-    c.sinLn2SquaredOver2 = std::sin(std::pow(1 + ln2, 2.0)) / 2;
-    c.sinLn40SquaredOver2 = std::sin(std::pow(40 + ln2, 2.0)) / 2;
+    c.sin4Over2 = Sin(Pow(2.0, 2.0)) / 2;
+    c.sin8Over2 = Sin(Pow(2.0, 3.0)) / 2;
+    c.sin8Over3 = Sin(Pow(2.0, 3.0)) / 3;
+    c.sin16Over4 = Sin(Pow(2.0, 4.0)) / 4;
+    c.sin32Over5 = Sin(Pow(2.0, 5.0)) / 5;
+    c.sin128Over7 = Sin(Pow(2.0, 7.0)) / 7;
+    c.sin512Over9 = Sin(Pow(2.0, 9.0)) / 9;
+    c.sinLn2SquaredOver2 = Sin(Pow(1 + ln2, 2.0)) / 2;
+    c.sinLn40SquaredOver2 = Sin(Pow(40 + ln2, 2.0)) / 2;
     return c;
   }();
   return constants;
@@ -33,13 +36,40 @@ const ConstantTerms& Constants() noexcept {
 
 namespace {
 
-// The glides: terms of the sums that depend on r alone.
-double SinTwoPowR(double r) noexcept { return std::sin(std::pow(2.0, r)); }
-double SinR2(double r) noexcept { return std::sin(std::pow(r, 2.0)); }
-double SinR3(double r) noexcept { return std::sin(std::pow(r, 3.0)); }
-double SinR5(double r) noexcept { return std::sin(std::pow(r, 5.0)); }
-double SinR7(double r) noexcept { return std::sin(std::pow(r, 7.0)); }
-double SinLnGlide(double r) noexcept { return std::sin(std::pow(std::log(r + 1) + r, 2.0)); }
+// The glides: terms of the sums that depend on r alone, one value and a run.
+double SinTwoPowR(double r) noexcept { return math::Sin(math::Pow(2.0, r)); }
+template <int Exponent>
+double SinRPow(double r) noexcept {
+  return math::Sin(math::Pow(r, static_cast<double>(Exponent)));
+}
+double SinLnGlide(double r) noexcept {
+  const double g = math::Log(r + 1) + r;
+  return math::Sin(math::Pow(g, 2.0));
+}
+
+void SinTwoPowRRun(const double* r, double* out, int count) noexcept {
+  math::Pow(2.0, r, out, static_cast<std::size_t>(count));
+  math::Sin(out, out, static_cast<std::size_t>(count));
+}
+template <int Exponent>
+void SinRPowRun(const double* r, double* out, int count) noexcept {
+  math::Pow(r, static_cast<double>(Exponent), out, static_cast<std::size_t>(count));
+  math::Sin(out, out, static_cast<std::size_t>(count));
+}
+void SinLnGlideRun(const double* r, double* out, int count) noexcept {
+  for (int j = 0; j < count; ++j) out[j] = r[j] + 1;
+  math::Log(out, out, static_cast<std::size_t>(count));
+  for (int j = 0; j < count; ++j) out[j] = out[j] + r[j];
+  math::Pow(out, 2.0, out, static_cast<std::size_t>(count));
+  math::Sin(out, out, static_cast<std::size_t>(count));
+}
+
+constexpr Glide kSinTwoPowR{&SinTwoPowR, &SinTwoPowRRun};
+constexpr Glide kSinR2{&SinRPow<2>, &SinRPowRun<2>};
+constexpr Glide kSinR3{&SinRPow<3>, &SinRPowRun<3>};
+constexpr Glide kSinR5{&SinRPow<5>, &SinRPowRun<5>};
+constexpr Glide kSinR7{&SinRPow<7>, &SinRPowRun<7>};
+constexpr Glide kSinLnGlide{&SinLnGlide, &SinLnGlideRun};
 
 // first + terms, one addition at a time from the left.
 template <class... Terms>
@@ -72,17 +102,17 @@ double ChuinSum(double first, const ConstantTerms&, const double* g, double r) n
 
 double SumValue(const WaveformRow& row, const WaveSample& s) {
   double g[kMaxGlides] = {};
-  for (int k = 0; k < row.glideCount; ++k) g[k] = row.glides[static_cast<std::size_t>(k)](s.r);
-  return 127 * DecimalRoundTrip(row.sum(std::sin(s.phase), *s.t.constants, g, s.r));
+  for (int k = 0; k < row.glideCount; ++k) g[k] = row.glides[static_cast<std::size_t>(k)].one(s.r);
+  return 127 * DecimalRoundTrip(row.sum(math::Sin(s.phase), *s.t.constants, g, s.r));
 }
-double SineValue(const WaveformRow&, const WaveSample& s) { return 100 * std::sin(s.phase); }
-double InvSineValue(const WaveformRow&, const WaveSample& s) { return std::fabs(200 * std::sin(s.phase)); }
+double SineValue(const WaveformRow&, const WaveSample& s) { return 100 * math::Sin(s.phase); }
+double InvSineValue(const WaveformRow&, const WaveSample& s) { return std::fabs(200 * math::Sin(s.phase)); }
 double NoiseValue(const WaveformRow&, const WaveSample& s) {
   const float u = s.t.noise->Next();
   const float v = 255.0f * u;  // rounded to single precision
   return v;
 }
-double SquareWaveValue(const WaveformRow&, const WaveSample& s) { return (Sgn(std::sin(s.phase)) + 1) * 127; }
+double SquareWaveValue(const WaveformRow&, const WaveSample& s) { return (Sgn(math::Sin(s.phase)) + 1) * 127; }
 double SawWaveValue(const WaveformRow&, const WaveSample& s) { return Mod(s.phase, 255); }
 double TriangleValue(const WaveformRow&, const WaveSample& s) {
   std::int32_t w = Mod(s.phase, 200);
@@ -181,28 +211,23 @@ constexpr WaveformRow PlainRow(Waveform w, std::string_view text, std::string_vi
 
 constexpr std::array<WaveformRow, kWaveformCount> kWaveformRows = {{
     SumRow(Waveform::Square, "Square", "square", kPhaseX, &SquareSum, kNoGlides, 0, {}),
-    SumRow(Waveform::Saw, "Saw", "saw", kPhaseX, &SawSum, {&SinTwoPowR}, 1, Term::SawRest),
+    SumRow(Waveform::Saw, "Saw", "saw", kPhaseX, &SawSum, {kSinTwoPowR}, 1, Term::SawRest),
     PlainRow(Waveform::Sine, "Sine", "sine", kPhaseX, PhaseUse::Sine, 0, false, &SineValue, &SineValues),
-    PlainRow(Waveform::InvSine, "Inv Sine", "inv-sine", kPhaseX20, PhaseUse::Sine, 0, false, &InvSineValue,
-             &InvSineValues),
+    PlainRow(Waveform::InvSine, "Inv Sine", "inv-sine", kPhaseX20, PhaseUse::Sine, 0, false, &InvSineValue, &InvSineValues),
     // Draws one value per sample; its phase is never read.
     PlainRow(Waveform::Noise, "Noise", "noise", kPhaseX, PhaseUse::None, 0, true, &NoiseValue, &NoiseValues),
-    PlainRow(Waveform::SquareWave, "SQUARE WAVE", "square-wave", kPhaseX10, PhaseUse::SineSign, 0, false,
-             &SquareWaveValue, &SquareWaveValues),
-    PlainRow(Waveform::SawWave, "SAW WAVE", "saw-wave", kPhaseX, PhaseUse::Mod, 20, false, &SawWaveValue,
-             &SawWaveValues),
-    PlainRow(Waveform::TriangleWave, "TRIANGLE WAVE", "triangle-wave", kPhaseX, PhaseUse::Mod, 16, false,
-             &TriangleValue, &TriangleValues),
-    PlainRow(Waveform::PulseWave, "PULSE WAVE", "pulse-wave", kPhaseX, PhaseUse::Mod, 16, false, &PulseValue,
-             &PulseValues),
-    PlainRow(Waveform::PulseWave2, "PULSE WAVE 2", "pulse-wave-2", kPhaseX, PhaseUse::Mod, 16, false, &Pulse2Value,
-             &Pulse2Values),
-    SumRow(Waveform::Square2, "Square 2", "square-2", kPhaseY, &Square2Sum, {&SinR3}, 1, Term::Square2Rest),
-    SumRow(Waveform::Question, "???", "mystery", kPhaseY, &QuestionSum, {&SinR7, &SinR2, &SinR3}, 3,
-           Term::QuestionRest),
-    SumRow(Waveform::Chuin, "チュイーン(?)", "chuin", kPhaseY, &ChuinSum<1>,
-           {&SinR3, &SinR5, &SinR7, &SinR2, &SinLnGlide}, 5, Term::ChuinRest),
-    SumRow(Waveform::Water, "Water", "water", kPhaseY, &ChuinSum<10>, {&SinR3, &SinR5, &SinR7, &SinR2, &SinLnGlide}, 5,
+    PlainRow(Waveform::SquareWave, "SQUARE WAVE", "square-wave", kPhaseX10, PhaseUse::SineSign, 0, false, &SquareWaveValue,
+             &SquareWaveValues),
+    PlainRow(Waveform::SawWave, "SAW WAVE", "saw-wave", kPhaseX, PhaseUse::Mod, 20, false, &SawWaveValue, &SawWaveValues),
+    PlainRow(Waveform::TriangleWave, "TRIANGLE WAVE", "triangle-wave", kPhaseX, PhaseUse::Mod, 16, false, &TriangleValue,
+             &TriangleValues),
+    PlainRow(Waveform::PulseWave, "PULSE WAVE", "pulse-wave", kPhaseX, PhaseUse::Mod, 16, false, &PulseValue, &PulseValues),
+    PlainRow(Waveform::PulseWave2, "PULSE WAVE 2", "pulse-wave-2", kPhaseX, PhaseUse::Mod, 16, false, &Pulse2Value, &Pulse2Values),
+    SumRow(Waveform::Square2, "Square 2", "square-2", kPhaseY, &Square2Sum, {kSinR3}, 1, Term::Square2Rest),
+    SumRow(Waveform::Question, "???", "mystery", kPhaseY, &QuestionSum, {kSinR7, kSinR2, kSinR3}, 3, Term::QuestionRest),
+    SumRow(Waveform::Chuin, "チュイーン(?)", "chuin", kPhaseY, &ChuinSum<1>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
+           Term::ChuinRest),
+    SumRow(Waveform::Water, "Water", "water", kPhaseY, &ChuinSum<10>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
            Term::WaterRest),
 }};
 static_assert(InListOrder(kWaveformRows, &WaveformRow::waveform));

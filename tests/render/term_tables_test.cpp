@@ -7,6 +7,7 @@
 
 #include "render/render.h"
 #include "render/detail/term_tables.h"
+#include "render/math/math.h"
 
 namespace kivora::render::detail {
 namespace {
@@ -19,10 +20,10 @@ TEST(TermTables, HoldTheStagesOwnValues) {
   const double* sin10000 = tables->Get(Term::SinIOver10000);
   const double* cosine = tables->Get(Term::CosEnvelope);
   for (std::int32_t i = 0; i <= n; ++i) {
-    ASSERT_EQ(sinI[i], std::sin(static_cast<double>(i))) << i;
-    ASSERT_EQ(sin100[i], std::sin(i / 100.0)) << i;
-    ASSERT_EQ(sin10000[i], std::sin(i / 10000.0)) << i;
-    ASSERT_EQ(cosine[i], std::cos(((3.141592654 / 2) / n) * i)) << i;
+    ASSERT_EQ(sinI[i], math::Sin(static_cast<double>(i))) << i;
+    ASSERT_EQ(sin100[i], math::Sin(i / 100.0)) << i;
+    ASSERT_EQ(sin10000[i], math::Sin(i / 10000.0)) << i;
+    ASSERT_EQ(cosine[i], math::Cos(((3.141592654 / 2) / n) * i)) << i;
   }
 }
 

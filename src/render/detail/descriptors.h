@@ -40,8 +40,13 @@ inline constexpr Phase kPhaseY{70, Slider::Pitch70};
 // sign of its sine, or times a factor as the dividend of Mod.
 enum class PhaseUse : std::uint8_t { None, Sine, SineSign, Mod };
 
-// A term of a sum that depends on the ramp r alone, such as sin(r^3).
-using Glide = double (*)(double r) noexcept;
+// A term of a sum that depends on the ramp r alone, such as sin(r^3): one
+// value, and a run of them through the maths' block forms with the same
+// bits (the term tables fill with it).
+struct Glide {
+  double (*one)(double r) noexcept = nullptr;
+  void (*run)(const double* r, double* out, int count) noexcept = nullptr;
+};
 inline constexpr int kMaxGlides = 5;
 
 // A sum's terms added one at a time, left to right, after `first`; glides

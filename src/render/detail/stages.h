@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "render/detail/descriptors.h"
+#include "render/math/math.h"
 #include "render/noise.h"
 #include "render/numeric.h"
 #include "render/sound_parameters.h"
@@ -58,14 +59,14 @@ struct RenderTerms {
 inline double Ramp(const RenderTerms& t, std::int32_t i) noexcept { return 1 + i * t.fiveOverN; }
 
 // The sines of i that the pitch factor and the shaping read (sin i,
-// sin(i/100), sin(i/10000), and the "Cos" envelope's cosine), from the C
-// library. The fast render reads the same values from its tables.
-struct LibrarySines {
+// sin(i/100), sin(i/10000), and the "Cos" envelope's cosine), computed on
+// the spot. The fast render reads the same values from its tables.
+struct ComputedSines {
   double cosStep = 0;
-  double SinI(std::int32_t i) const noexcept { return std::sin(static_cast<double>(i)); }
-  double SinIOver100(std::int32_t i) const noexcept { return std::sin(i / 100.0); }
-  double SinIOver10000(std::int32_t i) const noexcept { return std::sin(i / 10000.0); }
-  double CosEnvelope(std::int32_t i) const noexcept { return std::cos(cosStep * i); }
+  double SinI(std::int32_t i) const noexcept { return math::Sin(static_cast<double>(i)); }
+  double SinIOver100(std::int32_t i) const noexcept { return math::Sin(i / 100.0); }
+  double SinIOver10000(std::int32_t i) const noexcept { return math::Sin(i / 10000.0); }
+  double CosEnvelope(std::int32_t i) const noexcept { return math::Cos(cosStep * i); }
 };
 
 template <class Sines>
@@ -85,7 +86,7 @@ inline double PitchFactorWith(const RenderTerms& t, std::int32_t i, const Sines&
 }
 
 inline double PitchFactorAt(const RenderTerms& t, std::int32_t i) noexcept {
-  return PitchFactorWith(t, i, LibrarySines{t.cosStep});
+  return PitchFactorWith(t, i, ComputedSines{t.cosStep});
 }
 
 // The phases, each in its written grouping: the product i * f first, then
@@ -160,7 +161,7 @@ inline double ShapeWith(const RenderTerms& t, double v, std::int32_t i, double f
 }
 
 inline double ShapeAt(const RenderTerms& t, double v, std::int32_t i, double f) noexcept {
-  return ShapeWith(t, v, i, f, LibrarySines{t.cosStep});
+  return ShapeWith(t, v, i, f, ComputedSines{t.cosStep});
 }
 
 // Throws std::invalid_argument for a field out of its range or a negative n,

@@ -2,7 +2,8 @@
 // computed once per N with the very expressions of the stages, and a small
 // cache of them shared by every thread that renders. The same call on the
 // same argument gives the same bits, so a render that reads a table stores
-// exactly the bytes of one that calls the library.
+// exactly the bytes of one that computes each term (the tables are filled
+// through the maths' block forms, which give the scalar functions' bits).
 //
 // Memory bound: a table holds N + 1 doubles and is built only for N up to
 // kMaxTabledN, so one N has at most kTermCount tables of 2 MiB. Between
@@ -36,6 +37,9 @@ enum class Term : int {
   WaterRest,
 };
 inline constexpr int kTermCount = 9;
+
+// Tables are filled in runs of at most this many samples.
+inline constexpr int kTermRun = 128;
 
 // The largest N that gets tables: a 200 kHz template's N = 199999 fits.
 inline constexpr std::int32_t kMaxTabledN = (1 << 18) - 1;
