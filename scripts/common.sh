@@ -8,7 +8,7 @@ KIVORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # display is "xvfb-run ./run".
 KIVORA_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libsdl2-dev zlib1g-dev libsndfile1-dev libsoxr-dev
+  qt6-base-dev libgl-dev libsdl2-dev zlib1g-dev libsndfile1-dev libsoxr-dev libutf8proc-dev
   fonts-ipafont-gothic qt6-translations-l10n
   xvfb xauth
 )

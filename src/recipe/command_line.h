@@ -51,7 +51,10 @@ struct CommandLine {
   bool raw = false;
   bool allTemplates = false;
   bool random = false;
+  bool mutate = false;
   bool describe = false;
+  std::optional<std::string> recipes;  // --recipes FILE, "-" for standard input
+  bool asciiNames = false;             // --names ascii
   bool quiet = false;
 };
 

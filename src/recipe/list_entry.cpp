@@ -11,21 +11,4 @@ bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
   return true;
 }
 
-std::optional<int> FindListEntry(std::string_view text, std::span<const std::string_view> names) noexcept {
-  const int count = static_cast<int>(names.size());
-  if (const std::optional<int> exact = render::FindListIndex(text, names.data(), count)) return exact;
-  for (int k = 0; k < count; ++k) {
-    if (SameIgnoringAsciiCase(names[static_cast<std::size_t>(k)], text)) return k;
-  }
-  return std::nullopt;
-}
-
-const render::SoundTemplate* FindTemplate(std::string_view name) noexcept {
-  if (const render::SoundTemplate* exact = render::FindSoundTemplate(name)) return exact;
-  for (const render::SoundTemplate& t : render::kSoundTemplates) {
-    if (SameIgnoringAsciiCase(t.caption, name) || SameIgnoringAsciiCase(t.button, name)) return &t;
-  }
-  return nullptr;
-}
-
 }  // namespace kivora::recipe

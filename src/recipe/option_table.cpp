@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "names/names.h"
 #include "recipe/errors.h"
 #include "recipe/list_entry.h"
 #include "recipe/recipe.h"
@@ -33,10 +34,11 @@ OptionRow Row(std::string longName, std::string valueName, std::string help, std
 }
 
 OptionRow ListRow(std::string name, std::string valueName, std::string help, std::span<const std::string_view> names,
-                  std::string what, ListField given, std::int16_t SoundParameters::*setting) {
+                  std::span<const render::ListEntry> entries, std::string what, ListField given,
+                  std::int16_t SoundParameters::*setting) {
   OptionRow row = Row(name, std::move(valueName), std::move(help), ListAllowed(names), true);
-  row.apply = [names, what, given](CommandLine& line, const OptionRow& self, const GivenOption& option) {
-    const std::optional<int> index = FindListEntry(option.value, names);
+  row.apply = [entries, what, given](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    const std::optional<int> index = names::FindListEntry(option.value, entries);
     if (!index) {
       throw UsageError(self.MessageName() + ": " + QuotedArgument(option.value) + " is not " + what + ", allowed " +
                        self.allowed);
@@ -100,14 +102,17 @@ std::string FormatText(const OutputFormat& format) {
 }
 
 void AddSoundRows(std::vector<OptionRow>& rows) {
-  rows.push_back(ListRow("waveform", "K", "waveform, list index 0..13 or its text (\"TRIANGLE WAVE\")",
-                         render::kWaveformNames, "a waveform", &SettingOverrides::waveform,
+  rows.push_back(ListRow("waveform", "K",
+                         "waveform, list index 0..13, its text (\"TRIANGLE WAVE\")\nor its ASCII name (triangle-wave)",
+                         render::kWaveformNames, render::kWaveforms, "a waveform", &SettingOverrides::waveform,
                          &SoundParameters::waveform));
-  rows.push_back(ListRow("envelope", "E", "envelope, list index 0..4 or its text (\"フェードアウト\")",
-                         render::kEnvelopeNames, "an envelope", &SettingOverrides::envelope,
+  rows.push_back(ListRow("envelope", "E",
+                         "envelope, list index 0..4, its text (\"フェードアウト\")\nor its ASCII name (fade-out)",
+                         render::kEnvelopeNames, render::kEnvelopes, "an envelope", &SettingOverrides::envelope,
                          &SoundParameters::envelope));
-  rows.push_back(ListRow("pitch-mode", "M", "pitch mode, list index 0..2 or its text (\"周波数固定\")",
-                         render::kPitchModeNames, "a pitch mode", &SettingOverrides::pitchMode,
+  rows.push_back(ListRow("pitch-mode", "M",
+                         "pitch mode, list index 0..2, its text (\"周波数固定\")\nor its ASCII name (fixed)",
+                         render::kPitchModeNames, render::kPitchModes, "a pitch mode", &SettingOverrides::pitchMode,
                          &SoundParameters::pitchMode));
   rows.push_back(SwitchRow("wave-variation", 0, &SettingOverrides::waveVariation, &SoundParameters::waveVariation));
   rows.push_back(SwitchRow("big-change", 1, &SettingOverrides::bigChange, &SoundParameters::bigChange));
@@ -121,13 +126,13 @@ void AddSoundRows(std::vector<OptionRow>& rows) {
 }
 
 void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
-  OptionRow& tmpl = rows.emplace_back(
-      Row("template", "NAME",
-          "a sound template by caption (\"木琴\") or button name\n(Command2); its five settings come first, the "
-          "options\nabove override them",
-          TemplatesAllowed(), true));
+  OptionRow& tmpl =
+      rows.emplace_back(Row("template", "NAME",
+                            "a sound template by caption (\"木琴\"), button name\n(Command2) or ASCII name "
+                            "(xylophone); its five settings\ncome first, the options above override them",
+                            TemplatesAllowed(), true));
   tmpl.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
-    line.recipe.soundTemplate = FindTemplate(option.value);
+    line.recipe.soundTemplate = names::FindTemplate(option.value);
     if (line.recipe.soundTemplate == nullptr) {
       throw UsageError("--template: " + QuotedArgument(option.value) + " is not a sound template, allowed " +
                        TemplatesAllowed());
@@ -216,13 +221,40 @@ void AddBatchRows(std::vector<OptionRow>& rows) {
                          "draw every setting evenly from --seed S, or from a fresh\nseed; prints the options that "
                          "reproduce each sound on\nstandard error; options given override the draw",
                          &CommandLine::random));
+  rows.push_back(FlagRow("mutate",
+                         "small random steps away from the settings given (one to\nthree settings each), drawn from "
+                         "--seed S or a fresh\nseed; prints the options of each sound on standard error",
+                         &CommandLine::mutate));
   OptionRow& count = rows.emplace_back(
       Row("count", "K",
-          "with --random: K sounds (1..100000) into the folder -o\nnames: random-<seed>-<k>.<ext>, sound k drawn "
-          "from seed\nS + k - 1",
+          "with --random or --mutate: K sounds (1..100000) into the\nfolder -o names: random-<seed>-<k>.<ext> or\n"
+          "mutate-<seed>-<k>.<ext>, sound k drawn from seed S + k - 1",
           RangeText(1, kMaxCount), false));
   count.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.count = static_cast<std::uint32_t>(ParseInRange(self.MessageName(), option.value, 1, kMaxCount));
+  };
+  OptionRow& recipes = rows.emplace_back(
+      Row("recipes", "FILE|-",
+          "one sound per line of FILE (- for standard input), lines\nNAME: RECIPE, # comments; each into the "
+          "folder -o names\nas NAME (the container's extension added when it has none)",
+          "a file name or - (standard input)", false));
+  recipes.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipes = std::string(NonEmpty(self, option.value, "file name"));
+  };
+  OptionRow& names = rows.emplace_back(Row(
+      "names", "STYLE",
+      "file names of --all-templates: captions (the default,\n<button>-<caption>) or ascii (<number>-<ASCII name>:\n"
+      "10-breath-noise)",
+      "captions or ascii", false));
+  names.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    if (SameIgnoringAsciiCase(option.value, "ascii")) {
+      line.asciiNames = true;
+    } else if (SameIgnoringAsciiCase(option.value, "captions")) {
+      line.asciiNames = false;
+    } else {
+      throw UsageError(self.MessageName() + ": " + QuotedArgument(option.value) + " is not a naming, allowed " +
+                       self.allowed);
+    }
   };
   rows.push_back(FlagRow("describe", "print the sound's settings as the options that\nreproduce it, render nothing",
                          &CommandLine::describe));

@@ -6,11 +6,13 @@
 
 namespace kivora::render {
 
-// kWaveformNames comes with the waveforms' rows (waveforms.cpp).
+// kWaveformNames and kWaveforms come with the waveforms' rows (waveforms.cpp).
 constinit const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames =
     detail::ListTexts(detail::kEnvelopeRows);
 constinit const std::array<std::string_view, kPitchModeCount> kPitchModeNames =
     detail::ListTexts(detail::kPitchModeRows);
+constinit const std::array<ListEntry, kEnvelopeCount> kEnvelopes = detail::ListEntries(detail::kEnvelopeRows);
+constinit const std::array<ListEntry, kPitchModeCount> kPitchModes = detail::ListEntries(detail::kPitchModeRows);
 
 namespace {
 
@@ -18,34 +20,39 @@ using W = Waveform;
 using E = Envelope;
 using M = PitchMode;
 
-constexpr SoundTemplate Template(std::string_view button, std::string_view caption, std::string_view tooltip, W w,
-                                 E e, M m, bool waveVariation, bool bigChange) {
-  return {button, caption, tooltip, ListIndex(w), ListIndex(e), ListIndex(m), waveVariation, bigChange};
+constexpr SoundTemplate Template(std::string_view button, std::string_view caption, std::string_view ascii,
+                                 std::string_view tooltip, W w, E e, M m, bool waveVariation, bool bigChange) {
+  return {button, caption, ascii, tooltip, ListIndex(w), ListIndex(e), ListIndex(m), waveVariation, bigChange};
 }
 
 }  // namespace
 
-// button, caption, tooltip, Combo1, Combo2, Combo3, Check1, Check2
+// button, caption, ASCII name, tooltip, Combo1, Combo2, Combo3, Check1, Check2
 const std::array<SoundTemplate, 19> kSoundTemplates = {
-    Template("Command1", "三味線", "プーンととがったような音", W::Square, E::FadeOut, M::Fixed, false, false),
-    Template("Command2", "木琴", "コーン　とやわらかい", W::Saw, E::FadeOut, M::Fixed, false, false),
-    Template("Command3", "電話", "プルルルル", W::Square, E::Continue, M::Square, false, false),
-    Template("Command4", "シンバル", "特別なノイズ", W::Square, E::FadeOut, M::Noise, false, false),
-    Template("Command5", "ゴム", "ゴムを引っ張って・・・・、ボーン", W::Square, E::FadeOut, M::Square, true, false),
-    Template("Command6", "バウンド", "ﾎﾟﾖｰﾝ", W::Square, E::FadeOut, M::Noise, false, true),
-    Template("Command7", "ピアノ", "とぉーん", W::Sine, E::FadeOut, M::Fixed, false, false),
-    Template("Command8", "破裂", "ぱぁーん", W::Noise, E::FadeOut, M::Fixed, false, false),
-    Template("Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "ﾉｲｽﾞだよ。多分。", W::TriangleWave, E::FadeInOut, M::Noise, false, false),
-    Template("Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "ﾊﾟﾙｽ波の波形だ", W::PulseWave2, E::Continue, M::Fixed, false, false),
-    Template("Command15", "Sweep Pad", "やさしい。", W::Saw, E::FadeIn, M::Fixed, false, false),
-    Template("Command16", "ハープ", "なめらか？急（ＡＭ変調）？", W::TriangleWave, E::Cos, M::Fixed, false, false),
-    Template("Command17", "fret noise", "ﾉｲｽﾞ＆???", W::TriangleWave, E::Cos, M::Noise, false, false),
-    Template("Command18", "Goblins", "変だなぁ。", W::SawWave, E::FadeIn, M::Fixed, false, false),
-    Template("Command19", "SF", "TU-KAの音色みたいだ。", W::SquareWave, E::FadeInOut, M::Fixed, false, false),
-    Template("Command20", "フルート", "ふぉーん", W::TriangleWave, E::FadeInOut, M::Fixed, false, false),
-    Template("Command22", "鉄", "キャイーン", W::SquareWave, E::FadeOut, M::Square, false, false),
-    Template("Command23", "Machine", "ちゅいーん", W::SquareWave, E::FadeOut, M::Square, false, true),
-    Template("Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "ひぃーん", W::InvSine, E::FadeInOut, M::Fixed, false, false),
+    Template("Command1", "三味線", "shamisen", "プーンととがったような音", W::Square, E::FadeOut, M::Fixed, false,
+             false),
+    Template("Command2", "木琴", "xylophone", "コーン　とやわらかい", W::Saw, E::FadeOut, M::Fixed, false, false),
+    Template("Command3", "電話", "telephone", "プルルルル", W::Square, E::Continue, M::Square, false, false),
+    Template("Command4", "シンバル", "cymbal", "特別なノイズ", W::Square, E::FadeOut, M::Noise, false, false),
+    Template("Command5", "ゴム", "rubber-band", "ゴムを引っ張って・・・・、ボーン", W::Square, E::FadeOut, M::Square,
+             true, false),
+    Template("Command6", "バウンド", "bounce", "ﾎﾟﾖｰﾝ", W::Square, E::FadeOut, M::Noise, false, true),
+    Template("Command7", "ピアノ", "piano", "とぉーん", W::Sine, E::FadeOut, M::Fixed, false, false),
+    Template("Command8", "破裂", "burst", "ぱぁーん", W::Noise, E::FadeOut, M::Fixed, false, false),
+    Template("Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "breath-noise", "ﾉｲｽﾞだよ。多分。", W::TriangleWave, E::FadeInOut, M::Noise,
+             false, false),
+    Template("Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "brass-section", "ﾊﾟﾙｽ波の波形だ", W::PulseWave2, E::Continue, M::Fixed, false,
+             false),
+    Template("Command15", "Sweep Pad", "sweep-pad", "やさしい。", W::Saw, E::FadeIn, M::Fixed, false, false),
+    Template("Command16", "ハープ", "harp", "なめらか？急（ＡＭ変調）？", W::TriangleWave, E::Cos, M::Fixed, false,
+             false),
+    Template("Command17", "fret noise", "fret-noise", "ﾉｲｽﾞ＆???", W::TriangleWave, E::Cos, M::Noise, false, false),
+    Template("Command18", "Goblins", "goblins", "変だなぁ。", W::SawWave, E::FadeIn, M::Fixed, false, false),
+    Template("Command19", "SF", "sf", "TU-KAの音色みたいだ。", W::SquareWave, E::FadeInOut, M::Fixed, false, false),
+    Template("Command20", "フルート", "flute", "ふぉーん", W::TriangleWave, E::FadeInOut, M::Fixed, false, false),
+    Template("Command22", "鉄", "iron", "キャイーン", W::SquareWave, E::FadeOut, M::Square, false, false),
+    Template("Command23", "Machine", "machine", "ちゅいーん", W::SquareWave, E::FadeOut, M::Square, false, true),
+    Template("Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "soundtrack", "ひぃーん", W::InvSine, E::FadeInOut, M::Fixed, false, false),
 };
 
 const SoundTemplate* FindSoundTemplate(std::string_view captionOrButton) noexcept {

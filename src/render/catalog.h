@@ -12,9 +12,22 @@
 
 namespace kivora::render {
 
-extern const std::array<std::string_view, kWaveformCount> kWaveformNames;    // Combo1
-extern const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames;    // Combo2
-extern const std::array<std::string_view, kPitchModeCount> kPitchModeNames;  // Combo3
+// A list entry: its text as the window shows it, and a name a game
+// developer can type (lower case ASCII words joined by '-').
+struct ListEntry {
+  std::string_view text;
+  std::string_view ascii;
+};
+
+// The three lists, in list order, from the render's one row per entry.
+extern const std::array<ListEntry, kWaveformCount> kWaveforms;    // Combo1
+extern const std::array<ListEntry, kEnvelopeCount> kEnvelopes;    // Combo2
+extern const std::array<ListEntry, kPitchModeCount> kPitchModes;  // Combo3
+
+// Their texts alone.
+extern const std::array<std::string_view, kWaveformCount> kWaveformNames;
+extern const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames;
+extern const std::array<std::string_view, kPitchModeCount> kPitchModeNames;
 
 // Check1..Check5, in the order of their SoundParameters fields.
 inline constexpr std::array<std::string_view, 5> kSwitchCaptions = {
@@ -24,6 +37,7 @@ inline constexpr std::array<std::string_view, 5> kSwitchCaptions = {
 struct SoundTemplate {
   std::string_view button;   // "Command1"
   std::string_view caption;  // "三味線"
+  std::string_view ascii;    // "shamisen"
   std::string_view tooltip;
   std::int16_t waveform;
   std::int16_t envelope;

@@ -195,38 +195,39 @@ void Pulse2Values(const WaveBlock& b) {
 
 constexpr std::array<Glide, kMaxGlides> kNoGlides{};
 
-constexpr WaveformRow SumRow(Waveform w, std::string_view text, Phase phase, Sum sum,
+constexpr WaveformRow SumRow(Waveform w, std::string_view text, std::string_view ascii, Phase phase, Sum sum,
                              std::array<Glide, kMaxGlides> glides, int glideCount, std::optional<Term> rest) {
-  return {w, text, phase, PhaseUse::Sine, 0, false, sum, glides, glideCount, rest, &SumValue, &SumValues};
+  return {w, text, ascii, phase, PhaseUse::Sine, 0, false, sum, glides, glideCount, rest, &SumValue, &SumValues};
 }
 
-constexpr WaveformRow PlainRow(Waveform w, std::string_view text, Phase phase, PhaseUse use, double modFactor,
-                               bool drawsNoise, double (*value)(const WaveformRow&, const WaveSample&),
+constexpr WaveformRow PlainRow(Waveform w, std::string_view text, std::string_view ascii, Phase phase, PhaseUse use,
+                               double modFactor, bool drawsNoise,
+                               double (*value)(const WaveformRow&, const WaveSample&),
                                void (*block)(const WaveBlock&)) {
-  return {w, text, phase, use, modFactor, drawsNoise, nullptr, kNoGlides, 0, {}, value, block};
+  return {w, text, ascii, phase, use, modFactor, drawsNoise, nullptr, kNoGlides, 0, {}, value, block};
 }
 
 }  // namespace
 
 constexpr std::array<WaveformRow, kWaveformCount> kWaveformRows = {{
-    SumRow(Waveform::Square, "Square", kPhaseX, &SquareSum, kNoGlides, 0, {}),
-    SumRow(Waveform::Saw, "Saw", kPhaseX, &SawSum, {kSinTwoPowR}, 1, Term::SawRest),
-    PlainRow(Waveform::Sine, "Sine", kPhaseX, PhaseUse::Sine, 0, false, &SineValue, &SineValues),
-    PlainRow(Waveform::InvSine, "Inv Sine", kPhaseX20, PhaseUse::Sine, 0, false, &InvSineValue, &InvSineValues),
+    SumRow(Waveform::Square, "Square", "square", kPhaseX, &SquareSum, kNoGlides, 0, {}),
+    SumRow(Waveform::Saw, "Saw", "saw", kPhaseX, &SawSum, {kSinTwoPowR}, 1, Term::SawRest),
+    PlainRow(Waveform::Sine, "Sine", "sine", kPhaseX, PhaseUse::Sine, 0, false, &SineValue, &SineValues),
+    PlainRow(Waveform::InvSine, "Inv Sine", "inv-sine", kPhaseX20, PhaseUse::Sine, 0, false, &InvSineValue, &InvSineValues),
     // Draws one value per sample; its phase is never read.
-    PlainRow(Waveform::Noise, "Noise", kPhaseX, PhaseUse::None, 0, true, &NoiseValue, &NoiseValues),
-    PlainRow(Waveform::SquareWave, "SQUARE WAVE", kPhaseX10, PhaseUse::SineSign, 0, false, &SquareWaveValue,
+    PlainRow(Waveform::Noise, "Noise", "noise", kPhaseX, PhaseUse::None, 0, true, &NoiseValue, &NoiseValues),
+    PlainRow(Waveform::SquareWave, "SQUARE WAVE", "square-wave", kPhaseX10, PhaseUse::SineSign, 0, false, &SquareWaveValue,
              &SquareWaveValues),
-    PlainRow(Waveform::SawWave, "SAW WAVE", kPhaseX, PhaseUse::Mod, 20, false, &SawWaveValue, &SawWaveValues),
-    PlainRow(Waveform::TriangleWave, "TRIANGLE WAVE", kPhaseX, PhaseUse::Mod, 16, false, &TriangleValue,
+    PlainRow(Waveform::SawWave, "SAW WAVE", "saw-wave", kPhaseX, PhaseUse::Mod, 20, false, &SawWaveValue, &SawWaveValues),
+    PlainRow(Waveform::TriangleWave, "TRIANGLE WAVE", "triangle-wave", kPhaseX, PhaseUse::Mod, 16, false, &TriangleValue,
              &TriangleValues),
-    PlainRow(Waveform::PulseWave, "PULSE WAVE", kPhaseX, PhaseUse::Mod, 16, false, &PulseValue, &PulseValues),
-    PlainRow(Waveform::PulseWave2, "PULSE WAVE 2", kPhaseX, PhaseUse::Mod, 16, false, &Pulse2Value, &Pulse2Values),
-    SumRow(Waveform::Square2, "Square 2", kPhaseY, &Square2Sum, {kSinR3}, 1, Term::Square2Rest),
-    SumRow(Waveform::Question, "???", kPhaseY, &QuestionSum, {kSinR7, kSinR2, kSinR3}, 3, Term::QuestionRest),
-    SumRow(Waveform::Chuin, "チュイーン(?)", kPhaseY, &ChuinSum<1>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
+    PlainRow(Waveform::PulseWave, "PULSE WAVE", "pulse-wave", kPhaseX, PhaseUse::Mod, 16, false, &PulseValue, &PulseValues),
+    PlainRow(Waveform::PulseWave2, "PULSE WAVE 2", "pulse-wave-2", kPhaseX, PhaseUse::Mod, 16, false, &Pulse2Value, &Pulse2Values),
+    SumRow(Waveform::Square2, "Square 2", "square-2", kPhaseY, &Square2Sum, {kSinR3}, 1, Term::Square2Rest),
+    SumRow(Waveform::Question, "???", "mystery", kPhaseY, &QuestionSum, {kSinR7, kSinR2, kSinR3}, 3, Term::QuestionRest),
+    SumRow(Waveform::Chuin, "チュイーン(?)", "chuin", kPhaseY, &ChuinSum<1>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
            Term::ChuinRest),
-    SumRow(Waveform::Water, "Water", kPhaseY, &ChuinSum<10>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
+    SumRow(Waveform::Water, "Water", "water", kPhaseY, &ChuinSum<10>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
            Term::WaterRest),
 }};
 static_assert(InListOrder(kWaveformRows, &WaveformRow::waveform));
@@ -242,6 +243,7 @@ const WaveformRow& RowWithRest(Term rest) noexcept {
 
 constinit const std::array<std::string_view, kWaveformCount> kWaveformNames =
     detail::ListTexts(detail::kWaveformRows);
+constinit const std::array<ListEntry, kWaveformCount> kWaveforms = detail::ListEntries(detail::kWaveformRows);
 
 double WaveformValue(const SoundParameters& params, std::int32_t i, std::int32_t n, double r, double f,
                      NoiseGenerator& noise) {

@@ -93,6 +93,12 @@ Form1::Form1(Form1Services services)
   ConnectHandlers();
   ApplyAccessibility(*this);  // after the handlers: it describes what they draw
   PressFocusedButtonOnReturn(*this);
+  recipes_ =
+      new RecipeMenu(*this, *this,
+                     {[this] { return ReadSoundParameters(); }, [this] { cmdPlay_Click(); },
+                      [this](const QString& text) {
+                        services_.messages.Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle), text);
+                      }});
 
   notificationTimer_ = new QTimer(this);
   notificationTimer_->setInterval(kNotificationIntervalMs);
@@ -258,6 +264,7 @@ bool Form1::Load() {
     return false;
   }
   cmdLoad->click();
+  recipes_->Start();
   // A window manager activates the window only later and would hand the
   // focus to the first control that took it while Play was disabled;
   // without one nothing would activate it at all.
@@ -298,14 +305,14 @@ void Form1::cmdLoad_Click() {
 }
 
 void Form1::HScroll1_Change() {
-  const std::optional<audio::PlayError> failure = PlayCatching();
+  const std::optional<audio::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
   Label1->setText(QString::number(HScroll1->value()) + ToQString(kHzSuffix));
   Label1->repaint();
   if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
 }
 
 void Form1::HScroll2_Change() {
-  const std::optional<audio::PlayError> failure = PlayCatching();
+  const std::optional<audio::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
   DrawVcfPlot(Picture1->Canvas(), HScroll2->value(), HScroll2->maximum());
   Picture1->Refresh();
   if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
@@ -336,6 +343,7 @@ void Form1::Check2_Click() {
 }
 
 void Form1::Template_Click(const render::SoundTemplate& tmpl) {
+  const RecipeMenu::Step step = recipes_->OneStep();  // one change to undo
   // Through the controls, in this order, so their own handlers run; a check
   // box's handler runs only when its state really changes.
   Combo1->setCurrentIndex(tmpl.waveform);

@@ -18,6 +18,7 @@
 #include "render/catalog.h"
 #include "ui/layout.h"
 #include "ui/messages.h"
+#include "ui/recipe_menu.h"
 
 class QTimer;
 
@@ -58,6 +59,7 @@ class Form1 final : public QWidget,
 
   QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
   audio::SoundController* Sound() const noexcept { return sound_.get(); }
+  RecipeMenu* Recipes() const noexcept { return recipes_; }
   int NotificationsReceived() const noexcept { return notificationsReceived_; }
 
  protected:
@@ -91,6 +93,7 @@ class Form1 final : public QWidget,
   std::unique_ptr<audio::SoundDevice> device_;
   std::unique_ptr<audio::SoundController> sound_;
   QTimer* notificationTimer_;
+  RecipeMenu* recipes_;
   std::vector<std::pair<const render::SoundTemplate*, QPushButton*>> templateButtons_;
   bool reportingFailure_ = false;
   bool shutDown_ = false;

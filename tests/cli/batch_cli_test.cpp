@@ -197,7 +197,10 @@ TEST_F(BatchCli, DescribePrintsTheRecipeAndRendersNothing) {
   EXPECT_EQ(many.exitCode, 0) << many.err;
   const std::vector<std::string> lines = Lines(many.out);
   ASSERT_EQ(lines.size(), 19u);
-  EXPECT_EQ(lines[1], "Command2-木琴.ogg: --waveform Saw --envelope フェードアウト --pitch-mode 周波数固定 --pitch 70 --vcf-level 50");
+  // The container given is part of the recipe: the line alone writes the same file.
+  EXPECT_EQ(lines[1],
+            "Command2-木琴.ogg: --waveform Saw --envelope フェードアウト --pitch-mode 周波数固定 --pitch 70 --vcf-level 50 "
+            "--container ogg");
   EXPECT_EQ(dir_.Entries(), (std::set<std::string>{"wav.wav"}));
 }
 

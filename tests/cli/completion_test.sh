@@ -24,11 +24,14 @@ offers() {  # offers EXPECTED WORD...: the candidates, space-joined
 offers '--wave-variation --waveform' --wave
 offers '--all-templates' --all
 offers '--output' --out
-offers 'TRIANGLE\ WAVE' --waveform T
-offers 'Noise' --waveform = N
+offers 'TRIANGLE\ WAVE triangle-wave' --waveform T
+offers 'Noise noise' --waveform = N
 offers 'フェードアウト フェードイン フェード\ イン/アウト' --envelope フ
-offers '周波数固定 周波数SQUARE変動 ノイズ' --pitch-mode ''
-offers 'Sweep\ Pad SF' --template S
+offers '周波数固定 fixed 周波数SQUARE変動 square-trill ノイズ noise' --pitch-mode ''
+offers 'shamisen Sweep\ Pad sweep-pad SF sf soundtrack' --template S
+offers 'telephone' --template tel
+offers 'ascii' --names a
+offers '--recipes --resonance' --re
 offers '木琴' --template 木
 offers 'Command2 Command20 Command22 Command23 Command24' --template Command2
 offers 'ogg opus' --container o
@@ -41,9 +44,9 @@ offers '-V' -V
 offers '--norm' --no
 offers '--gain' --ga
 # Values in any ASCII case.
-offers 'TRIANGLE\ WAVE' --waveform tri
+offers 'TRIANGLE\ WAVE triangle-wave' --waveform tri
 offers 'SQUARE\ WAVE' --waveform 'square w'
-offers 'Noise' --waveform = nOi
+offers 'Noise noise' --waveform = nOi
 offers 'aiff au' --container A
 offers 'Command2 Command20 Command22 Command23 Command24' --template command2
 # File names after the options that take one.

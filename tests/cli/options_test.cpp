@@ -329,7 +329,7 @@ std::vector<UsageCase> UsageCases() {
       {"VcfLevelZero", {"--vcf-level", "0", "-o", "x"}, {"--vcf-level", "1..500"}},
       {"VcfLevelAboveRange", {"--vcf-level", "501", "-o", "x"}, {"--vcf-level", "1..500"}},
       {"WaveformIndexOutOfRange", {"--waveform", "14", "-o", "x"}, {"--waveform", "0..13", "\"TRIANGLE WAVE\""}},
-      {"JapaneseTextInOtherWidth", {"--pitch-mode", "ﾉｲｽﾞ", "-o", "x"}, {"--pitch-mode", "0..2", "\"ノイズ\""}},
+      {"JapaneseTextNoEntryHas", {"--pitch-mode", "ノイ", "-o", "x"}, {"--pitch-mode", "0..2", "\"ノイズ\""}},
       {"EnvelopeOutOfRange", {"--envelope", "5", "-o", "x"}, {"--envelope", "0..4", "\"フェードアウト\""}},
       {"PitchModeOutOfRange", {"--pitch-mode", "-1", "-o", "x"}, {"--pitch-mode", "0..2", "\"周波数固定\""}},
       {"UnknownTemplate", {"--template", "Command9", "-o", "x"}, {"--template", "'Command9'", "木琴 (Command2)"}},
@@ -404,17 +404,23 @@ TEST(ListText, NamesEveryListEntryAndTemplate) {
   for (const auto& name : render::kWaveformNames) EXPECT_NE(text.find(name), std::string::npos) << name;
   for (const auto& name : render::kEnvelopeNames) EXPECT_NE(text.find(name), std::string::npos) << name;
   for (const auto& name : render::kPitchModeNames) EXPECT_NE(text.find(name), std::string::npos) << name;
-  EXPECT_NE(text.find("  13  Water\n"), std::string::npos);
-  EXPECT_NE(text.find("   4  フェード イン/アウト\n"), std::string::npos);
-  // One line per template with its five settings.
-  EXPECT_NE(text.find("Command5  ゴム: waveform 0 \"Square\", envelope 1 \"フェードアウト\", pitch mode 1 "
+  EXPECT_NE(text.find("  13  Water (water)\n"), std::string::npos);
+  EXPECT_NE(text.find("   4  フェード イン/アウト (fade-in-out)\n"), std::string::npos);
+  EXPECT_NE(text.find("   1  周波数SQUARE変動 (square-trill)\n"), std::string::npos);
+  for (const auto& entry : render::kWaveforms) {
+    EXPECT_NE(text.find(std::string(entry.text) + " (" + std::string(entry.ascii) + ")\n"), std::string::npos);
+  }
+  // One line per template with its ASCII name and five settings.
+  EXPECT_NE(text.find("Command5  ゴム (rubber-band): waveform 0 \"Square\", envelope 1 \"フェードアウト\", pitch mode 1 "
                       "\"周波数SQUARE変動\", 波形変動 1, 大変化 0\n"),
             std::string::npos);
   for (const auto& t : render::kSoundTemplates) {
     const std::size_t start = text.find("  " + std::string(t.button) + " ");
     ASSERT_NE(start, std::string::npos) << t.button;
     const std::string line = text.substr(start, text.find('\n', start) - start);
-    EXPECT_NE(line.find(std::string(t.caption) + ": waveform " + std::to_string(t.waveform) + " \""), std::string::npos)
+    EXPECT_NE(line.find(std::string(t.caption) + " (" + std::string(t.ascii) + "): waveform " +
+                        std::to_string(t.waveform) + " \""),
+              std::string::npos)
         << line;
     EXPECT_NE(line.find("envelope " + std::to_string(t.envelope) + " \""), std::string::npos) << line;
   }

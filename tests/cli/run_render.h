@@ -57,15 +57,17 @@ struct Stdout {
   std::string path;
 };
 
-// Standard input is /dev/null; both outputs are read as they come so a
-// large output cannot fill one pipe while we wait on the other. A terminal
-// given as `stderrFd` receives standard error instead of the pipe.
-inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& stdoutTo = {}, int stderrFd = -1) {
+// Standard input is /dev/null or the file `stdinFrom`; both outputs are
+// read as they come so a large output cannot fill one pipe while we wait on
+// the other. A terminal given as `stderrFd` receives standard error instead
+// of the pipe.
+inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& stdoutTo = {}, int stderrFd = -1,
+                           const std::string& stdinFrom = "/dev/null") {
   Pipe out;
   Pipe err;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFrom.c_str(), O_RDONLY, 0);
   if (stdoutTo.kind == Stdout::Kind::Pipe) posix_spawn_file_actions_adddup2(&actions, out.write(), STDOUT_FILENO);
   if (stdoutTo.kind == Stdout::Kind::Path) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutTo.path.c_str(), O_WRONLY, 0);

@@ -54,59 +54,6 @@ RenderOptions ParseRecipe(const std::string& recipe) {
   return ParseArguments(args).options;
 }
 
-// The golden draws: what a seed means never changes.
-TEST(RandomParameters, SeedsKeepTheirSettings) {
-  render::SoundParameters five;
-  five.bigChange = true;
-  five.pitch = 165;
-  five.vcfLevel = 201;
-  EXPECT_EQ(RandomParameters(5), five);
-  render::SoundParameters seven;
-  seven.waveform = render::ListIndex(render::Waveform::InvSine);
-  seven.envelope = render::ListIndex(render::Envelope::Cos);
-  seven.waveVariation = true;
-  seven.bpo = true;
-  seven.pitch = 116;
-  seven.vcfLevel = 303;
-  EXPECT_EQ(RandomParameters(7), seven);
-  EXPECT_EQ(RandomParameters(std::numeric_limits<std::uint64_t>::max()),
-            RandomParameters(std::numeric_limits<std::uint64_t>::max()));
-}
-
-TEST(RandomParameters, DrawsEverySettingEvenly) {
-  constexpr int kDraws = 42000;
-  std::array<int, render::kWaveformCount> waveforms{};
-  std::array<int, render::kEnvelopeCount> envelopes{};
-  std::array<int, render::kPitchModeCount> modes{};
-  std::array<int, 5> switches{};
-  std::set<int> pitches;
-  std::set<int> levels;
-  for (std::uint64_t seed = 0; seed < kDraws; ++seed) {
-    const render::SoundParameters p = RandomParameters(seed);
-    ++waveforms[static_cast<std::size_t>(p.waveform)];
-    ++envelopes[static_cast<std::size_t>(p.envelope)];
-    ++modes[static_cast<std::size_t>(p.pitchMode)];
-    switches[0] += p.waveVariation;
-    switches[1] += p.bigChange;
-    switches[2] += p.bpo;
-    switches[3] += p.vcf;
-    switches[4] += p.resonance;
-    pitches.insert(p.pitch);
-    levels.insert(p.vcfLevel);
-  }
-  // Each count within about five standard deviations of its expectation.
-  for (const int n : waveforms) EXPECT_NEAR(n, kDraws / 14, 300);
-  for (const int n : envelopes) EXPECT_NEAR(n, kDraws / 5, 450);
-  for (const int n : modes) EXPECT_NEAR(n, kDraws / 3, 500);
-  for (const int n : switches) EXPECT_NEAR(n, kDraws / 2, 520);
-  EXPECT_EQ(pitches.size(), 141u);  // every value of 70..210 comes up
-  EXPECT_EQ(*pitches.begin(), 70);
-  EXPECT_EQ(*pitches.rbegin(), 210);
-  EXPECT_EQ(levels.size(), 500u);
-  EXPECT_EQ(*levels.begin(), 1);
-  EXPECT_EQ(*levels.rbegin(), 500);
-}
-
 TEST(ExpandSounds, AllTemplatesInTableOrderWithTheOptionsOnTop) {
   const RenderOptions options = Parse({"--all-templates", "--vcf", "--pitch", "99", "--seed", "3", "-o", "d"}).options;
   const std::vector<SoundJob> jobs = ExpandSounds(options, 0);

@@ -61,7 +61,9 @@ TEST_P(DottedRect, LandsOnWholeDevicePixelsAndAlternates) {
       ASSERT_TRUE(pixel == kPaper || pixel == kInk) << "blended pixel at " << x << "," << y;
       const bool onBorder = x >= left && x <= right && y >= top && y <= bottom &&
                             (x < left + c.dot || x > right - c.dot || y < top + c.dot || y > bottom - c.dot);
-      if (!onBorder) ASSERT_EQ(pixel, kPaper) << "ink off the border at " << x << "," << y;
+      if (!onBorder) {
+        ASSERT_EQ(pixel, kPaper) << "ink off the border at " << x << "," << y;
+      }
     }
   }
   // Along the top edge: `dot` pixels of ink, then as many of paper.

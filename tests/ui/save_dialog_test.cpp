@@ -128,8 +128,8 @@ TEST_F(SaveFileDialog, ColumnsHoldTheirTextsAndTheNameWidensWithTheDialog) {
       header->setSectionResizeMode(column, QHeaderView::Interactive);
       header->resizeSection(column, 30);
     }
-    QSettings settings(QSettings::UserScope, "QtProject");
-    settings.setValue("FileDialog/treeViewHeader", header->saveState());
+    QSettings stored(QSettings::UserScope, "QtProject");
+    stored.setValue("FileDialog/treeViewHeader", header->saveState());
   }
   QFileDialog dialog;
   ConfigureSaveFileDialog(dialog, settings);

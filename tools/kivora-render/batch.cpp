@@ -14,6 +14,7 @@
 #include "audio/sound_plan.h"
 #include "io/file_writer.h"
 #include "io/posix_file.h"
+#include "recipe/values.h"
 #include "sound_export.h"
 
 namespace kivora::cli {
@@ -27,6 +28,17 @@ void MakeFolder(const std::filesystem::path& folder) {
   if (!std::filesystem::is_directory(folder, error)) {
     throw audio::WriteError("cannot write into " + io::Quoted(folder) + ": not a folder");
   }
+}
+
+// A job's own format and container: a recipe line's may differ from the
+// run's; without a container the file's extension decides.
+RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
+  RenderOptions own = options;
+  own.format = job.format;
+  own.gain = job.gain;
+  own.norm = job.norm;
+  own.container = job.container ? *job.container : recipe::ContainerOf(job.fileName).value_or(Container::Wav);
+  return own;
 }
 
 }  // namespace
@@ -47,9 +59,11 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
       std::optional<std::string> reason;
       std::size_t clipped = 0;
       try {
+        const RenderOptions own = OptionsFor(options, jobs[k]);
+        CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
-        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options, &clipped));
+        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
       } catch (const std::exception& error) {
         reason = error.what();
       }

@@ -19,11 +19,11 @@ std::string TemplateLine(const render::SoundTemplate& t) {
   };
   std::string button(t.button);
   button.resize(std::max<std::size_t>(button.size(), 10), ' ');
-  return "  " + button + std::string(t.caption) + ": waveform " + entry(render::kWaveformNames, t.waveform) +
-         ", envelope " + entry(render::kEnvelopeNames, t.envelope) + ", pitch mode " +
-         entry(render::kPitchModeNames, t.pitchMode) + ", " + std::string(render::kSwitchCaptions[0]) + " " +
-         (t.waveVariation ? "1" : "0") + ", " + std::string(render::kSwitchCaptions[1]) + " " +
-         (t.bigChange ? "1" : "0") + "\n";
+  return "  " + button + std::string(t.caption) + " (" + std::string(t.ascii) + "): waveform " +
+         entry(render::kWaveformNames, t.waveform) + ", envelope " + entry(render::kEnvelopeNames, t.envelope) +
+         ", pitch mode " + entry(render::kPitchModeNames, t.pitchMode) + ", " +
+         std::string(render::kSwitchCaptions[0]) + " " + (t.waveVariation ? "1" : "0") + ", " +
+         std::string(render::kSwitchCaptions[1]) + " " + (t.bigChange ? "1" : "0") + "\n";
 }
 
 // What the installed libsndfile writes, one line each: the name --container
@@ -50,8 +50,10 @@ std::string HelpText() {
                      [--pitch P] [--vcf-level C] [--template NAME] [--seed S]
                      [--wav-template PATH] [--raw] [--format RATE,BITS,CHANNELS]
                      [--container C] [--gain DB] [--norm[=DBFS]] [--quiet]
-                     [--all-templates | --random [--count K]] [--describe]
-                     -o FILE|-
+                     [--all-templates [--names ascii] | --random [--count K] |
+                     --mutate [--count K]] [--describe] -o FILE|-
+       kivora-render --recipes FILE|- [--format RATE,BITS,CHANNELS]
+                     [--container C] [--wav-template PATH] [--describe] -o FOLDER
        kivora-render --list | --help | --version
 
 Renders one sound and writes it as saving in the window does: a WAV file in
@@ -64,7 +66,8 @@ the first min(B, D) of them the sound (D = its data length). --format and
 Long options may be shortened while unambiguous and take their value as
 --opt VALUE or --opt=VALUE (--norm only as --norm=DBFS); -oFILE works too,
 and -- ends the options. --help and --version may stand anywhere; the first
-of them wins. List texts match ASCII letters in any case.
+of them wins. List texts and names match ASCII letters in any case, Japanese
+text in any width form (full-width or half-width katakana).
 
 Exit status: 0 written, 1 template, render or write failed, 2 bad command line.
 )";
@@ -74,16 +77,17 @@ std::string VersionText() { return "kivora-render " + std::string(resources::kVe
 
 std::string ListText() {
   std::string text;
-  const auto section = [&text](const char* title, const auto& names) {
+  const auto section = [&text](const char* title, const auto& entries) {
     text += title;
-    for (std::size_t k = 0; k < names.size(); ++k) {
-      text += (k < 10 ? "   " : "  ") + std::to_string(k) + "  " + std::string(names[k]) + "\n";
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+      text += (k < 10 ? "   " : "  ") + std::to_string(k) + "  " + std::string(entries[k].text) + " (" +
+              std::string(entries[k].ascii) + ")\n";
     }
   };
-  section("Waveforms (--waveform):\n", render::kWaveformNames);
-  section("\nEnvelopes (--envelope):\n", render::kEnvelopeNames);
-  section("\nPitch modes (--pitch-mode):\n", render::kPitchModeNames);
-  text += "\nSound templates (--template, by button name or caption):\n";
+  section("Waveforms (--waveform, by index, text or ASCII name):\n", render::kWaveforms);
+  section("\nEnvelopes (--envelope):\n", render::kEnvelopes);
+  section("\nPitch modes (--pitch-mode):\n", render::kPitchModes);
+  text += "\nSound templates (--template, by button name, caption or ASCII name):\n";
   for (const render::SoundTemplate& t : render::kSoundTemplates) text += TemplateLine(t);
   return text;
 }

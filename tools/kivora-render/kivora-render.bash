@@ -4,12 +4,13 @@
 
 _kivora_render_list() {
   # $1: the program, $2: the section's first word in --list
-  "$1" --list 2>/dev/null | sed -n "/^$2/,/^\$/s/^ *[0-9][0-9]*  //p"
+  # "   7  TRIANGLE WAVE (triangle-wave)": the text and the ASCII name
+  "$1" --list 2>/dev/null | sed -n "/^$2/,/^\$/s/^ *[0-9][0-9]*  \(.*\) (\([a-z0-9-]*\))\$/\1\n\2/p"
 }
 
 _kivora_render_templates() {
   "$1" --list 2>/dev/null |
-    sed -n '/^Sound templates/,$s/^  \(Command[0-9]*\)  *\(.*\): waveform .*/\1\n\2/p'
+    sed -n '/^Sound templates/,$s/^  \(Command[0-9]*\)  *\(.*\) (\([a-z0-9-]*\)): waveform .*/\1\n\2\n\3/p'
 }
 
 _kivora_render_options() {
@@ -51,6 +52,7 @@ _kivora_render() {
     --pitch-mode) _kivora_render_offer "$cur" < <(_kivora_render_list "$program" 'Pitch modes'); return ;;
     --template) _kivora_render_offer "$cur" < <(_kivora_render_templates "$program"); return ;;
     --container) _kivora_render_offer "$cur" < <(_kivora_render_containers "$program"); return ;;
+    --names) _kivora_render_offer "$cur" < <(printf '%s\n' captions ascii); return ;;
     --format)
       _kivora_render_offer "$cur" < <(printf '%s\n' 44100,16,2 44100,16,1 48000,16,2 48000,24,2 96000,32f,2 22050,8,1)
       return

@@ -17,6 +17,7 @@
 #include "batch.h"
 #include "help_text.h"
 #include "options.h"
+#include "recipe_file.h"
 #include "sound_output.h"
 #include "sound_set.h"
 
@@ -60,7 +61,18 @@ void WarnClipped(const RenderOptions& options, const std::string& file, std::siz
                file.c_str(), clipped);
 }
 
-int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs) {
+std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t sounds) {
+  std::string report = std::to_string(failures.size()) + " of " + std::to_string(sounds) + " files failed:";
+  for (const BatchFailure& failure : failures) {
+    report += "\n  " + kivora::io::Quoted(failure.path) + ": " + failure.reason;
+  }
+  return report;
+}
+
+// Lines refused while reading --recipes fail their files like a failed
+// render, after the others are written.
+int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+               std::vector<BatchFailure> failures = {}) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
     if (!terminal) return;
@@ -68,19 +80,30 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
     if (done == total) std::fputc('\n', stderr);
     std::fflush(stderr);
   };
+  const std::size_t sounds = jobs.size() + failures.size();
   std::vector<std::size_t> clipped(jobs.size(), 0);
   const ClipReport clipReport = [&clipped](std::size_t job, std::size_t count) { clipped[job] = count; };
-  const std::vector<BatchFailure> failures =
+  const std::vector<BatchFailure> rendered =
       RenderBatch(plan, jobs, options, AvailableCores(), progress, clipReport);
+  failures.insert(failures.end(), rendered.begin(), rendered.end());
   const std::filesystem::path folder(options.output);
   for (std::size_t k = 0; k < jobs.size(); ++k)
     WarnClipped(options, kivora::io::Quoted(folder / jobs[k].fileName), clipped[k]);
   if (failures.empty()) return 0;
-  std::string report = std::to_string(failures.size()) + " of " + std::to_string(jobs.size()) + " files failed:";
-  for (const BatchFailure& failure : failures) {
-    report += "\n  " + kivora::io::Quoted(failure.path) + ": " + failure.reason;
+  return Fail(1, FailureReport(failures, sounds));
+}
+
+int RenderRecipes(const RenderOptions& options) {
+  const std::string source = *options.recipesFile == "-" ? "standard input" : *options.recipesFile;
+  const RecipeLines lines = ReadRecipeLines(ReadRecipeFile(*options.recipesFile), options, source);
+  if (options.describe) {
+    std::string text;
+    for (const SoundJob& job : lines.jobs) text += job.fileName + ": " + Recipe(job) + "\n";
+    if (const int status = Print(text); status != 0) return status;
+    return lines.refused.empty() ? 0 : Fail(1, FailureReport(lines.refused, lines.Sounds()));
   }
-  return Fail(1, report);
+  const kivora::audio::SoundPlan plan = PlanOutput(options);
+  return RenderMany(options, plan, lines.jobs, lines.refused);
 }
 
 }  // namespace
@@ -107,14 +130,24 @@ int main(int argc, char** argv) {
       break;
   }
   const RenderOptions& options = invocation.options;
-  const std::uint64_t randomSeed = options.random && !options.seed ? FreshSeed() : options.seed.value_or(0);
+  if (options.recipesFile) {
+    try {
+      return RenderRecipes(options);
+    } catch (const UsageError& error) {
+      return Fail(2, error.what());
+    } catch (const std::exception& error) {
+      return Fail(1, error.what());
+    }
+  }
+  const bool drawn = options.random || options.mutate;
+  const std::uint64_t randomSeed = drawn && !options.seed ? FreshSeed() : options.seed.value_or(0);
   const std::vector<SoundJob> jobs = ExpandSounds(options, randomSeed);
   if (options.describe) {
     std::string text;
     for (const SoundJob& job : jobs) text += Labelled(options, job) + "\n";
     return Print(text);
   }
-  if (options.random) {
+  if (drawn) {
     for (const SoundJob& job : jobs) std::fprintf(stderr, "%s\n", Labelled(options, job).c_str());
   }
   try {

@@ -24,8 +24,12 @@ RenderOptions RunOf(const recipe::CommandLine& line) {
   options.output = line.output.value_or("");
   options.allTemplates = line.allTemplates;
   options.random = line.random;
+  options.mutate = line.mutate;
   options.count = line.count.value_or(1);
   options.describe = line.describe;
+  options.recipesFile = line.recipes;
+  options.asciiNames = line.asciiNames;
+  options.containerGiven = sound.container;
   options.gain = sound.gain;
   options.norm = sound.norm;
   options.quiet = line.quiet;
@@ -68,9 +72,32 @@ void CheckOutputName(const RenderOptions& options, bool containerGiven) {
   }
 }
 
+// --recipes takes every sound from its lines: nothing of a sound or of
+// another batch on the command line.
+void CheckRecipesAlone(const RenderOptions& options, bool countGiven) {
+  const SettingOverrides& given = options.overrides;
+  const bool settings = given.waveform || given.envelope || given.pitchMode || given.pitch || given.vcfLevel ||
+                        given.waveVariation || given.bigChange || given.bpo || given.vcf || given.resonance;
+  const char* other = options.random          ? "--random"
+                      : options.mutate        ? "--mutate"
+                      : options.allTemplates  ? "--all-templates"
+                      : countGiven            ? "--count"
+                      : options.soundTemplate ? "--template"
+                      : options.seed          ? "--seed"
+                      : options.raw           ? "--raw"
+                      : settings              ? "sound settings"
+                                              : nullptr;
+  if (other != nullptr) {
+    throw UsageError(std::string("--recipes takes every sound from its lines; it takes no ") + other);
+  }
+}
+
 void CheckCombination(const RenderOptions& options, bool haveOutput, bool countGiven, bool containerGiven) {
-  if (countGiven && !options.random) throw UsageError("--count needs --random");
+  if (options.recipesFile) CheckRecipesAlone(options, countGiven);
+  if (countGiven && !options.random && !options.mutate) throw UsageError("--count needs --random");
   if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
+  if (options.mutate && options.random) throw UsageError("--random and --mutate are one or the other");
+  if (options.mutate && options.allTemplates) throw UsageError("--all-templates and --mutate are one or the other");
   if (options.allTemplates && options.soundTemplate != nullptr) {
     throw UsageError("--all-templates renders every template; it takes no --template");
   }
@@ -83,6 +110,7 @@ void CheckCombination(const RenderOptions& options, bool haveOutput, bool countG
                      "bytes)");
   }
   if (options.describe) return;
+  if (!haveOutput && options.recipesFile) throw UsageError("--recipes needs -o FOLDER, the folder to write into");
   if (!haveOutput) throw UsageError("missing -o FILE|- (the file to write, or - for standard output)");
   if (options.ManySounds() && options.output == "-") {
     throw UsageError("-o: many sounds go into a folder, not standard output");

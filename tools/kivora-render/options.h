@@ -24,7 +24,6 @@ using recipe::CheckContainerHolds;
 using recipe::Command;
 using recipe::Container;
 using recipe::ContainerExtension;
-using recipe::FindListEntry;
 using recipe::OutputFormat;
 using recipe::SettingOverrides;
 // A bad command line: the message is one line naming the option and what it
@@ -41,15 +40,19 @@ struct RenderOptions {
   std::string output;                    // "-" is standard output; a folder for many sounds
   std::optional<OutputFormat> format;    // none: the template's format, as saving writes it
   Container container = Container::Wav;  // --container, else the output's extension
+  std::optional<Container> containerGiven;  // --container as given, for the recipes printed
   bool allTemplates = false;
   bool random = false;
-  std::uint32_t count = 1;  // --random --count K
+  bool mutate = false;
+  std::uint32_t count = 1;  // --random or --mutate --count K
   bool describe = false;
+  std::optional<std::string> recipesFile;  // --recipes FILE|-
+  bool asciiNames = false;                 // --names ascii
   std::optional<recipe::Decibels> gain;  // with --format
   std::optional<recipe::Decibels> norm;  // with --format
   bool quiet = false;                    // no warnings
 
-  bool ManySounds() const noexcept { return allTemplates || count > 1; }
+  bool ManySounds() const noexcept { return allTemplates || count > 1 || recipesFile.has_value(); }
 };
 
 struct Invocation {

@@ -1,90 +1,63 @@
 #include "sound_set.h"
 
-#include <limits>
-
 #include "recipe/recipe.h"
 #include "render/catalog.h"
-#include "render/split_mix64.h"
 
 namespace kivora::cli {
 
 namespace {
 
-// SplitMix64 from seed ^ a constant: a stream apart from the noise
-// generator's, which starts from the seed itself.
-class SettingDraws {
- public:
-  explicit SettingDraws(std::uint64_t seed) : draws_(seed ^ 0x52414E444F4D5345ULL) {}
-
-  // Evenly in [0, count): draws past the last whole multiple of count are
-  // drawn again, so no value is favoured.
-  std::uint64_t Below(std::uint64_t count) {
-    const std::uint64_t limit =
-        std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % count;
-    for (;;) {
-      const std::uint64_t value = draws_.Next();
-      if (value < limit) return value % count;
-    }
-  }
-
- private:
-  render::SplitMix64 draws_;
-};
-
-std::int16_t Between(SettingDraws& draws, int low, int high) {
-  return static_cast<std::int16_t>(low + static_cast<int>(draws.Below(static_cast<std::uint64_t>(high - low + 1))));
-}
-
 std::string Extension(const RenderOptions& options) {
   return options.raw ? "u8" : std::string(ContainerExtension(options.container));
 }
 
+// "Command10" -> "10-breath-noise", "Command10-ﾌﾞﾚｽ ﾉｲｽﾞ" by default.
+std::string TemplateFileStem(const render::SoundTemplate& t, bool ascii) {
+  if (!ascii) return std::string(t.button) + "-" + std::string(t.caption);
+  std::string_view number = t.button;
+  number.remove_prefix(number.find_first_of("0123456789"));
+  return std::string(number) + "-" + std::string(t.ascii);
+}
+
 }  // namespace
 
-// The order of the draws is part of what a seed means: never change it.
 render::NoiseGenerator NoiseFor(const SoundJob& job) {
   return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
 }
 
-render::SoundParameters RandomParameters(std::uint64_t seed) {
-  SettingDraws draws(seed);
-  render::SoundParameters p;
-  p.waveform = Between(draws, 0, render::kWaveformCount - 1);
-  p.envelope = Between(draws, 0, render::kEnvelopeCount - 1);
-  p.pitchMode = Between(draws, 0, render::kPitchModeCount - 1);
-  p.waveVariation = draws.Below(2) == 1;
-  p.bigChange = draws.Below(2) == 1;
-  p.bpo = draws.Below(2) == 1;
-  p.vcf = draws.Below(2) == 1;
-  p.resonance = draws.Below(2) == 1;
-  p.pitch = Between(draws, render::kMinPitch, render::kMaxPitch);
-  p.vcfLevel = Between(draws, render::kMinVcfLevel, render::kMaxVcfLevel);
-  return p;
-}
-
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
   std::vector<SoundJob> jobs;
+  const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
+    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven, options.gain, options.norm});
+  };
   if (options.allTemplates) {
     for (const render::SoundTemplate& t : render::kSoundTemplates) {
       render::SoundParameters base;
       render::ApplySoundTemplate(t, base);
-      jobs.push_back({options.overrides.ApplyTo(base), options.seed,
-                      SafeFileName(std::string(t.button) + "-" + std::string(t.caption) + "." + Extension(options))});
+      add(options.overrides.ApplyTo(base), options.seed,
+          SafeFileName(TemplateFileStem(t, options.asciiNames) + "." + Extension(options)));
     }
     return jobs;
   }
-  if (!options.random) {
-    jobs.push_back({options.params, options.seed, options.output});
+  if (!options.random && !options.mutate) {
+    add(options.params, options.seed, options.output);
     return jobs;
   }
+  const std::string kind = options.random ? "random-" : "mutate-";
   for (std::uint32_t k = 1; k <= options.count; ++k) {
     const std::uint64_t seed = randomSeed + (k - 1);  // wraps past 2^64 - 1
-    render::SoundParameters params = RandomParameters(seed);
-    if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
-    const std::string name = options.ManySounds() ? "random-" + std::to_string(randomSeed) + "-" + std::to_string(k) +
-                                                        "." + Extension(options)
-                                                  : options.output;
-    jobs.push_back({options.overrides.ApplyTo(params), seed, name});
+    render::SoundParameters params;
+    if (options.random) {
+      params = RandomParameters(seed);
+      if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
+      params = options.overrides.ApplyTo(params);
+    } else {
+      params = render::MutateParameters(options.params, seed);
+    }
+    const std::string name =
+        options.ManySounds() ? kind + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
+                             : options.output;
+    add(params, seed, name);
   }
   return jobs;
 }
@@ -93,6 +66,10 @@ std::string Recipe(const SoundJob& job) {
   recipe::Recipe sound;
   sound.params = job.params;
   sound.seed = job.noiseSeed;
+  sound.format = job.format;
+  sound.container = job.container;
+  sound.gain = job.gain;
+  sound.norm = job.norm;
   return recipe::FormatRecipe(sound);
 }
 

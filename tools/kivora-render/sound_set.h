@@ -1,6 +1,7 @@
-// The sounds one run makes: one, the nineteen templates, or K random draws,
-// each with its settings, the seed its noise starts from and its file name.
-// Also the one line of options that reproduces a sound.
+// The sounds one run makes: one, the nineteen templates, K random draws or
+// K steps from given settings, each with its settings, the seed its noise
+// starts from, its export format and its file name. Also the one line of
+// options that reproduces a sound.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "options.h"
 #include "render/noise.h"
 #include "render/sound_parameters.h"
+#include "render/variation.h"
 
 namespace kivora::cli {
 
@@ -22,25 +24,31 @@ struct SoundJob {
   // recipe.
   std::optional<std::uint64_t> noiseSeed;
   std::string fileName;  // for a batch: <button>-<caption>.<ext> or random-<seed>-<k>.<ext>
+  // As given (--format, --container or a recipe line's); printed in the
+  // recipe, so running it writes the same file. Without a container the
+  // file name's extension, or -o's, decides.
+  std::optional<OutputFormat> format;
+  std::optional<Container> container;
+  std::optional<recipe::Decibels> gain, norm;  // with a format, as given
 };
+
+using render::RandomParameters;
 
 // A sound's own noise generator: from its seed, or from the state a fresh
 // process starts from, so that each sound's bytes are those of its single
 // render whatever else renders beside it.
 render::NoiseGenerator NoiseFor(const SoundJob& job);
 
-// Every setting drawn evenly from `seed`, the same forever for the same seed.
-render::SoundParameters RandomParameters(std::uint64_t seed);
-
 // `randomSeed` is --seed when given, else a fresh one; used with --random
-// only. Sound k (1-based) of --random is drawn from and its noise seeded by
-// randomSeed + k - 1, so it equals --random --seed <that> alone. Every
-// template of --all-templates shares --seed (or the start state).
+// and --mutate only. Sound k (1-based) of --random is drawn from and its
+// noise seeded by randomSeed + k - 1, so it equals --random --seed <that>
+// alone; --mutate likewise steps from the settings given. Every template of
+// --all-templates shares --seed (or the start state).
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed);
 
-// "--waveform Saw --envelope フェードアウト ... --seed 7": the options that
-// give the same sound from the default settings, quoted for a POSIX shell
-// where a text needs it.
+// "--waveform Saw --envelope フェードアウト ... --seed 7 --format ...": the
+// options that give the same file from the default settings, quoted for a
+// POSIX shell where a text needs it.
 std::string Recipe(const SoundJob& job);
 
 // A name that every common file system takes: path separators, the

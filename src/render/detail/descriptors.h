@@ -12,6 +12,7 @@
 #include <optional>
 #include <string_view>
 
+#include "render/catalog.h"
 #include "render/detail/term_tables.h"
 #include "render/sound_parameters.h"
 
@@ -79,6 +80,7 @@ struct WaveBlock {
 struct WaveformRow {
   Waveform waveform;
   std::string_view listText;
+  std::string_view asciiName;  // what a game developer types: "triangle-wave"
   Phase phase;
   PhaseUse use;
   double modFactor;  // Mod rows: the factor of the phase in the dividend
@@ -109,27 +111,29 @@ const WaveformRow& RowWithRest(Term rest) noexcept;
 struct EnvelopeRow {
   Envelope envelope;
   std::string_view listText;
+  std::string_view asciiName;
   std::optional<Term> term;  // the term of i and N the envelope reads
 };
 
 inline constexpr std::array<EnvelopeRow, kEnvelopeCount> kEnvelopeRows = {{
-    {Envelope::Continue, "続く", {}},
-    {Envelope::FadeOut, "フェードアウト", {}},
-    {Envelope::FadeIn, "フェードイン", {}},
-    {Envelope::Cos, "Cos", Term::CosEnvelope},
-    {Envelope::FadeInOut, "フェード イン/アウト", {}},
+    {Envelope::Continue, "続く", "sustain", {}},
+    {Envelope::FadeOut, "フェードアウト", "fade-out", {}},
+    {Envelope::FadeIn, "フェードイン", "fade-in", {}},
+    {Envelope::Cos, "Cos", "cos", Term::CosEnvelope},
+    {Envelope::FadeInOut, "フェード イン/アウト", "fade-in-out", {}},
 }};
 
 struct PitchModeRow {
   PitchMode pitchMode;
   std::string_view listText;
+  std::string_view asciiName;
   std::optional<Term> term;  // the sine of i the pitch factor reads
 };
 
 inline constexpr std::array<PitchModeRow, kPitchModeCount> kPitchModeRows = {{
-    {PitchMode::Fixed, "周波数固定", {}},
-    {PitchMode::Square, "周波数SQUARE変動", Term::SinIOver100},
-    {PitchMode::Noise, "ノイズ", Term::SinI},
+    {PitchMode::Fixed, "周波数固定", "fixed", {}},
+    {PitchMode::Square, "周波数SQUARE変動", "square-trill", Term::SinIOver100},
+    {PitchMode::Noise, "ノイズ", "noise", Term::SinI},
 }};
 
 inline const EnvelopeRow& RowOf(Envelope e) noexcept { return kEnvelopeRows[static_cast<std::size_t>(e)]; }
@@ -151,6 +155,13 @@ constexpr std::array<std::string_view, N> ListTexts(const std::array<Row, N>& ro
   std::array<std::string_view, N> texts{};
   for (std::size_t k = 0; k < N; ++k) texts[k] = rows[k].listText;
   return texts;
+}
+
+template <class Row, std::size_t N>
+constexpr std::array<ListEntry, N> ListEntries(const std::array<Row, N>& rows) {
+  std::array<ListEntry, N> entries{};
+  for (std::size_t k = 0; k < N; ++k) entries[k] = {rows[k].listText, rows[k].asciiName};
+  return entries;
 }
 
 }  // namespace kivora::render::detail

@@ -1,0 +1,285 @@
+#include "ui/recipe_menu.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QWidget>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recipe/errors.h"
+#include "recipe/recipe.h"
+#include "render/variation.h"
+#include "ui/scroll_bar.h"
+#include "ui/texts.h"
+
+namespace kivora::ui {
+
+namespace {
+
+struct CommandRow {
+  RecipeCommand command;
+  std::string_view text;
+  QList<QKeySequence> shortcuts;  // the first is the one the menu shows
+  bool separatorBefore;
+};
+
+const std::array<CommandRow, 6>& CommandRows() {
+  static const std::array<CommandRow, 6> rows{{
+      {RecipeCommand::Copy, "レシピをコピー", {QKeySequence(Qt::CTRL | Qt::Key_C)}, false},
+      {RecipeCommand::Paste, "レシピを貼り付け", {QKeySequence(Qt::CTRL | Qt::Key_V)}, false},
+      {RecipeCommand::Random, "ランダム", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true},
+      {RecipeCommand::Mutate, "少し変える", {QKeySequence(Qt::CTRL | Qt::Key_M)}, false},
+      {RecipeCommand::Undo, "元に戻す", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, true},
+      {RecipeCommand::Redo,
+       "やり直し",
+       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
+       false},
+  }};
+  return rows;
+}
+
+constexpr std::string_view kMenuName = "レシピ";
+
+// The first line of a refused paste: what is wrong, in the window's
+// language, naming the option or word the line got wrong when there is one.
+QString RefusalSentence(const std::string& reason) {
+  const auto quoted = [&reason]() -> QString {
+    const std::size_t open = reason.find('\'');
+    const std::size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
+    return close == std::string::npos ? QString() : QString::fromStdString(reason.substr(open + 1, close - open - 1));
+  };
+  const QString option = QString::fromStdString(reason.substr(0, reason.find_first_of(" :")));
+  if (reason.starts_with("unknown option")) return QStringLiteral("「%1」という設定はありません。").arg(quoted());
+  if (reason.starts_with("ambiguous option")) return QStringLiteral("「%1」がどの設定か決まりません。").arg(quoted());
+  if (reason.starts_with("unexpected argument")) return QStringLiteral("「%1」は設定ではありません。").arg(quoted());
+  if (reason.starts_with("the recipe ends")) return QStringLiteral("引用符か「\\」が閉じていません。");
+  if (reason.find(" is not part of a recipe") != std::string::npos) {
+    return QStringLiteral("「%1」はレシピに入れられません。").arg(option);
+  }
+  if (reason.find(" needs a value") != std::string::npos) return QStringLiteral("「%1」に値がありません。").arg(option);
+  if (reason.find(" takes no value") != std::string::npos) return QStringLiteral("「%1」は値を取りません。").arg(option);
+  if (reason.starts_with("--container ")) return QStringLiteral("この形式は「%1」に入れられません。").arg(option);
+  return QStringLiteral("「%1」の値「%2」は使えません。").arg(option, quoted());
+}
+
+std::uint64_t FreshSeed() {
+  std::random_device device;
+  return (static_cast<std::uint64_t>(device()) << 32) ^ device();
+}
+
+}  // namespace
+
+RecipeMenu::Step::Step(RecipeMenu& menu) noexcept : menu_(menu) { ++menu_.steps_; }
+
+RecipeMenu::Step::~Step() {
+  if (--menu_.steps_ == 0) menu_.OnControlChanged();
+}
+
+RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks)
+    : QObject(&window), window_(window), controls_(controls), hooks_(std::move(hooks)), seeds_(&FreshSeed) {
+  // Without a parent widget the menu is no child of the window, whose
+  // controls and their order stay as they were.
+  menu_ = std::make_unique<QMenu>();
+  menu_->setTitle(ToQString(kMenuName));
+  menu_->setAccessibleName(ToQString(kMenuName));
+  for (const CommandRow& row : CommandRows()) {
+    if (row.separatorBefore) menu_->addSeparator();
+    auto* action = new QAction(ToQString(row.text), this);
+    action->setShortcuts(row.shortcuts);
+    action->setShortcutContext(Qt::WindowShortcut);
+    action->setEnabled(false);
+    connect(action, &QAction::triggered, this, [this, command = row.command] { Run(command); });
+    menu_->addAction(action);
+    window_.addAction(action);  // the shortcut works anywhere in the window
+    actions_[static_cast<std::size_t>(row.command)] = action;
+  }
+  // The keyboard's way to the menu where the Menu key is missing.
+  auto* openMenu = new QAction(this);
+  openMenu->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
+  openMenu->setShortcutContext(Qt::WindowShortcut);
+  connect(openMenu, &QAction::triggered, this, [this] {
+    QWidget* focus = window_.focusWidget() != nullptr ? window_.focusWidget() : &window_;
+    Popup(focus->mapToGlobal(focus->rect().center()));
+  });
+  window_.addAction(openMenu);
+
+  for (QComboBox* list : {controls_.Combo1, controls_.Combo2, controls_.Combo3}) {
+    connect(list, &QComboBox::currentIndexChanged, this, &RecipeMenu::OnControlChanged);
+  }
+  for (QCheckBox* box : {controls_.Check1, controls_.Check2, controls_.Check3, controls_.Check4, controls_.Check5}) {
+    connect(box, &QCheckBox::toggled, this, &RecipeMenu::OnControlChanged);
+  }
+  for (ScrollBar* bar : {controls_.HScroll1, controls_.HScroll2}) {
+    connect(bar, &QScrollBar::valueChanged, this, &RecipeMenu::OnControlChanged);
+  }
+}
+
+RecipeMenu::~RecipeMenu() = default;
+
+void RecipeMenu::Start() {
+  history_.emplace(hooks_.read());
+  window_.installEventFilter(this);
+  for (QWidget* widget : window_.findChildren<QWidget*>()) widget->installEventFilter(this);
+  UpdateActions();
+}
+
+void RecipeMenu::Popup(const QPoint& globalPosition) {
+  if (!history_) return;
+  menu_->popup(globalPosition);
+}
+
+bool RecipeMenu::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::ContextMenu: {
+      // The controls' own menus (a scroll bar's) give way to this one. From
+      // the keyboard it opens on the control, wherever the mouse is.
+      const auto* request = static_cast<QContextMenuEvent*>(event);
+      auto* widget = static_cast<QWidget*>(watched);
+      Popup(request->reason() == QContextMenuEvent::Keyboard ? widget->mapToGlobal(widget->rect().center())
+                                                             : request->globalPos());
+      return true;
+    }
+    case QEvent::MouseButtonPress:
+      if (history_ && (watched == controls_.HScroll1 || watched == controls_.HScroll2) &&
+          static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        history_->BeginGesture();
+      }
+      break;
+    case QEvent::MouseButtonRelease:
+      if (history_ && (watched == controls_.HScroll1 || watched == controls_.HScroll2)) {
+        history_->EndGesture();
+        UpdateActions();
+      }
+      break;
+    default:
+      break;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void RecipeMenu::Run(RecipeCommand command) {
+  if (!history_ || applying_) return;
+  switch (command) {
+    case RecipeCommand::Copy:
+      Copy();
+      break;
+    case RecipeCommand::Paste:
+      Paste();
+      break;
+    case RecipeCommand::Random:
+      Draw(render::RandomParameters(seeds_()));
+      break;
+    case RecipeCommand::Mutate:
+      Draw(render::MutateParameters(history_->Current(), seeds_()));
+      break;
+    case RecipeCommand::Undo:
+      Undo();
+      break;
+    case RecipeCommand::Redo:
+      Redo();
+      break;
+  }
+  UpdateActions();
+}
+
+QString RecipeMenu::RecipeLine() const {
+  recipe::Recipe current;
+  current.params = hooks_.read();
+  return QString::fromStdString(recipe::FormatRecipe(current));
+}
+
+void RecipeMenu::Copy() {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString line = RecipeLine();
+  clipboard->setText(line, QClipboard::Clipboard);
+  // X11's primary selection: a middle click pastes it into a terminal.
+  if (clipboard->supportsSelection()) clipboard->setText(line, QClipboard::Selection);
+}
+
+// The window takes a recipe's sound settings; its seed, format and
+// container belong to kivora-render.
+void RecipeMenu::Paste() {
+  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).trimmed();
+  if (text.isEmpty()) {
+    Refuse(QStringLiteral("クリップボードにレシピがありません。kivora-render --describe が出す行か、"
+                          "「レシピをコピー」でコピーした行を貼り付けてください。"));
+    return;
+  }
+  if (text.contains('\n')) {
+    Refuse(QStringLiteral("クリップボードに何行もあります。レシピは一行だけ貼り付けてください。"));
+    return;
+  }
+  render::SoundParameters params;
+  try {
+    std::vector<std::string> words = recipe::TokenizeRecipe(text.toStdString());
+    // A line of a batch ("random-7-4.wav: --waveform ...") names its file first.
+    if (!words.empty() && !words.front().starts_with('-') && words.front().ends_with(':')) words.erase(words.begin());
+    const std::vector<std::string_view> tokens(words.begin(), words.end());
+    params = recipe::ParseRecipe(tokens).params;
+  } catch (const recipe::UsageError& error) {
+    Refuse(QStringLiteral("レシピを貼り付けられません。") + RefusalSentence(error.what()) + '\n' +
+           QString::fromUtf8(error.what()));
+    return;
+  }
+  Apply(params);
+  history_->Record(hooks_.read());
+}
+
+void RecipeMenu::Refuse(const QString& why) { hooks_.warn(why); }
+
+void RecipeMenu::Draw(render::SoundParameters params) {
+  Apply(params);
+  history_->Record(hooks_.read());
+  hooks_.play();
+}
+
+void RecipeMenu::Undo() {
+  if (const std::optional<render::SoundParameters> earlier = history_->Undo()) Apply(*earlier);
+}
+
+void RecipeMenu::Redo() {
+  if (const std::optional<render::SoundParameters> later = history_->Redo()) Apply(*later);
+}
+
+// Through the controls in the order a template uses, so their handlers
+// redraw the previews and the pitch label; the sliders stay silent.
+void RecipeMenu::Apply(const render::SoundParameters& p) {
+  applying_ = true;
+  controls_.Combo1->setCurrentIndex(p.waveform);
+  controls_.Combo2->setCurrentIndex(p.envelope);
+  controls_.Combo3->setCurrentIndex(p.pitchMode);
+  controls_.Check1->setChecked(p.waveVariation);
+  controls_.Check2->setChecked(p.bigChange);
+  controls_.Check3->setChecked(p.bpo);
+  controls_.Check4->setChecked(p.vcf);
+  controls_.Check5->setChecked(p.resonance);
+  controls_.HScroll1->setValue(p.pitch);
+  controls_.HScroll2->setValue(p.vcfLevel);
+  applying_ = false;
+}
+
+void RecipeMenu::OnControlChanged() {
+  if (!history_ || applying_ || steps_ > 0) return;
+  history_->Record(hooks_.read());
+  UpdateActions();
+}
+
+void RecipeMenu::UpdateActions() {
+  const bool started = history_.has_value();
+  Action(RecipeCommand::Copy)->setEnabled(started);
+  Action(RecipeCommand::Paste)->setEnabled(started);
+  Action(RecipeCommand::Random)->setEnabled(started);
+  Action(RecipeCommand::Mutate)->setEnabled(started);
+  Action(RecipeCommand::Undo)->setEnabled(started && history_->CanUndo());
+  Action(RecipeCommand::Redo)->setEnabled(started && history_->CanRedo());
+}
+
+}  // namespace kivora::ui

@@ -1,0 +1,278 @@
+// The window's recipe commands on a fake sound device: the context menu
+// and its shortcuts, random and mutate, undo and redo over every change.
+#include <QAccessible>
+#include <QAction>
+#include <QClipboard>
+#include <QProcess>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <fstream>
+#include <iterator>
+
+#include "recipe/recipe.h"
+#include "render/render.h"
+#include "render/variation.h"
+#include "scroll_driver.h"
+#include "ui/picture_box.h"
+#include "ui/previews.h"
+#include "ui/recipe_menu.h"
+#include "ui/scroll_bar.h"
+#include "ui_fakes.h"
+
+namespace kivora::ui::testing {
+namespace {
+
+std::vector<char> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class Recipes : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    form->Recipes()->SetSeedSource([this] { return nextSeed++; });
+  }
+  void TearDown() override {
+    form->Recipes()->Menu()->hide();
+    WindowFixture::TearDown();
+  }
+
+  void Press(QKeyCombination keys) { QTest::keyClick(form->focusWidget() ? form->focusWidget() : form.get(),
+                                                     keys.key(), keys.keyboardModifiers()); }
+  render::SoundParameters Settings() { return form->ReadSoundParameters(); }
+
+  std::uint64_t nextSeed = 40;
+};
+
+TEST_F(Recipes, TheMenuHasItsSixEntriesWithTheirShortcutsAndAName) {
+  QMenu* menu = form->Recipes()->Menu();
+  QStringList entries;
+  for (QAction* action : menu->actions()) {
+    if (!action->isSeparator()) entries << action->text() + " " + action->shortcut().toString();
+  }
+  EXPECT_EQ(entries, QStringList({"レシピをコピー Ctrl+C", "レシピを貼り付け Ctrl+V", "ランダム Ctrl+R",
+                                  "少し変える Ctrl+M", "元に戻す Ctrl+Z", "やり直し Ctrl+Y"}));
+  EXPECT_EQ(form->Recipes()->Action(RecipeCommand::Redo)->shortcuts(),
+            QList<QKeySequence>({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
+  EXPECT_EQ(menu->accessibleName(), "レシピ");
+}
+
+TEST_F(Recipes, TheMenuOpensOnTheBackgroundAndOnEveryKindOfControl) {
+  QMenu* menu = form->Recipes()->Menu();
+  const std::vector<QWidget*> targets{form.get(),     form->Frame1,   form->Combo1,
+                                      form->HScroll1, form->Check4,   form->Picture1,
+                                      form->Command9, form->TemplateButton(render::kSoundTemplates[0])};
+  for (QWidget* target : targets) {
+    menu->hide();
+    // A right click on the window system's side reaches the widget as this event.
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), target->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(target, &event);
+    EXPECT_TRUE(menu->isVisible()) << target->objectName().toStdString();
+  }
+}
+
+TEST_F(Recipes, TheKeyboardOpensTheMenu) {
+  QMenu* menu = form->Recipes()->Menu();
+  form->HScroll1->setFocus();
+  // What the window system makes of the Menu key, sent to the focus.
+  const QPoint centre = form->HScroll1->rect().center();
+  // The window system puts a keyboard request where the mouse happens to be.
+  QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1), form->mapToGlobal(QPoint(500, 400)));
+  QCoreApplication::sendEvent(form->HScroll1, &event);
+  EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->pos(), form->HScroll1->mapToGlobal(centre));  // on the control, not at the mouse
+  menu->hide();
+  Press(Qt::SHIFT | Qt::Key_F10);
+  EXPECT_TRUE(menu->isVisible());
+}
+
+TEST_F(Recipes, RandomDrawsAsTheBatchRendererDrawsAndPlaysOnce) {
+  const int plays = device.plays;
+  Press(Qt::CTRL | Qt::Key_R);
+  const render::SoundParameters drawn = render::RandomParameters(40);
+  EXPECT_EQ(Settings(), drawn);
+  EXPECT_EQ(device.plays, plays + 1);
+  EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(drawn, 11024));
+  EXPECT_EQ(form->Label1->text(), QString::number(drawn.pitch) + "Hz");
+}
+
+TEST_F(Recipes, MutateStepsFromTheCurrentSettingsAndPlays) {
+  form->TemplateButton(*render::FindSoundTemplate("木琴"))->click();
+  const render::SoundParameters base = Settings();
+  const int plays = device.plays;
+  Press(Qt::CTRL | Qt::Key_M);
+  EXPECT_EQ(Settings(), render::MutateParameters(base, 40));
+  EXPECT_NE(Settings(), base);
+  EXPECT_EQ(device.plays, plays + 1);
+  EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(Settings(), 11024));
+}
+
+TEST_F(Recipes, UndoRestoresEachChangeExactlyAndPlaysNothingRedoComesBack) {
+  std::vector<render::SoundParameters> seen{Settings()};
+  const auto note = [&] { seen.push_back(Settings()); };
+  form->TemplateButton(*render::FindSoundTemplate("ゴム"))->click();  // five controls, one change
+  note();
+  Press(Qt::CTRL | Qt::Key_R);
+  note();
+  form->Check5->click();
+  note();
+  Press(Qt::CTRL | Qt::Key_M);
+  note();
+  DragThumb(form->HScroll1, 4, 15);  // one drag, one change
+  note();
+  form->Combo2->setCurrentIndex((form->Combo2->currentIndex() + 1) % render::kEnvelopeCount);
+  note();
+  ClickRightArrow(form->HScroll2);
+  note();
+
+  const int plays = device.plays;
+  for (std::size_t k = seen.size() - 1; k > 0; --k) {
+    Press(Qt::CTRL | Qt::Key_Z);
+    ASSERT_EQ(Settings(), seen[k - 1]) << "undo to " << k - 1;
+  }
+  EXPECT_FALSE(form->Recipes()->Action(RecipeCommand::Undo)->isEnabled());
+  Press(Qt::CTRL | Qt::Key_Z);  // nothing left: nothing changes
+  EXPECT_EQ(Settings(), seen[0]);
+  EXPECT_EQ(form->Label1->text(), "70Hz");  // the label follows the restored slider
+  for (std::size_t k = 1; k < seen.size(); ++k) {
+    Press(k % 2 == 0 ? (Qt::CTRL | Qt::Key_Y) : (Qt::CTRL | Qt::SHIFT | Qt::Key_Z));
+    ASSERT_EQ(Settings(), seen[k]) << "redo to " << k;
+  }
+  EXPECT_EQ(device.plays, plays);
+}
+
+TEST_F(Recipes, UndoRedrawsThePreviewOfWhatItSetsBack) {
+  form->HScroll2->setValue(200);
+  form->Combo2->setCurrentIndex(render::ListIndex(render::Envelope::FadeIn));
+  Press(Qt::CTRL | Qt::Key_Z);  // the envelope goes back
+  EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) {
+              Draws(c, EnvelopePreview(render::ListIndex(render::Envelope::Continue))->shape);
+            }));
+  Press(Qt::CTRL | Qt::Key_Z);  // then the VCF slider
+  EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { DrawVcfPlot(c, 50, 500); }));
+}
+
+// What the window copies, kivora-render turns into the bytes SAVE writes.
+TEST_F(Recipes, CopiedRecipeRendersTheSavedFileAndGoesToBothClipboards) {
+  form->TemplateButton(*render::FindSoundTemplate("ﾌﾞﾗｽ ｾｸｼｮﾝ"))->click();
+  form->Check4->click();
+  form->Check5->click();
+  form->HScroll1->setValue(133);
+  form->HScroll2->setValue(85);
+  Press(Qt::CTRL | Qt::Key_C);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString line = clipboard->text();
+  EXPECT_EQ(line.toStdString(),
+            "--waveform 'PULSE WAVE 2' --envelope 続く --pitch-mode 周波数固定 --vcf --resonance --pitch 133 "
+            "--vcf-level 85");
+  if (clipboard->supportsSelection()) {
+    EXPECT_EQ(clipboard->text(QClipboard::Selection), line);
+  }
+
+  const std::filesystem::path saved = dir.path() / "saved.wav";
+  saveDialog.answers.push_back(saved.string());
+  form->Command9->click();
+  ASSERT_TRUE(std::filesystem::exists(saved));
+
+  QStringList args;
+  for (const std::string& word : recipe::TokenizeRecipe(line.toStdString())) args << QString::fromStdString(word);
+  const std::filesystem::path rendered = dir.path() / "rendered.wav";
+  args << "--wav-template" << QString::fromStdString(templatePath.string()) << "-o"
+       << QString::fromStdString(rendered.string());
+  QProcess render;
+  render.start(KIVORA_RENDER_PATH, args);
+  ASSERT_TRUE(render.waitForFinished(30000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  EXPECT_EQ(ReadBytes(rendered), ReadBytes(saved));
+}
+
+TEST_F(Recipes, PasteSetsTheControlsAsATemplateWouldAndPlaysNothing) {
+  QGuiApplication::clipboard()->setText(
+      "  --template telephone --envelope fade-out --bpo --pitch 154 --vcf-level=321 --seed 4 --format 48000,16,2\n");
+  const int plays = device.plays;
+  Press(Qt::CTRL | Qt::Key_V);
+  render::SoundParameters expected;
+  render::ApplySoundTemplate(*render::FindSoundTemplate("電話"), expected);
+  expected.envelope = render::ListIndex(render::Envelope::FadeOut);
+  expected.bpo = true;
+  expected.pitch = 154;
+  expected.vcfLevel = 321;
+  EXPECT_EQ(Settings(), expected);
+  EXPECT_EQ(form->Combo3->currentIndex(), render::ListIndex(render::PitchMode::Square));
+  EXPECT_EQ(form->HScroll2->value(), 321);
+  EXPECT_EQ(form->Label1->text(), "154Hz");
+  EXPECT_EQ(form->Picture1->Image(), Expected(*form, [](PreviewCanvas& c) { DrawVcfPlot(c, 321, 500); }));
+  EXPECT_EQ(device.plays, plays);
+  EXPECT_TRUE(messages.shown.empty());
+  Press(Qt::CTRL | Qt::Key_C);  // the same settings, written out in full
+  EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+            "--waveform Square --envelope フェードアウト --pitch-mode 周波数SQUARE変動 --bpo --pitch 154 "
+            "--vcf-level 321");
+  Press(Qt::CTRL | Qt::Key_Z);  // a paste is one change
+  EXPECT_EQ(Settings(), render::SoundParameters{});
+
+  // A line as --random prints it for a batch, its file name first.
+  QGuiApplication::clipboard()->setText("random-7-1.wav: --waveform 'Inv Sine' --pitch 116 --seed 7");
+  Press(Qt::CTRL | Qt::Key_V);
+  EXPECT_EQ(form->Combo1->currentIndex(), render::ListIndex(render::Waveform::InvSine));
+  EXPECT_EQ(form->HScroll1->value(), 116);
+  EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST_F(Recipes, ABadLineChangesNothingAndSaysWhatIsWrong) {
+  struct Case {
+    const char* line;
+    const char* japanese;  // the part of the first line that names the fault
+    const char* reason;    // kivora-render's own words on the second
+  };
+  const Case cases[] = {
+      {"--waveform Saw --pitch 300", "「--pitch」の値「300」", "--pitch: '300' is out of range, allowed 70..210"},
+      {"--waveform Saxophone", "「--waveform」の値「Saxophone」", "is not a waveform"},
+      {"--wavefrom Saw", "「--wavefrom」という設定はありません", "unknown option '--wavefrom'"},
+      {"--waveform 'Inv Sine", "引用符", "the recipe ends inside a single quote"},
+      {"--random", "「--random」はレシピに入れられません", "is not part of a recipe"},
+      {"Saw", "「Saw」は設定ではありません", "unexpected argument 'Saw'"},
+      {"--pitch", "「--pitch」に値がありません", "--pitch needs a value"},
+      {"", "クリップボードにレシピがありません", ""},
+      {"--pitch 77\n--pitch 84", "一行だけ", ""},
+  };
+  form->Check1->click();
+  const render::SoundParameters before = Settings();
+  for (const Case& c : cases) {
+    messages.shown.clear();
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(c.line));
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(Settings(), before) << c.line;
+    ASSERT_EQ(messages.shown.size(), 1u) << c.line;
+    EXPECT_EQ(messages.shown[0].icon, MessageIcon::Warning);
+    EXPECT_EQ(messages.shown[0].caption, "Kivora");
+    const QString text = messages.shown[0].text;
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.japanese))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+  }
+  Press(Qt::CTRL | Qt::Key_Z);  // the switch, not a refused paste
+  EXPECT_FALSE(form->Check1->isChecked());
+}
+
+TEST_F(Recipes, ADragThatComesBackIsNoChange) {
+  QPoint at = SubControlRect(form->HScroll1, QStyle::SC_ScrollBarSlider).center();
+  SendMouse(form->HScroll1, QEvent::MouseButtonPress, at, Qt::LeftButton);
+  SendMouse(form->HScroll1, QEvent::MouseMove, at + QPoint(40, 0), Qt::LeftButton);
+  SendMouse(form->HScroll1, QEvent::MouseMove, at, Qt::LeftButton);
+  SendMouse(form->HScroll1, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  const SettingsHistory* history = form->Recipes()->History();
+  ASSERT_NE(history, nullptr);
+  EXPECT_FALSE(history->CanUndo());
+}
+
+}  // namespace
+}  // namespace kivora::ui::testing
