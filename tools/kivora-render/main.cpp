@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/file_writer.h"
 #include "io/posix_file.h"
 #include "options.h"
 #include "render/noise.h"
@@ -74,6 +75,7 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
+  kivora::io::RemoveTemporariesOnSignals();
   // The state a fresh process's "Noise" starts from, before any render.
   const kivora::render::NoiseGenerator noiseStart = kivora::render::ProcessNoise();
 

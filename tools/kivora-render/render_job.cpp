@@ -1,8 +1,6 @@
 #include "render_job.h"
 
-#include <fcntl.h>
 #include <sched.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -34,14 +32,18 @@ void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> 
   }
 }
 
-io::UniqueFd OpenStream(const std::string& path) {
-  io::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) throw audio::WriteError("cannot write " + io::Quoted(path) + ": " + io::SystemReason(errno));
-  return fd;
+// Names by which a program reaches its own standard output: written there as
+// "-" is, since opening them again would not reach a socket and would hide a
+// closed descriptor.
+bool NamesStandardOutput(const std::string& path) {
+  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
 }
 
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
+  if (std::filesystem::is_symlink(folder, error) && !std::filesystem::exists(folder, error) && !error) {
+    throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": it is a dangling symbolic link");
+  }
   std::filesystem::create_directories(folder, error);
   if (error) throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": " + error.message());
   if (!std::filesystem::is_directory(folder, error)) {
@@ -65,19 +67,13 @@ std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJ
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
-  if (output == "-") {
+  if (NamesStandardOutput(output)) {
     WriteStream(STDOUT_FILENO, "standard output", bytes);
     return;
   }
-  // A device or FIFO (/dev/null, /dev/stdout, a pipe to a player) takes the
-  // bytes as a stream; only files are replaced through a temporary.
-  struct stat info {};
-  if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    const io::UniqueFd stream = OpenStream(output);
-    WriteStream(stream.Get(), io::Quoted(output), bytes);
-    return;
-  }
-  io::WriteFileAtomically(output, bytes);
+  // A device or FIFO (/dev/null, a pipe to a player) takes the bytes as a
+  // stream; only files are replaced through a temporary.
+  io::WriteFileOrStream(output, bytes);
 }
 
 std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
@@ -104,6 +100,8 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
       try {
         const render::SampleBuffer samples = render(jobs[k]);
         io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, options));
+      } catch (const io::WriteError& error) {
+        reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {
         reason = error.what();
       }
