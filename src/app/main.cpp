@@ -8,7 +8,7 @@
 #include "audio/sound_controller.h"
 #include "audio/sdl/sdl_sound_device.h"
 #include "audio/wave_template.h"
-#include "io/file_writer.h"
+#include "io/signal_cleanup.h"
 #include "platform/program_start.h"
 #include "platform/system_registry.h"
 #include "ui/form1.h"

@@ -20,10 +20,7 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +29,7 @@
 
 #include "io/errors.h"
 #include "io/posix_file.h"
+#include "io/signal_cleanup.h"
 
 namespace kivora::io {
 
@@ -60,53 +58,6 @@ int RetryInterrupted(Call call) noexcept {
   while (result != 0 && errno == EINTR);
   return result;
 }
-
-// ---- Named temporaries, for the signal handler to remove ----------------
-// A fixed table, since a handler may neither allocate nor lock; one slot per
-// temporary being written at once (a batch writes one per core).
-struct TemporarySlot {
-  std::atomic<int> state{0};  // 0 free, 1 being filled, 2 named
-  int folder = -1;
-  std::array<char, 40> name{};
-};
-std::array<TemporarySlot, 256> temporarySlots;
-
-void RemoveTemporariesAndEnd(int signal) {
-  for (TemporarySlot& slot : temporarySlots) {
-    if (slot.state.load(std::memory_order_acquire) == 2) ::unlinkat(slot.folder, slot.name.data(), 0);
-  }
-  // SA_RESETHAND has restored the default: the process ends by the signal.
-  ::raise(signal);
-}
-
-// Holds a slot while the name may exist on disk. Without a free slot the
-// name is simply not removed on a signal.
-class TemporaryRegistration {
- public:
-  TemporaryRegistration() noexcept = default;
-  TemporaryRegistration(int folder, const std::string& name) noexcept {
-    for (TemporarySlot& candidate : temporarySlots) {
-      int expected = 0;
-      if (!candidate.state.compare_exchange_strong(expected, 1, std::memory_order_acquire)) continue;
-      candidate.folder = folder;
-      std::snprintf(candidate.name.data(), candidate.name.size(), "%s", name.c_str());
-      candidate.state.store(2, std::memory_order_release);
-      slot_ = &candidate;
-      return;
-    }
-  }
-  ~TemporaryRegistration() {
-    if (slot_ != nullptr) slot_->state.store(0, std::memory_order_release);
-  }
-  TemporaryRegistration(TemporaryRegistration&& other) noexcept : slot_(std::exchange(other.slot_, nullptr)) {}
-  TemporaryRegistration& operator=(TemporaryRegistration&& other) noexcept {
-    std::swap(slot_, other.slot_);
-    return *this;
-  }
-
- private:
-  TemporarySlot* slot_ = nullptr;
-};
 
 // ---- Where the bytes go ---------------------------------------------------
 
@@ -295,7 +246,7 @@ class NewFile {
     if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return std::nullopt;
     for (unsigned attempt = 0;; ++attempt) {
       std::string name = TemporaryName(attempt);
-      TemporaryRegistration registration(d.folder.Get(), name);
+      RemovedOnSignal registration(d.folder.Get(), name);
       // Mode 0666 here lets the kernel apply the umask (and any default ACL).
       UniqueFd fd(::openat(d.folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
       if (fd.Valid()) return NewFile(d, std::move(fd), std::move(name), std::move(registration));
@@ -364,7 +315,7 @@ class NewFile {
   }
 
  private:
-  NewFile(const Destination& d, UniqueFd fd, std::string name, TemporaryRegistration registration)
+  NewFile(const Destination& d, UniqueFd fd, std::string name, RemovedOnSignal registration)
       : d_(&d), fd_(std::move(fd)), name_(std::move(name)), registration_(std::move(registration)) {}
 
   // An unnamed file cannot be renamed over another: it gets a temporary
@@ -372,7 +323,7 @@ class NewFile {
   void NameForRename() {
     for (unsigned attempt = 0;; ++attempt) {
       std::string name = TemporaryName(attempt);
-      TemporaryRegistration registration(d_->folder.Get(), name);
+      RemovedOnSignal registration(d_->folder.Get(), name);
       const int error = LinkUnnamed(fd_.Get(), d_->folder.Get(), name);
       if (error == 0) {
         name_ = std::move(name);
@@ -393,7 +344,7 @@ class NewFile {
   const Destination* d_;
   UniqueFd fd_;
   std::string name_;  // empty while unnamed
-  TemporaryRegistration registration_;
+  RemovedOnSignal registration_;
   bool placed_ = false;
 };
 
@@ -490,18 +441,6 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 
 void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   WriteFile(path, bytes, true);
-}
-
-void RemoveTemporariesOnSignals() noexcept {
-  for (const int signal : {SIGINT, SIGTERM}) {
-    struct sigaction current {};
-    if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporariesAndEnd;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(signal, &action, nullptr);
-  }
 }
 
 }  // namespace kivora::io

@@ -29,10 +29,4 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 // its place meanwhile).
 void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
-// Makes SIGINT and SIGTERM remove the named temporaries this process is
-// writing before it ends by the signal as before. A signal that is ignored or
-// handled already is left so. For programs, not libraries: call it once at
-// start.
-void RemoveTemporariesOnSignals() noexcept;
-
 }  // namespace kivora::io

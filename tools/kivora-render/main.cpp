@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "io/file_writer.h"
+#include "io/signal_cleanup.h"
 #include "io/posix_file.h"
 #include "options.h"
 #include "render/noise.h"
