@@ -20,6 +20,7 @@ KIVORA_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream desktop-file-utils man-db
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  acl attr util-linux
 )
 
 # kivora_missing_packages PACKAGE...
