@@ -33,9 +33,6 @@
 
 namespace kivora::io {
 
-WriteError::WriteError(const std::filesystem::path& path, const std::string& reason)
-    : std::runtime_error("cannot write " + Quoted(path) + ": " + reason), reason_(reason) {}
-
 namespace {
 
 constexpr const char* kNameChanged = "the name changed while it was being written";
@@ -105,6 +102,27 @@ void Examine(Destination& d) {
   d.old = info;
 }
 
+// In a sticky folder anyone may write (/tmp), another user's file is opened
+// for writing the way a shell redirect opens it, so the kernel's
+// fs.protected_regular and the file's own permissions decide, as they would
+// for `> file`. The open changes nothing.
+void CheckPlantedFile(const Destination& d) {
+  struct stat folder {};
+  if (::fstat(d.folder.Get(), &folder) != 0) FailWithErrno(d.shown);
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (!shared || d.old->st_uid == ::geteuid()) return;
+  const UniqueFd probe(
+      ::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!probe.Valid()) Fail(d.shown, errno == ELOOP ? kNameChanged : SystemReason(errno));
+  struct stat info {};
+  if (::fstat(probe.Get(), &info) != 0) FailWithErrno(d.shown);
+  if (!SameFile(info, *d.old)) {
+    // The name went away in between and the open made a new, empty file.
+    if (info.st_size == 0 && info.st_uid == ::geteuid()) ::unlinkat(d.folder.Get(), d.name.c_str(), 0);
+    Fail(d.shown, kNameChanged);
+  }
+}
+
 Destination Resolve(const std::filesystem::path& path) {
   Destination d;
   d.shown = path;
@@ -121,6 +139,7 @@ Destination Resolve(const std::filesystem::path& path) {
     } else if (!here || !SameFile(*here, *d.old)) {
       Fail(path, kNameChanged);
     }
+    CheckPlantedFile(d);
     return d;
   }
   if (errno != ENOENT) FailWithErrno(path);

@@ -54,41 +54,42 @@ void Own(const std::filesystem::path& path, uid_t user) {
   if (::lchown(path.c_str(), user, user) != 0) ADD_FAILURE() << "chown " << path;
 }
 
-// fs.protected_symlinks on, as Debian ships it, for as long as this lives.
-// Tests that change it take turns through a lock, so none restores it under
-// another.
-class ProtectedSymlinks {
+// A kernel protection (fs.protected_symlinks, fs.protected_regular) on, as
+// Debian ships it, for as long as this lives. Tests that change one take
+// turns through a lock, so none restores it under another.
+class KernelProtection {
  public:
-  std::string Enable() {
-    lock_ = ::open("/tmp/kivora-protected-symlinks.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return "cannot take the sysctl lock";
+  std::string Enable(const std::string& name) {
+    path_ = "/proc/sys/fs/" + name;
+    lock_ = ::open(("/tmp/kivora-" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return "cannot take the lock for fs." + name;
     saved_ = Read();
     if (saved_ == "1") return {};
-    if (!Write("1") || Read() != "1") return "cannot set fs.protected_symlinks";
+    if (!Write("1") || Read() != "1") return "cannot set fs." + name;
     return {};
   }
-  ~ProtectedSymlinks() {
+  ~KernelProtection() {
     if (!saved_.empty() && saved_ != "1") Write(saved_);
     if (lock_ >= 0) ::close(lock_);
   }
 
  private:
-  static constexpr const char* kPath = "/proc/sys/fs/protected_symlinks";
-  static std::string Read() {
-    const Bytes text = ReadBytes(kPath);
+  std::string Read() const {
+    const Bytes text = ReadBytes(path_);
     return std::string(text.begin(), text.end()).substr(0, 1);
   }
-  static bool Write(const std::string& value) {
-    FILE* file = std::fopen(kPath, "w");
+  bool Write(const std::string& value) const {
+    FILE* file = std::fopen(path_.c_str(), "w");
     if (file == nullptr) return false;
     const bool written = std::fputs(value.c_str(), file) >= 0;
     return std::fclose(file) == 0 && written;
   }
+  std::string path_;
   int lock_ = -1;
   std::string saved_;
 };
 
-enum class Needs { Nothing, ProtectedSymlinks, SmallDisk };
+enum class Needs { Nothing, ProtectedSymlinks, ProtectedRegular, SmallDisk };
 
 // The scene is built by root; `runner` is who runs kivora-render.
 struct Scene {
@@ -127,6 +128,15 @@ void PlantLink(const Scene& s, const std::string& target) {
   Own(s / "shared/out.wav", kPlanter);
 }
 
+// The same folder with a file planted by another user, writable by all.
+void PlantFile(const Scene& s) {
+  std::filesystem::create_directory(s / "shared");
+  std::filesystem::permissions(s / "shared", std::filesystem::perms(01777));
+  WriteBytes(s / "shared/out.wav", Bytes{'o', 'l', 'd'});
+  Own(s / "shared/out.wav", kPlanter);
+  std::filesystem::permissions(s / "shared/out.wav", std::filesystem::perms(0666));
+}
+
 // A file of the runner's, 5000 bytes, with the given mode, in the runner's
 // folder "mine".
 void OwnFile(const Scene& s, const std::string& name, mode_t mode) {
@@ -145,6 +155,8 @@ std::vector<SaveCase> SaveCases() {
        "Permission denied", {}, false, 0},
       {"PlantedDanglingLinkCreatesNothing", Needs::ProtectedSymlinks,
        [](const Scene& s) { PlantLink(s, "../private/new.wav"); }, {"-o", "@/shared/out.wav"}, {}, 1,
+       "Permission denied", {}, false, 0},
+      {"PlantedFileInAStickyFolderIsRefused", Needs::ProtectedRegular, PlantFile, {"-o", "@/shared/out.wav"}, {}, 1,
        "Permission denied", {}, false, 0},
       {"FullDiskKeepsAHardLinkedFile", Needs::SmallDisk,
        [](const Scene& s) {
@@ -181,10 +193,11 @@ TEST_P(SaveCli, ChangesOnlyWhatItShould) {
   ScratchDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));  // the runner reaches it
   const Scene scene{dir, runner.uid};
-  ProtectedSymlinks protection;
+  KernelProtection protection;
   SmallFileSystem disk;
-  if (c.needs == Needs::ProtectedSymlinks) {
-    if (const std::string why = protection.Enable(); !why.empty()) GTEST_SKIP() << why;
+  if (c.needs == Needs::ProtectedSymlinks || c.needs == Needs::ProtectedRegular) {
+    const char* name = c.needs == Needs::ProtectedSymlinks ? "protected_symlinks" : "protected_regular";
+    if (const std::string why = protection.Enable(name); !why.empty()) GTEST_SKIP() << why;
   }
   if (c.needs == Needs::SmallDisk) {
     std::filesystem::create_directory(dir / "disk");

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 
 #include "support/scratch_dir.h"
@@ -27,6 +28,12 @@ struct Entry {
   std::string linkText;
   std::map<std::string, Bytes> attributes;  // "system.posix_acl_access" is the ACL
   friend bool operator==(const Entry&, const Entry&) = default;
+  friend void PrintTo(const Entry& e, std::ostream* os) {
+    *os << e.kind << " inode " << e.inode << " mode " << std::oct << e.mode << std::dec << " owner " << e.owner << ":"
+        << e.group << " links " << e.links << " " << e.contents.size() << " bytes";
+    if (!e.linkText.empty()) *os << " -> " << e.linkText;
+    for (const auto& [name, value] : e.attributes) *os << " " << name << "(" << value.size() << ")";
+  }
 };
 
 // The entry's own extended attributes (a link's, not its target's).
