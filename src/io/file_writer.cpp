@@ -268,7 +268,10 @@ class NewFile {
       RemovedOnSignal registration(d.folder.Get(), name);
       // Mode 0666 here lets the kernel apply the umask (and any default ACL).
       UniqueFd fd(::openat(d.folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (fd.Valid()) return NewFile(d, std::move(fd), std::move(name), std::move(registration));
+      if (fd.Valid()) {
+        registration.Created();
+        return NewFile(d, std::move(fd), std::move(name), std::move(registration));
+      }
       error = errno;
       if (error != EEXIST || attempt == 100) return std::nullopt;
     }
@@ -345,6 +348,7 @@ class NewFile {
       RemovedOnSignal registration(d_->folder.Get(), name);
       const int error = LinkUnnamed(fd_.Get(), d_->folder.Get(), name);
       if (error == 0) {
+        registration.Created();
         name_ = std::move(name);
         registration_ = std::move(registration);
         return;

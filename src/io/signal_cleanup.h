@@ -14,8 +14,9 @@ struct RemovalSlot;
 void RemoveTemporariesOnSignals() noexcept;
 
 // Marks `name` in the folder `folder` (a descriptor that outlives this
-// object) for removal on those signals while this object lives. Made before
-// the name is created, released once it is renamed away or removed. When
+// object) for removal on those signals while this object lives. Made right
+// before the name is created, with Created() right after; released once the
+// name is renamed away or removed. When
 // more temporaries are in flight than the table holds, the name is simply
 // not removed on a signal.
 class RemovedOnSignal {
@@ -27,6 +28,11 @@ class RemovedOnSignal {
   RemovedOnSignal& operator=(RemovedOnSignal&& other) noexcept;
   RemovedOnSignal(const RemovedOnSignal&) = delete;
   RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
+
+  // Call once the name exists. When a signal is already ending the process
+  // (its handler may have looked before the name was made), removes the
+  // name and waits for the end.
+  void Created() const noexcept;
 
  private:
   RemovalSlot* slot_ = nullptr;

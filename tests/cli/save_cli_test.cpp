@@ -379,9 +379,19 @@ TEST_P(BatchSignal, LeavesWholeFilesAndNoTemporary) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  // A shell's background job ignores SIGINT; the program must see it.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGTERM);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  ASSERT_EQ(::posix_spawn(&child, KIVORA_RENDER_PATH, &actions, nullptr, argv.data(), environ), 0);
+  ASSERT_EQ(::posix_spawn(&child, KIVORA_RENDER_PATH, &actions, &attributes, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (Written(dir / "batch", oldSize) < 50 && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -490,6 +490,7 @@ TEST_P(RemovedOnSignalTest, RemovesTheNameAndEndsByTheSignal) {
     const RemovedOnSignal named(folder, ".kivora-test.tmp");
     const int fd = ::openat(folder, ".kivora-test.tmp", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (folder < 0 || fd < 0) ::_exit(3);
+    named.Created();
     ::raise(c.signal);
     ::_exit(0);  // only when the signal is ignored
   }
