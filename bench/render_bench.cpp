@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "render/catalog.h"
-#include "render/fast_sine.h"
+#include "render/detail/fast_sine.h"
 #include "render/numeric.h"
 #include "render/reference.h"
 #include "render/render.h"
@@ -34,14 +34,15 @@ std::vector<Setting> Settings() {
     p.waveform = static_cast<std::int16_t>(w);
     all.push_back({std::string(kivora::render::kWaveformNames[w]), p});
   }
-  for (int w : {13, 12}) {
+  using kivora::render::Waveform;
+  for (Waveform w : {Waveform::Water, Waveform::Chuin}) {
     SoundParameters p;
-    p.waveform = static_cast<std::int16_t>(w);
-    p.envelope = 3;
-    p.pitchMode = 2;
+    p.waveform = ListIndex(w);
+    p.envelope = ListIndex(kivora::render::Envelope::Cos);
+    p.pitchMode = ListIndex(kivora::render::PitchMode::Noise);
     p.waveVariation = true;
     p.resonance = true;
-    all.push_back({std::string(kivora::render::kWaveformNames[w]) + " heavy", p});
+    all.push_back({std::string(kivora::render::kWaveformNames[static_cast<std::size_t>(p.waveform)]) + " heavy", p});
   }
   return all;
 }
@@ -63,14 +64,14 @@ void BM_RenderSamples(benchmark::State& state, SoundParameters p, std::int32_t s
 
 void BM_RenderSamplesBaseline(benchmark::State& state, SoundParameters p, std::int32_t samples) {
   using namespace kivora::render::detail;
-  ForceSineVariant(SineVariant::Baseline);
+  const ScopedSineVariant forced(SineVariant::Baseline);
   BM_RenderSamples(state, p, samples, Temperature::Warm);
-  ResetSineVariant();
 }
 
 void BM_RenderReference(benchmark::State& state, SoundParameters p, std::int32_t samples) {
+  kivora::render::NoiseGenerator noise;
   for (auto _ : state) {
-    auto buffer = kivora::render::RenderReference(p, samples - 1);
+    auto buffer = kivora::render::RenderReference(p, samples - 1, noise);
     benchmark::DoNotOptimize(buffer.data());
   }
   state.SetItemsProcessed(state.iterations() * samples);
@@ -114,7 +115,8 @@ const bool registered = [] {
       benchmark::RegisterBenchmark(("BM_RenderSamples" + suffix + "/cold").c_str(), BM_RenderSamples, s.params,
                                    samples, Temperature::Cold)
           ->Unit(benchmark::kMillisecond);
-      if (s.params.waveform == 0 || s.params.waveform == 13) {
+      const kivora::render::Waveform w = WaveformOf(s.params);
+      if (w == kivora::render::Waveform::Square || w == kivora::render::Waveform::Water) {
         benchmark::RegisterBenchmark(("BM_RenderSamples" + suffix + "/warm/baseline").c_str(),
                                      BM_RenderSamplesBaseline, s.params, samples)
             ->Unit(benchmark::kMillisecond);

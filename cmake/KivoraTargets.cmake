@@ -27,8 +27,25 @@ add_library(kivora::strict_fp ALIAS kivora_strict_fp)
 target_compile_options(kivora_strict_fp INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
 
+# Hardened as Debian builds its packages (dpkg-buildflags with bindnow):
+# fortified C library calls, a stack protector, relocations read-only and
+# bound at start. None of them changes a floating-point value.
+add_library(kivora_hardening INTERFACE)
+add_library(kivora::hardening ALIAS kivora_hardening)
+# WebAssembly has neither: its runtime checks bounds itself.
+if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang" AND NOT EMSCRIPTEN)
+  target_compile_options(kivora_hardening INTERFACE -fstack-protector-strong)
+  # Fortification needs the optimiser, and its checks stand in the
+  # sanitizers' way.
+  if(NOT KIVORA_SANITIZE)
+    target_compile_options(kivora_hardening INTERFACE
+      $<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2>)
+  endif()
+  target_link_options(kivora_hardening INTERFACE LINKER:-z,relro LINKER:-z,now)
+endif()
+
 function(kivora_target_defaults target)
-  target_link_libraries(${target} PRIVATE kivora::warnings kivora::sanitize)
+  target_link_libraries(${target} PRIVATE kivora::warnings kivora::sanitize kivora::hardening)
 endfunction()
 
 # kivora_add_layer(NAME SOURCES file... [PUBLIC target...] [PRIVATE target...])

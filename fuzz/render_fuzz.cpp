@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "render/fast_sine.h"
+#include "render/detail/fast_sine.h"
 #include "render/noise.h"
 #include "render/reference.h"
 #include "render/render.h"
@@ -67,9 +67,9 @@ Outcome Run(Render render) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Input in(data, size);
   SoundParameters p;
-  p.waveform = static_cast<std::int16_t>(in.Take(1) % 14);
-  p.envelope = static_cast<std::int16_t>(in.Take(1) % 5);
-  p.pitchMode = static_cast<std::int16_t>(in.Take(1) % 3);
+  p.waveform = static_cast<std::int16_t>(in.Take(1) % kivora::render::kWaveformCount);
+  p.envelope = static_cast<std::int16_t>(in.Take(1) % kivora::render::kEnvelopeCount);
+  p.pitchMode = static_cast<std::int16_t>(in.Take(1) % kivora::render::kPitchModeCount);
   const auto switches = in.Take(1);
   p.waveVariation = switches & 1;
   p.bigChange = switches & 2;
@@ -81,12 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t n = UpperBound(in);
   const std::uint64_t seed = in.Take(8);
   using kivora::render::detail::SineVariant;
-  kivora::render::detail::ForceSineVariant(in.Take(1) % 2 ? SineVariant::Avx2 : SineVariant::Baseline);
+  const kivora::render::detail::ScopedSineVariant forced(in.Take(1) % 2 ? SineVariant::Avx2 : SineVariant::Baseline);
 
-  kivora::render::SeedProcessNoise(seed);
-  const Outcome fast = Run([&] { return kivora::render::RenderSamples(p, n); });
-  kivora::render::SeedProcessNoise(seed);
-  const Outcome reference = Run([&] { return kivora::render::RenderReference(p, n); });
+  kivora::render::NoiseGenerator fastNoise(seed);
+  kivora::render::NoiseGenerator referenceNoise(seed);
+  const Outcome fast = Run([&] { return kivora::render::RenderSamples(p, n, fastNoise); });
+  const Outcome reference = Run([&] { return kivora::render::RenderReference(p, n, referenceNoise); });
   if (fast.error != reference.error || fast.bytes != reference.bytes) std::abort();
   return 0;
 }

@@ -15,11 +15,12 @@ KIVORA_BUILD_PACKAGES=(
 # The second only the tests, the benchmarks, CI's fuzzing and the package
 # checks need.
 KIVORA_TEST_PACKAGES=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libmpfr-dev
   xdotool x11-apps imagemagick librsvg2-bin
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream desktop-file-utils man-db
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  emscripten chromium nodejs npm
   acl attr util-linux
 )
 
@@ -27,6 +28,9 @@ KIVORA_TEST_PACKAGES=(
 kivora_missing_packages() {
   local pkg
   for pkg in "$@"; do
+    # A nodejs from outside Debian brings its own npm, which Debian's npm
+    # package would conflict with.
+    if [ "$pkg" = npm ] && command -v npm >/dev/null; then continue; fi
     if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed'; then
       printf '%s\n' "$pkg"
     fi

@@ -1,26 +1,20 @@
 #include "audio/mixer.h"
 
-#include <pthread.h>
-#include <sched.h>
-
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cassert>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
+#include "audio/conversion_thread.h"
 #include "audio/errors.h"
 #include "audio/spsc_queue.h"
+#include "audio/voice.h"
 #include "audio/wav_writer.h"
 
 namespace kivora::audio {
@@ -34,144 +28,10 @@ constexpr std::size_t kSignalQueueSize = 1024;
 // kept the thread waiting long enough for the audio thread to catch up.
 constexpr std::size_t kLeadPeriods = 16;
 
-// Device frames the conversion thread converts before it turns to the next
-// voice: a few tens of microseconds of work, some 85 ms of sound at 48 kHz.
-constexpr std::size_t kFramesPerStep = 4096;
-
-struct ScheduledNotification {
-  std::size_t frame = 0;  // device frame whose output signals the event
-  EventHandle event = 0;
-};
-
 }  // namespace
 
 struct Mixer::State {
   class Buffer;
-
-  // One playback of one buffer, in device-rate samples. After the handover
-  // the conversion thread may still be appending converted frames.
-  struct Voice {
-    std::unique_ptr<float[]> samples;  // `capacity` frames of `channels` interleaved
-    std::size_t capacity = 0;
-    std::size_t channels = 1;
-    std::atomic<std::size_t> readyFrames{0};  // converted so far, published with release
-    std::atomic<bool> complete{false};        // readyFrames is final
-    std::array<ScheduledNotification, kMaxNotificationPositions> notifications{};
-    std::size_t notificationCount = 0;  // sorted by frame
-    std::atomic<bool> stopped{false};   // set by the user-interface thread
-    // Set while the conversion thread holds the voice; cleared with release
-    // after its last touch.
-    std::atomic<bool> converting{false};
-
-    // Audio thread only, from the handover on.
-    std::size_t position = 0;
-    std::size_t nextNotification = 0;
-
-    // User-interface thread only: the buffer that plays it, until released,
-    // and whether the audio thread has given it back.
-    Buffer* owner = nullptr;
-    bool returned = false;
-
-    // One thread at a time: Play's, then the conversion thread's.
-    void Append(std::span<const float> piece) noexcept {
-      const std::size_t ready = readyFrames.load(std::memory_order_relaxed);
-      const std::size_t count = std::min(piece.size() / channels, capacity - ready);
-      std::copy_n(piece.begin(), count * channels, samples.get() + ready * channels);
-      readyFrames.store(ready + count, std::memory_order_release);
-    }
-  };
-
-  // The rest of a started voice's conversion, with its own copy of the
-  // bytes: the buffer may be rewritten or released while the voice plays.
-  struct Job {
-    Voice* voice = nullptr;
-    std::vector<std::uint8_t> bytes;
-    std::unique_ptr<SampleConversion> conversion;
-
-    // Last touch of the voice.
-    void Finish() noexcept {
-      voice->complete.store(true, std::memory_order_release);
-      voice->converting.store(false, std::memory_order_release);
-    }
-  };
-
-  // Converts the rest of every started voice a step at a time, taking turns,
-  // so that a new sound never waits for the whole rest of an older one.
-  class ConversionThread {
-   public:
-    ConversionThread() = default;
-    ConversionThread(const ConversionThread&) = delete;
-    ConversionThread& operator=(const ConversionThread&) = delete;
-    ~ConversionThread() { Stop(); }
-
-    // Takes the job, starting the thread at its first use. Throws
-    // std::system_error, and then leaves the job with the caller.
-    void Submit(std::unique_ptr<Job>& job) {
-      {
-        const std::lock_guard lock(mutex_);
-        if (!thread_.joinable()) thread_ = std::thread(&ConversionThread::Run, this);
-        jobs_.push_back(std::move(job));
-      }
-      wake_.notify_one();
-    }
-
-    // Joins the thread; voices whose conversion was not done end where it
-    // stopped.
-    void Stop() noexcept {
-      {
-        const std::lock_guard lock(mutex_);
-        quit_ = true;
-      }
-      wake_.notify_one();
-      if (thread_.joinable()) thread_.join();
-      for (const std::unique_ptr<Job>& job : jobs_) job->Finish();
-      jobs_.clear();
-    }
-
-   private:
-    void Run() {
-#ifdef SCHED_BATCH
-      // Woken by Play, the thread would otherwise often take the CPU of
-      // the user-interface thread there and then, holding it back for the
-      // whole rest of the sound; the lead covers the wait instead.
-      const sched_param batch{};
-      pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-#endif
-      for (;;) {
-        std::unique_ptr<Job> job;
-        {
-          std::unique_lock lock(mutex_);
-          wake_.wait(lock, [this] { return quit_ || !jobs_.empty(); });
-          if (quit_) return;
-          job = std::move(jobs_.front());
-          jobs_.pop_front();
-        }
-        Voice* voice = job->voice;
-        bool more = false;
-        if (!voice->stopped.load(std::memory_order_acquire)) {
-          try {
-            more = job->conversion->Step(kFramesPerStep, [voice](std::span<const float> piece) { voice->Append(piece); });
-          } catch (...) {
-            // Nobody is left to tell: the sound ends where its conversion failed.
-          }
-        }
-        if (more) {
-          const std::lock_guard lock(mutex_);
-          if (!quit_) {
-            jobs_.push_back(std::move(job));
-            continue;
-          }
-        }
-        job->Finish();
-      }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::unique_ptr<Job>> jobs_;
-    bool quit_ = false;
-    std::thread thread_;
-  };
 
   State(int rate, std::shared_ptr<const SampleConverter> sampleConverter, std::size_t periodFrames)
       : deviceRate(rate),
@@ -179,12 +39,22 @@ struct Mixer::State {
         startFrames(periodFrames == 0 ? SampleConversion::kWholeSound : periodFrames),
         leadFrames(periodFrames == 0 ? 0 : kLeadPeriods * periodFrames) {
     inFlight.reserve(kMaxVoices);
+    // A mixer that converts whole sounds before their start needs no thread.
+    if (periodFrames != 0) conversions = std::make_unique<ConversionThread>();
   }
 
+  // User-interface thread.
   void CollectFinished() noexcept;
   void CheckRoomForVoice() const;
   void Start(std::unique_ptr<Voice> voice) noexcept;
+  void Continue(std::unique_ptr<ConversionJob> job);
+
+  // Audio thread.
   void Mix(std::span<float> out) noexcept;
+  void TakeStartedVoices() noexcept;
+  bool MixVoice(Voice& voice, std::span<float> out) noexcept;
+  void GiveBack(std::size_t index) noexcept;
+  void Signal(EventHandle event) noexcept;
 
   const int deviceRate;
   const std::shared_ptr<const SampleConverter> converter;
@@ -195,7 +65,7 @@ struct Mixer::State {
   // and its conversion has let go of it.
   std::vector<std::unique_ptr<Voice>> inFlight;
   std::size_t returnedNotFreed = 0;
-  ConversionThread conversions;
+  std::unique_ptr<ConversionThread> conversions;  // gone with the mixer
   std::map<EventHandle, std::function<void(EventHandle)>> receivers;
   EventHandle nextEvent = 1;
   bool mixerAlive = true;
@@ -213,16 +83,13 @@ struct Mixer::State {
   std::size_t playingCount = 0;
 };
 
-class Mixer::State::Buffer final : public SoundBuffer {
+class Mixer::State::Buffer final : public SoundBuffer, private VoiceOwner {
  public:
   Buffer(std::shared_ptr<State> state, const WaveFormat& format, std::int32_t length)
       : state_(std::move(state)), format_(format), bytes_(static_cast<std::size_t>(length), SilenceByte(format)) {}
 
   ~Buffer() override {
-    if (voice_ != nullptr) {
-      voice_->owner = nullptr;
-      voice_->stopped.store(true, std::memory_order_release);
-    }
+    if (voice_ != nullptr) voice_->Release();
   }
 
   Buffer(const Buffer&) = delete;
@@ -259,79 +126,45 @@ class Mixer::State::Buffer final : public SoundBuffer {
     if (voice_ != nullptr || !state_->mixerAlive) return;
     state_->CheckRoomForVoice();
 
-    const std::size_t blockAlign = format_.blockAlign;
-    const std::size_t wholeFrames = bytes_.size() / blockAlign;
-    const SampleConverter& sampleConverter = *state_->converter;
-    auto voice = std::make_unique<Voice>();
-    voice->channels = format_.channels;
-    voice->capacity = sampleConverter.MaxOutputFrames(format_, wholeFrames, state_->deviceRate);
-    voice->samples = std::make_unique_for_overwrite<float[]>(voice->capacity * voice->channels);
-
-    for (std::size_t i = 0; i < positionCount_; ++i) {
-      const auto sourceFrame = static_cast<std::uint64_t>(positions_[i].offset) / blockAlign;
-      const std::uint64_t deviceFrame =
-          sourceFrame * static_cast<std::uint64_t>(state_->deviceRate) / format_.samplesPerSec;
-      voice->notifications[i] = {static_cast<std::size_t>(deviceFrame), positions_[i].event};
-    }
-    voice->notificationCount = positionCount_;
-    std::stable_sort(voice->notifications.begin(), voice->notifications.begin() + positionCount_,
-                     [](const auto& a, const auto& b) { return a.frame < b.frame; });
-
-    Voice* newVoice = voice.get();
-    const auto append = [newVoice](std::span<const float> piece) { newVoice->Append(piece); };
-    auto pending = std::make_unique<Job>();
-    pending->voice = newVoice;
-    pending->bytes.assign(bytes_.begin(), bytes_.begin() + static_cast<std::ptrdiff_t>(wholeFrames * blockAlign));
-    pending->conversion = sampleConverter.Begin(format_, pending->bytes, state_->deviceRate);
+    const std::span<const std::uint8_t> frames(bytes_.data(), bytes_.size() / format_.blockAlign * format_.blockAlign);
+    std::unique_ptr<Voice> voice = NewVoice(frames.size() / format_.blockAlign);
+    // After the voice, which must outlive it: the job's end completes the voice.
+    auto job = std::make_unique<ConversionJob>(*voice, *state_->converter, format_, frames, state_->deviceRate);
     // Before the start, only enough for the first period it plays.
-    bool more = pending->conversion->Step(state_->startFrames, append);
-    if (!more && newVoice->readyFrames.load(std::memory_order_relaxed) == 0) return;  // not one whole frame
-    if (more) {
-      newVoice->converting.store(true, std::memory_order_relaxed);
-    } else {
-      newVoice->complete.store(true, std::memory_order_relaxed);
+    if (!job->Step(state_->startFrames)) {
+      job.reset();  // complete before the audio thread first sees it
+      if (voice->ReadyFrames() == 0) return;  // not one whole frame
     }
-    newVoice->owner = this;
-    voice_ = newVoice;
-    state_->Start(std::move(voice));  // publishes the flags and the first frames
-    if (!more) return;
-
-    // A lead before the conversion thread takes over, so that the thread
-    // may wait its turn on a busy machine before the audio thread catches up.
-    try {
-      more = pending->conversion->Step(state_->leadFrames, append);
-    } catch (...) {
-      newVoice->converting.store(false, std::memory_order_relaxed);
-      newVoice->stopped.store(true, std::memory_order_release);
-      throw;
-    }
-    if (!more) {
-      newVoice->converting.store(false, std::memory_order_relaxed);
-      newVoice->complete.store(true, std::memory_order_release);
-      return;
-    }
-    try {
-      state_->conversions.Submit(pending);
-    } catch (const std::system_error&) {
-      // No thread to leave it to: the rest here, as when the sound had to be
-      // converted whole before Play returned.
-      newVoice->converting.store(false, std::memory_order_relaxed);
-      try {
-        while (pending->conversion->Step(SampleConversion::kWholeSound, append)) {
-        }
-      } catch (...) {
-        newVoice->stopped.store(true, std::memory_order_release);
-        throw;
-      }
-      newVoice->complete.store(true, std::memory_order_release);
-    }
+    voice_ = voice.get();
+    state_->Start(std::move(voice));
+    if (job) state_->Continue(std::move(job));
   }
 
   void SaveToFile(const std::filesystem::path& path) const override { WriteWaveFile(path, format_, bytes_); }
 
-  void VoiceFinished() noexcept { voice_ = nullptr; }
-
  private:
+  void VoiceFinished() noexcept override { voice_ = nullptr; }
+
+  std::unique_ptr<Voice> NewVoice(std::size_t frames) {
+    auto voice = std::make_unique<Voice>(format_.channels,
+                                         state_->converter->MaxOutputFrames(format_, frames, state_->deviceRate));
+    voice->SetOwner(this);
+    ScheduleNotifications(*voice);
+    return voice;
+  }
+
+  // The positions as device frames, each rounded down.
+  void ScheduleNotifications(Voice& voice) const noexcept {
+    std::array<ScheduledNotification, kMaxNotificationPositions> scheduled{};
+    for (std::size_t i = 0; i < positionCount_; ++i) {
+      const auto sourceFrame = static_cast<std::uint64_t>(positions_[i].offset) / format_.blockAlign;
+      const std::uint64_t deviceFrame =
+          sourceFrame * static_cast<std::uint64_t>(state_->deviceRate) / format_.samplesPerSec;
+      scheduled[i] = {static_cast<std::size_t>(deviceFrame), positions_[i].event};
+    }
+    voice.Schedule(std::span(scheduled.data(), positionCount_));
+  }
+
   std::shared_ptr<State> state_;
   WaveFormat format_;
   std::vector<std::uint8_t> bytes_;
@@ -343,15 +176,11 @@ class Mixer::State::Buffer final : public SoundBuffer {
 void Mixer::State::CollectFinished() noexcept {
   Voice* voice = nullptr;
   while (finished.TryPop(voice)) {
-    if (voice->owner != nullptr) voice->owner->VoiceFinished();
-    voice->owner = nullptr;
-    voice->returned = true;
+    voice->Finish();
     ++returnedNotFreed;
   }
   if (returnedNotFreed == 0) return;
-  returnedNotFreed -= std::erase_if(inFlight, [](const std::unique_ptr<Voice>& held) {
-    return held->returned && !held->converting.load(std::memory_order_acquire);
-  });
+  returnedNotFreed -= std::erase_if(inFlight, [](const std::unique_ptr<Voice>& held) { return held->Freeable(); });
 }
 
 void Mixer::State::CheckRoomForVoice() const {
@@ -368,10 +197,35 @@ void Mixer::State::Start(std::unique_ptr<Voice> voice) noexcept {
   inFlight.push_back(std::move(voice));
 }
 
+// A lead before the conversion thread takes over, so that the thread may
+// wait its turn on a busy machine before the audio thread catches up.
+void Mixer::State::Continue(std::unique_ptr<ConversionJob> job) {
+  assert(conversions != nullptr);
+  Voice& voice = job->GetVoice();
+  try {
+    if (job->Step(leadFrames)) conversions->Submit(std::move(job));
+  } catch (...) {
+    voice.Stop();  // a play that fails does not sound
+    throw;
+  }
+}
+
 // Audio thread: no allocation, no lock, no voice that was not handed over.
 void Mixer::State::Mix(std::span<float> out) noexcept {
   assert(out.size() % 2 == 0);
   std::fill(out.begin(), out.end(), 0.0f);
+  TakeStartedVoices();
+  for (std::size_t v = 0; v < playingCount;) {
+    if (MixVoice(*playing[v], out)) {
+      GiveBack(v);
+    } else {
+      ++v;
+    }
+  }
+  for (float& sample : out) sample = std::clamp(sample, -1.0f, 1.0f);
+}
+
+void Mixer::State::TakeStartedVoices() noexcept {
   Voice* incoming = nullptr;
   bool anyStarted = false;
   while (playingCount < playing.size() && started.TryPop(incoming)) {
@@ -382,47 +236,25 @@ void Mixer::State::Mix(std::span<float> out) noexcept {
   if (anyStarted) {
     firstMixed.store(std::chrono::steady_clock::now().time_since_epoch().count(), std::memory_order_relaxed);
   }
+}
 
-  const std::size_t outFrames = out.size() / 2;
-  for (std::size_t v = 0; v < playingCount;) {
-    Voice& voice = *playing[v];
-    bool done = voice.stopped.load(std::memory_order_acquire);
-    if (!done) {
-      // `complete` first: once it is seen, readyFrames is the final count.
-      const bool complete = voice.complete.load(std::memory_order_acquire);
-      const std::size_t ready = voice.readyFrames.load(std::memory_order_acquire);
-      const std::size_t count = std::min(outFrames, ready - voice.position);
-      const float* source = voice.samples.get() + voice.position * voice.channels;
-      if (voice.channels == 1) {
-        for (std::size_t i = 0; i < count; ++i) {
-          out[2 * i] += source[i];
-          out[2 * i + 1] += source[i];
-        }
-      } else {
-        for (std::size_t i = 0; i < 2 * count; ++i) out[i] += source[i];
-      }
-      voice.position += count;
-      done = complete && voice.position == ready;
-      if (!complete && count < outFrames) underruns.fetch_add(1, std::memory_order_relaxed);
-      // Positions past the last frame (a trailing partial frame, a resampler
-      // that gives a few frames less) are passed when the sound ends.
-      while (voice.nextNotification < voice.notificationCount &&
-             (done || voice.notifications[voice.nextNotification].frame < voice.position)) {
-        if (!signalled.TryPush(voice.notifications[voice.nextNotification].event)) {
-          droppedSignals.fetch_add(1, std::memory_order_relaxed);
-        }
-        ++voice.nextNotification;
-      }
-    }
-    if (done) {
-      [[maybe_unused]] const bool returned = finished.TryPush(&voice);  // room: see Start
-      assert(returned);
-      playing[v] = playing[--playingCount];
-    } else {
-      ++v;
-    }
-  }
-  for (float& sample : out) sample = std::clamp(sample, -1.0f, 1.0f);
+// True when the voice has ended.
+bool Mixer::State::MixVoice(Voice& voice, std::span<float> out) noexcept {
+  if (voice.IsStopped()) return true;
+  const Voice::Played played = voice.AddTo(out);
+  if (played.late) underruns.fetch_add(1, std::memory_order_relaxed);
+  voice.PassPositions(played.ended, [this](EventHandle event) { Signal(event); });
+  return played.ended;
+}
+
+void Mixer::State::GiveBack(std::size_t index) noexcept {
+  [[maybe_unused]] const bool returned = finished.TryPush(playing[index]);  // room: see Start
+  assert(returned);
+  playing[index] = playing[--playingCount];
+}
+
+void Mixer::State::Signal(EventHandle event) noexcept {
+  if (!signalled.TryPush(event)) droppedSignals.fetch_add(1, std::memory_order_relaxed);
 }
 
 Mixer::Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter, std::size_t periodFrames)
@@ -432,7 +264,7 @@ Mixer::Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter, s
 
 Mixer::~Mixer() {
   state_->mixerAlive = false;
-  state_->conversions.Stop();
+  state_->conversions.reset();
 }
 
 int Mixer::DeviceRate() const noexcept { return state_->deviceRate; }

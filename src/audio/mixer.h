@@ -15,6 +15,8 @@
 // (DispatchNotifications, or the next CreateSoundBuffer or Play) once their
 // conversion has let go of them too, so converted samples exist only while a
 // buffer plays. Position notifications travel back through a third queue.
+// A voice's life is written down in voice.h, the conversion thread's turns
+// in conversion_thread.h.
 #pragma once
 
 #include <chrono>
@@ -38,7 +40,8 @@ class Mixer final : public SoundDevice {
   // Play converts periodFrames frames of a voice (at least) before it
   // starts, sixteen periods more after it, and leaves the rest to the
   // conversion thread; 0 converts the whole sound before it starts, and no
-  // conversion thread is needed.
+  // conversion thread is needed. Throws DeviceError when the conversion
+  // thread cannot start.
   Mixer(int deviceRate, std::shared_ptr<const SampleConverter> converter, std::size_t periodFrames = 0);
   ~Mixer() override;
   Mixer(const Mixer&) = delete;

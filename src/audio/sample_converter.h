@@ -2,11 +2,11 @@
 // so that every accepted format sounds at its own pitch and level. The SDL
 // implementation lives in audio/sdl; tests may give the mixer their own.
 //
-// The output comes in pieces, in order, so that a sound can start playing
-// as soon as its first piece is converted. A conversion can also run in
-// steps: the mixer converts what the first device period needs before the
-// sound starts and leaves the rest to a thread of its own, which keeps ahead
-// of the audio thread.
+// One way in: Begin starts a conversion, whose steps deliver the output in
+// pieces, in order, so that a sound can start playing as soon as its first
+// piece is converted: the mixer converts what the first device period needs
+// before the sound starts and leaves the rest to a thread of its own, which
+// keeps ahead of the audio thread. ConvertAll is the same road in one step.
 #pragma once
 
 #include <cstddef>
@@ -44,51 +44,27 @@ class SampleConverter {
 
   virtual ~SampleConverter() = default;
 
-  // The most frames that ToDeviceRate delivers for `frameCount` frames.
+  // The most frames that a conversion of `frameCount` frames delivers.
   virtual std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const = 0;
 
   // `frames` holds whole frames of `format` (a format that CheckDeviceFormat
-  // accepts). Delivers float samples (full scale 1) at `deviceRate`, with the
-  // format's channel count, interleaved, in pieces of whole frames: the whole
-  // sound, nothing cut off its end. Throws DeviceError.
-  virtual void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
-                            const Sink& deliver) const = 0;
-
-  // The same conversion in steps, delivering the same samples. `frames` and
-  // this converter must outlive the conversion. This default converts the
-  // whole sound in its first step.
+  // accepts). The conversion delivers float samples (full scale 1) at
+  // `deviceRate`, with the format's channel count, interleaved, in pieces of
+  // whole frames: the whole sound, nothing cut off its end, whatever its
+  // steps. `frames` and this converter must outlive the conversion. Throws
+  // DeviceError.
   virtual std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
-                                                  int deviceRate) const {
-    return std::make_unique<WholeConversion>(*this, format, frames, deviceRate);
-  }
+                                                  int deviceRate) const = 0;
 
-  // The whole sound in one vector.
+  // The whole sound in one vector, in one step.
   std::vector<float> ConvertAll(const WaveFormat& format, std::span<const std::uint8_t> frames,
                                 int deviceRate) const {
     std::vector<float> samples;
-    ToDeviceRate(format, frames, deviceRate,
-                 [&samples](std::span<const float> piece) { samples.insert(samples.end(), piece.begin(), piece.end()); });
+    Begin(format, frames, deviceRate)
+        ->Step(SampleConversion::kWholeSound,
+               [&samples](std::span<const float> piece) { samples.insert(samples.end(), piece.begin(), piece.end()); });
     return samples;
   }
-
- private:
-  class WholeConversion final : public SampleConversion {
-   public:
-    WholeConversion(const SampleConverter& converter, const WaveFormat& format, std::span<const std::uint8_t> frames,
-                    int deviceRate)
-        : converter_(converter), format_(format), frames_(frames), deviceRate_(deviceRate) {}
-
-    bool Step(std::size_t, const Sink& deliver) override {
-      converter_.ToDeviceRate(format_, frames_, deviceRate_, deliver);
-      return false;
-    }
-
-   private:
-    const SampleConverter& converter_;
-    WaveFormat format_;
-    std::span<const std::uint8_t> frames_;
-    int deviceRate_;
-  };
 };
 
 }  // namespace kivora::audio

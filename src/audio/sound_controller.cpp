@@ -1,27 +1,12 @@
 #include "audio/sound_controller.h"
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
-
-#include "audio/errors.h"
 
 namespace kivora::audio {
 namespace {
 
-// The reason a device operation failed, as the cause the window shows.
-template <typename Operation>
-auto OnDevice(Operation&& operation) -> decltype(operation()) {
-  try {
-    return operation();
-  } catch (const FormatError& error) {
-    throw PlayError(FailureCause::Format, error.what());
-  } catch (const DeviceError& error) {
-    throw PlayError(FailureCause::Device, error.what());
-  }
-}
-
-// A plan or render failure as the play failure the window reports.
+// Any failure on the play road as the play failure the window reports.
 template <typename Step>
 auto AsPlayError(Step&& step) -> decltype(step()) {
   try {
@@ -57,27 +42,28 @@ void SoundController::DestroyEvents() noexcept {
 }
 
 std::unique_ptr<SoundBuffer> SoundController::MakeSound() {
-  reader_.CloseTemplate();
-  const SoundPlan plan = AsPlayError([&] { return PlanSound(reader_); });
-  bufferFormat_ = plan.format;
-  description_.flags = kSoundBufferFlags;
-  description_.bufferBytes = plan.bufferBytes;
+  return AsPlayError([&] {
+    reader_.CloseTemplate();
+    const SoundPlan plan = PlanSound(reader_);
+    bufferFormat_ = plan.format;
+    description_.flags = kSoundBufferFlags;
+    description_.bufferBytes = plan.bufferBytes;
 
-  std::unique_ptr<SoundBuffer> buffer =
-      OnDevice([&] { return device_.CreateSoundBuffer(description_, bufferFormat_); });
-  if (plan.FillsBuffer()) {
-    positions_[0] = {plan.bufferBytes / 2, events_[0]};
-    positions_[1] = {plan.bufferBytes - 1, events_[1]};
-    OnDevice([&] { buffer->SetNotificationPositions(positions_); });
-  }
-  samples_.clear();
+    std::unique_ptr<SoundBuffer> buffer = device_.CreateSoundBuffer(description_, bufferFormat_);
+    if (plan.FillsBuffer()) {
+      positions_[0] = {plan.bufferBytes / 2, events_[0]};
+      positions_[1] = {plan.bufferBytes - 1, events_[1]};
+      buffer->SetNotificationPositions(positions_);
+    }
+    samples_.clear();
 
-  playButton_.SetPlayEnabled(true);
+    playButton_.SetPlayEnabled(true);
 
-  const render::SoundParameters params = controls_.ReadSoundParameters();
-  samples_ = AsPlayError([&] { return RenderSound(plan, params); });
-  OnDevice([&] { buffer->WriteBuffer(0, samples_); });
-  return buffer;
+    const render::SoundParameters params = controls_.ReadSoundParameters();
+    samples_ = RenderSound(plan, params);
+    buffer->WriteBuffer(0, samples_);
+    return buffer;
+  });
 }
 
 void SoundController::Play() {
@@ -86,7 +72,7 @@ void SoundController::Play() {
   auto buffer = MakeSound();
   // Started before it takes its slot, so that a start that fails leaves the
   // ring as it was; the buffer it replaces finished long ago.
-  OnDevice([&] { buffer->Play(); });
+  AsPlayError([&] { buffer->Play(); });
   ring_[static_cast<std::size_t>(nextSlot_)] = std::move(buffer);
   nextSlot_ = (nextSlot_ + 1) % kRingSlots;
   // After the render and the start: the interval runs from the end of this
@@ -100,18 +86,13 @@ bool SoundController::Save(SaveDialog& dialog) {
   dialog.fileName = "";
   if (!dialog.ShowSave()) return false;
 
-  std::unique_ptr<SoundBuffer> buffer;
   try {
-    buffer = MakeSound();
-  } catch (const PlayError& error) {
+    MakeSound()->SaveToFile(std::filesystem::path(dialog.fileName));
+  } catch (const SoundError& error) {
     throw SaveError(error.cause(), error.what());
-  }
-  try {
-    buffer->SaveToFile(std::filesystem::path(dialog.fileName));
   } catch (const WriteError& error) {
     throw SaveError(FailureCause::Write, error.what());
   }
-  buffer.reset();
   return true;
 }
 

@@ -12,9 +12,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <stdexcept>
 #include <string>
 
+#include "audio/errors.h"
 #include "audio/sound_device.h"
 #include "audio/sound_plan.h"
 #include "audio/wave_template.h"
@@ -56,18 +56,6 @@ class SaveDialog {
   std::uint32_t flags = 0;  // 4100: file must exist (4096, not enforced) + hide read-only (4)
   std::string fileName;
   virtual bool ShowSave() = 0;
-};
-
-// A failed play; what() is the technical reason.
-class PlayError : public SoundError {
- public:
-  using SoundError::SoundError;
-};
-
-// A failed render or write after the save dialog closed.
-class SaveError : public SoundError {
- public:
-  using SoundError::SoundError;
 };
 
 class SoundController {

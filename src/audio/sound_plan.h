@@ -8,36 +8,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "audio/errors.h"
 #include "audio/wave_format.h"
 #include "audio/wave_template.h"
 #include "render/render.h"
 
 namespace kivora::audio {
-
-// What a failed play, save or batch render came from, so the window can say
-// what to do.
-enum class FailureCause {
-  Template,  // wav.wav missing, unreadable, truncated or rejected; sound too short
-  Format,    // a format the sound device refuses
-  Render,    // an arithmetic fault in the render
-  Device,    // a sound device operation failed
-  Write,     // the file could not be written
-};
-
-// A failure on the way from the template to a sound; what() is the
-// technical reason.
-class SoundError : public std::runtime_error {
- public:
-  SoundError(FailureCause cause, const std::string& what) : std::runtime_error(what), cause_(cause) {}
-  FailureCause cause() const noexcept { return cause_; }
-
- private:
-  FailureCause cause_;
-};
 
 struct SoundPlan {
   WaveFormat format;            // the template's record, unchanged
@@ -51,12 +30,16 @@ struct SoundPlan {
 };
 
 // Reads the template through `reader` (its handle is reopened and kept) and
-// works out the plan. Throws SoundError: Template when the template cannot
-// be read, is rejected (B = 0) or gives fewer than 2 samples; Format when no
-// sound device here takes its format.
+// works out the plan. Throws TemplateError when the template cannot be
+// read, is rejected (B = 0) or gives fewer than 2 samples; FormatError when
+// no sound device here takes its format.
 SoundPlan PlanSound(WaveTemplateReader& reader);
 
-// The plan's N + 1 samples. Throws SoundError (Render).
+// The plan's N + 1 samples; "Noise" draws from `noise`. Throws SoundError
+// (Render).
+render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params,
+                                 render::NoiseGenerator& noise);
+// The window's: "Noise" draws from the process's generator.
 render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params);
 
 // The B bytes of the sound buffer: the samples, then the format's silence

@@ -209,7 +209,7 @@ bool CopyAttributes(int oldNode, int fresh) {
   if (!oldNames || !freshNames) return false;
   for (const std::string& name : *freshNames) {
     // Security labels are the system's to give.
-    if (name.starts_with("security.") || std::ranges::find(*oldNames, name) != oldNames->end()) continue;
+    if (name.starts_with("security.") || std::find(oldNames->begin(), oldNames->end(), name) != oldNames->end()) continue;
     if (::fremovexattr(fresh, name.c_str()) != 0) return false;
   }
   for (const std::string& name : *oldNames) {
@@ -248,6 +248,19 @@ int LinkUnnamed(int fd, int folder, const std::string& name) noexcept {
   if (errno != ENOENT && errno != EPERM) return errno;
   if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
   return errno;
+}
+
+// Renames within the folder; a new name is not put over one that appeared
+// meanwhile, where the system can tell (EEXIST).
+int Rename(int folder, const std::string& from, const std::string& to, bool newName) noexcept {
+#ifdef RENAME_NOREPLACE
+  if (newName) {
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;  // EINVAL: a file system without the flag
+  }
+#endif
+  (void)newName;
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
 }
 
 // The replacement being written in the destination's folder: unnamed until
@@ -326,12 +339,8 @@ class NewFile {
       const std::optional<struct stat> now = EntryAt(d_->folder.Get(), d_->name, d_->shown);
       if (!now || !SameFile(*now, *d_->old)) Fail(d_->shown, kNameChanged);
     }
-    const int folder = d_->folder.Get();
-    if (::renameat2(folder, name_.c_str(), folder, d_->name.c_str(), d_->old ? 0 : RENAME_NOREPLACE) != 0) {
-      const int error = errno;
-      if (error != EINVAL || d_->old || ::renameat(folder, name_.c_str(), folder, d_->name.c_str()) != 0) {
-        Fail(d_->shown, error == EEXIST ? kNameChanged : SystemReason(errno));
-      }
+    if (const int error = Rename(d_->folder.Get(), name_, d_->name, !d_->old); error != 0) {
+      Fail(d_->shown, error == EEXIST ? kNameChanged : SystemReason(error));
     }
     placed_ = true;
   }

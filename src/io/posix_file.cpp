@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "render/split_mix64.h"
+
 namespace kivora::io {
 
 void UniqueFd::Reset() noexcept {
@@ -32,11 +34,10 @@ std::string Quoted(const std::filesystem::path& path) { return "'" + path.string
 
 // Random enough to make a clash unlikely; O_EXCL makes a clash harmless.
 std::string TemporaryName(unsigned attempt) {
-  std::uint64_t x = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
-                    (static_cast<std::uint64_t>(::getpid()) << 32) ^ (0x9E3779B97F4A7C15ULL * (attempt + 1));
-  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  x = (x ^ (x >> 27)) * 0x94D049BB133111EBULL;
-  x ^= x >> 31;
+  using render::SplitMix64;
+  const std::uint64_t x = SplitMix64::Mix(
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+      (static_cast<std::uint64_t>(::getpid()) << 32) ^ (SplitMix64::kGamma * (attempt + 1)));
   char name[40];
   std::snprintf(name, sizeof name, ".kivora-%016llx.tmp", static_cast<unsigned long long>(x));
   return name;

@@ -2,44 +2,51 @@
 
 #include <charconv>
 
+#include "render/detail/descriptors.h"
+
 namespace kivora::render {
 
-const std::array<std::string_view, kWaveformCount> kWaveformNames = {
-    "Square",     "Saw",       "Sine",       "Inv Sine",      "Noise",
-    "SQUARE WAVE", "SAW WAVE", "TRIANGLE WAVE", "PULSE WAVE", "PULSE WAVE 2",
-    "Square 2",   "???",       "チュイーン(?)", "Water",
-};
+// kWaveformNames comes with the waveforms' rows (waveforms.cpp).
+constinit const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames =
+    detail::ListTexts(detail::kEnvelopeRows);
+constinit const std::array<std::string_view, kPitchModeCount> kPitchModeNames =
+    detail::ListTexts(detail::kPitchModeRows);
 
-const std::array<std::string_view, kEnvelopeCount> kEnvelopeNames = {
-    "続く", "フェードアウト", "フェードイン", "Cos", "フェード イン/アウト",
-};
+namespace {
 
-const std::array<std::string_view, kPitchModeCount> kPitchModeNames = {
-    "周波数固定", "周波数SQUARE変動", "ノイズ",
-};
+using W = Waveform;
+using E = Envelope;
+using M = PitchMode;
+
+constexpr SoundTemplate Template(std::string_view button, std::string_view caption, std::string_view tooltip, W w,
+                                 E e, M m, bool waveVariation, bool bigChange) {
+  return {button, caption, tooltip, ListIndex(w), ListIndex(e), ListIndex(m), waveVariation, bigChange};
+}
+
+}  // namespace
 
 // button, caption, tooltip, Combo1, Combo2, Combo3, Check1, Check2
-const std::array<SoundTemplate, 19> kSoundTemplates = {{
-    {"Command1", "三味線", "プーンととがったような音", 0, 1, 0, false, false},
-    {"Command2", "木琴", "コーン　とやわらかい", 1, 1, 0, false, false},
-    {"Command3", "電話", "プルルルル", 0, 0, 1, false, false},
-    {"Command4", "シンバル", "特別なノイズ", 0, 1, 2, false, false},
-    {"Command5", "ゴム", "ゴムを引っ張って・・・・、ボーン", 0, 1, 1, true, false},
-    {"Command6", "バウンド", "ﾎﾟﾖｰﾝ", 0, 1, 2, false, true},
-    {"Command7", "ピアノ", "とぉーん", 2, 1, 0, false, false},
-    {"Command8", "破裂", "ぱぁーん", 4, 1, 0, false, false},
-    {"Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "ﾉｲｽﾞだよ。多分。", 7, 4, 2, false, false},
-    {"Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "ﾊﾟﾙｽ波の波形だ", 9, 0, 0, false, false},
-    {"Command15", "Sweep Pad", "やさしい。", 1, 2, 0, false, false},
-    {"Command16", "ハープ", "なめらか？急（ＡＭ変調）？", 7, 3, 0, false, false},
-    {"Command17", "fret noise", "ﾉｲｽﾞ＆???", 7, 3, 2, false, false},
-    {"Command18", "Goblins", "変だなぁ。", 6, 2, 0, false, false},
-    {"Command19", "SF", "TU-KAの音色みたいだ。", 5, 4, 0, false, false},
-    {"Command20", "フルート", "ふぉーん", 7, 4, 0, false, false},
-    {"Command22", "鉄", "キャイーン", 5, 1, 1, false, false},
-    {"Command23", "Machine", "ちゅいーん", 5, 1, 1, false, true},
-    {"Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "ひぃーん", 3, 4, 0, false, false},
-}};
+const std::array<SoundTemplate, 19> kSoundTemplates = {
+    Template("Command1", "三味線", "プーンととがったような音", W::Square, E::FadeOut, M::Fixed, false, false),
+    Template("Command2", "木琴", "コーン　とやわらかい", W::Saw, E::FadeOut, M::Fixed, false, false),
+    Template("Command3", "電話", "プルルルル", W::Square, E::Continue, M::Square, false, false),
+    Template("Command4", "シンバル", "特別なノイズ", W::Square, E::FadeOut, M::Noise, false, false),
+    Template("Command5", "ゴム", "ゴムを引っ張って・・・・、ボーン", W::Square, E::FadeOut, M::Square, true, false),
+    Template("Command6", "バウンド", "ﾎﾟﾖｰﾝ", W::Square, E::FadeOut, M::Noise, false, true),
+    Template("Command7", "ピアノ", "とぉーん", W::Sine, E::FadeOut, M::Fixed, false, false),
+    Template("Command8", "破裂", "ぱぁーん", W::Noise, E::FadeOut, M::Fixed, false, false),
+    Template("Command10", "ﾌﾞﾚｽ ﾉｲｽﾞ", "ﾉｲｽﾞだよ。多分。", W::TriangleWave, E::FadeInOut, M::Noise, false, false),
+    Template("Command14", "ﾌﾞﾗｽ ｾｸｼｮﾝ", "ﾊﾟﾙｽ波の波形だ", W::PulseWave2, E::Continue, M::Fixed, false, false),
+    Template("Command15", "Sweep Pad", "やさしい。", W::Saw, E::FadeIn, M::Fixed, false, false),
+    Template("Command16", "ハープ", "なめらか？急（ＡＭ変調）？", W::TriangleWave, E::Cos, M::Fixed, false, false),
+    Template("Command17", "fret noise", "ﾉｲｽﾞ＆???", W::TriangleWave, E::Cos, M::Noise, false, false),
+    Template("Command18", "Goblins", "変だなぁ。", W::SawWave, E::FadeIn, M::Fixed, false, false),
+    Template("Command19", "SF", "TU-KAの音色みたいだ。", W::SquareWave, E::FadeInOut, M::Fixed, false, false),
+    Template("Command20", "フルート", "ふぉーん", W::TriangleWave, E::FadeInOut, M::Fixed, false, false),
+    Template("Command22", "鉄", "キャイーン", W::SquareWave, E::FadeOut, M::Square, false, false),
+    Template("Command23", "Machine", "ちゅいーん", W::SquareWave, E::FadeOut, M::Square, false, true),
+    Template("Command24", "ｻｳﾝﾄﾞﾄﾗｯｸ", "ひぃーん", W::InvSine, E::FadeInOut, M::Fixed, false, false),
+};
 
 const SoundTemplate* FindSoundTemplate(std::string_view captionOrButton) noexcept {
   for (const SoundTemplate& t : kSoundTemplates) {

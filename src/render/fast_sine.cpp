@@ -1,7 +1,9 @@
-#include "render/fast_sine.h"
+#include "render/detail/fast_sine.h"
 
 #include <atomic>
 #include <cmath>
+
+#include "render/math/math.h"
 
 namespace kivora::render::detail {
 
@@ -70,9 +72,9 @@ bool UseAvx2() noexcept {
 #endif
 }
 
-// Beyond the reduction's exact range the library's own value, or its sign.
+// Beyond the reduction's exact range Sin's own value, or its sign.
 template <class Exact>
-void TakeLibraryBeyondRange(const double* a, double* out, int count, Exact exact) noexcept {
+void TakeSinBeyondRange(const double* a, double* out, int count, Exact exact) noexcept {
   for (int j = 0; j < count; ++j) {
     if (!(std::fabs(a[j]) < kSineMaxArgument)) out[j] = exact(a[j]);
   }
@@ -86,7 +88,7 @@ std::uint64_t Phase(bool sign, std::int32_t start, const double* f, double divis
   return BaselinePhase(sign, start, f, divisor, slider, phase, out, count);
 }
 
-double LibrarySine(double x) noexcept { return std::sin(x); }
+double ExactSine(double x) noexcept { return math::Sin(x); }
 double UnsureSign(double) noexcept { return 0; }
 
 }  // namespace
@@ -123,17 +125,17 @@ void SineBlock(const double* a, double* out, int count) noexcept {
 #else
   BaselineSine(a, out, count);
 #endif
-  TakeLibraryBeyondRange(a, out, count, LibrarySine);
+  TakeSinBeyondRange(a, out, count, ExactSine);
 }
 
 void PhaseSineBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
                     double* out, int count) noexcept {
-  if (Phase(false, start, f, divisor, slider, phase, out, count)) TakeLibraryBeyondRange(phase, out, count, LibrarySine);
+  if (Phase(false, start, f, divisor, slider, phase, out, count)) TakeSinBeyondRange(phase, out, count, ExactSine);
 }
 
 void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
                     double* out, int count) noexcept {
-  if (Phase(true, start, f, divisor, slider, phase, out, count)) TakeLibraryBeyondRange(phase, out, count, UnsureSign);
+  if (Phase(true, start, f, divisor, slider, phase, out, count)) TakeSinBeyondRange(phase, out, count, UnsureSign);
 }
 
 }  // namespace kivora::render::detail

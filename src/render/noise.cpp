@@ -1,15 +1,10 @@
 #include "render/noise.h"
 
+#include "render/split_mix64.h"
+
 namespace kivora::render {
 
 namespace {
-
-std::uint64_t SplitMix64(std::uint64_t& x) noexcept {
-  std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
-  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-  return z ^ (z >> 31);
-}
 
 std::uint64_t Rotl(std::uint64_t x, int k) noexcept { return (x << k) | (x >> (64 - k)); }
 
@@ -18,9 +13,12 @@ constexpr std::uint64_t kDefaultSeed = 0x4B49564F52410102ULL;
 
 }  // namespace
 
+NoiseGenerator::NoiseGenerator() noexcept : NoiseGenerator(kDefaultSeed) {}
+
 // xoshiro256**: 256 bits of state, period 2^256 - 1, passes BigCrush.
-NoiseGenerator::NoiseGenerator(std::uint64_t seed) {
-  for (std::uint64_t& word : state_) word = SplitMix64(seed);
+NoiseGenerator::NoiseGenerator(std::uint64_t seed) noexcept {
+  SplitMix64 words(seed);
+  for (std::uint64_t& word : state_) word = words.Next();
 }
 
 float NoiseGenerator::Next() noexcept {
@@ -37,7 +35,7 @@ float NoiseGenerator::Next() noexcept {
 }
 
 namespace {
-NoiseGenerator processNoise{kDefaultSeed};
+NoiseGenerator processNoise;
 }  // namespace
 
 NoiseGenerator& ProcessNoise() noexcept { return processNoise; }

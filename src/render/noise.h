@@ -1,10 +1,9 @@
-// The one random generator of the process, drawn from by the "Noise"
-// waveform only: one single-precision value in [0, 1) per sample, its state
-// carried from one render to the next. The program never seeds it (it starts
-// from a fixed state); the batch renderer may, to make a sound reproducible.
-// This is the documented exception to "no global mutable state"; it is
-// touched only by renders, and the batch renderer, which renders on many
-// threads, lets one "Noise" render at a time draw from it.
+// The generator the "Noise" waveform draws from: one single-precision value
+// in [0, 1) per sample. A render takes the generator it draws from as an
+// argument. The window keeps one for the whole process (ProcessNoise), never
+// seeded, its state carried from one render to the next: the documented
+// exception to "no global mutable state", touched only by the window's
+// renders on its one thread. The batch renderer gives each sound its own.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +12,9 @@ namespace kivora::render {
 
 class NoiseGenerator {
  public:
-  explicit NoiseGenerator(std::uint64_t seed);
+  // The state a process starts from when nobody seeds it.
+  NoiseGenerator() noexcept;
+  explicit NoiseGenerator(std::uint64_t seed) noexcept;
   // Uniform in [0, 1), 24 random bits.
   float Next() noexcept;
 

@@ -1,5 +1,5 @@
-#include "render/render.h"
-#include "render/stages.h"
+#include "render/detail/stages.h"
+#include "render/reference.h"
 
 namespace kivora::render {
 

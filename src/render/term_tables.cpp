@@ -1,64 +1,61 @@
-#include "render/term_tables.h"
+#include "render/detail/term_tables.h"
 
 #include <algorithm>
 #include <cmath>
 #include <map>
 
-#include "render/stages.h"
+#include "render/detail/descriptors.h"
+#include "render/detail/stages.h"
+#include "render/math/math.h"
 
 namespace kivora::render::detail {
 
 namespace {
 
-// Each library function is called over a run of arguments in one range, as
-// the render did before it had tables: its branches then predict well.
-constexpr int kRun = 128;
+constexpr int kRun = kTermRun;
 
-void FillRun(Term term, std::int32_t n, std::int32_t start, int count, double* out) {
+// A sum's terms after its first: each glide over the whole run, then the
+// row's sum of them with 0 in place of the first term.
+void FillRest(Term term, std::int32_t n, std::int32_t start, int count, double* out) {
+  const WaveformRow& row = RowWithRest(term);
   const ConstantTerms& c = Constants();
   const double fiveOverN = 5.0 / static_cast<double>(n);
-  std::array<double, kRun> r{}, a{}, b{}, d{}, e{}, g{};
+  std::array<double, kRun> r{};
+  std::array<std::array<double, kRun>, kMaxGlides> runs{};
   for (int j = 0; j < count; ++j) r[j] = 1 + (start + j) * fiveOverN;
+  for (int k = 0; k < row.glideCount; ++k) row.glides[static_cast<std::size_t>(k)].run(r.data(), runs[k].data(), count);
+  for (int j = 0; j < count; ++j) {
+    std::array<double, kMaxGlides> glides{};
+    for (int k = 0; k < row.glideCount; ++k) glides[k] = runs[k][j];
+    out[j] = row.sum(0, c, glides.data(), r[j]);
+  }
+}
+
+// The sines of i: their arguments as ComputedSines forms them, then the
+// block forms, which give Sin's and Cos's bits.
+void FillRun(Term term, std::int32_t n, std::int32_t start, int count, double* out) {
+  const auto size = static_cast<std::size_t>(count);
   switch (term) {
     case Term::SinI:
-      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinI(start + j);
-      break;
+      for (int j = 0; j < count; ++j) out[j] = static_cast<double>(start + j);
+      math::Sin(out, out, size);
+      return;
     case Term::SinIOver100:
-      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinIOver100(start + j);
-      break;
+      for (int j = 0; j < count; ++j) out[j] = (start + j) / 100.0;
+      math::Sin(out, out, size);
+      return;
     case Term::SinIOver10000:
-      for (int j = 0; j < count; ++j) out[j] = LibrarySines{}.SinIOver10000(start + j);
-      break;
+      for (int j = 0; j < count; ++j) out[j] = (start + j) / 10000.0;
+      math::Sin(out, out, size);
+      return;
     case Term::CosEnvelope: {
-      const LibrarySines sines{RenderTerms(SoundParameters{}, n).cosStep};
-      for (int j = 0; j < count; ++j) out[j] = sines.CosEnvelope(start + j);
-      break;
+      const double cosStep = RenderTerms(SoundParameters{}, n).cosStep;
+      for (int j = 0; j < count; ++j) out[j] = cosStep * (start + j);
+      math::Cos(out, out, size);
+      return;
     }
-    case Term::SawRest:
-      for (int j = 0; j < count; ++j) a[j] = std::sin(std::pow(2.0, r[j]));
-      for (int j = 0; j < count; ++j) out[j] = SawRest(c, a[j], r[j]);
-      break;
-    case Term::Square2Rest:
-      for (int j = 0; j < count; ++j) a[j] = SinPow(r[j], 3.0);
-      for (int j = 0; j < count; ++j) out[j] = Square2Rest(c, a[j]);
-      break;
-    case Term::QuestionRest:
-      for (int j = 0; j < count; ++j) a[j] = SinPow(r[j], 7.0);
-      for (int j = 0; j < count; ++j) b[j] = SinPow(r[j], 2.0);
-      for (int j = 0; j < count; ++j) d[j] = SinPow(r[j], 3.0);
-      for (int j = 0; j < count; ++j) out[j] = QuestionRest(c, a[j], b[j], d[j]);
-      break;
-    case Term::ChuinRest:
-    case Term::WaterRest: {
-      const double sixthFactor = term == Term::WaterRest ? 10 : 1;
-      for (int j = 0; j < count; ++j) a[j] = SinPow(r[j], 3.0);
-      for (int j = 0; j < count; ++j) b[j] = SinPow(r[j], 5.0);
-      for (int j = 0; j < count; ++j) d[j] = SinPow(r[j], 7.0);
-      for (int j = 0; j < count; ++j) e[j] = SinPow(r[j], 2.0);
-      for (int j = 0; j < count; ++j) g[j] = SinLnGlide(r[j]);
-      for (int j = 0; j < count; ++j) out[j] = GlideRest(a[j], b[j], d[j], e[j], g[j], r[j], sixthFactor);
-      break;
-    }
+    default:
+      FillRest(term, n, start, count, out);
   }
 }
 
@@ -144,6 +141,12 @@ const double* TermTables::Get(Term term) {
 }
 
 std::shared_ptr<TermTables> TablesFor(std::int32_t n) { return Cache().For(n); }
+
+void PrepareTables(std::int32_t n) {
+  if (n < 1 || n > kMaxTabledN) return;
+  const auto tables = TablesFor(n);
+  for (int k = 0; k < kTermCount; ++k) tables->Get(static_cast<Term>(k));
+}
 
 TableCacheState TableCacheUsage() { return Cache().Usage(); }
 

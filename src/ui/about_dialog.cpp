@@ -40,15 +40,6 @@ void BlackText(QLabel* label) {
   label->setPalette(palette);
 }
 
-// The etched separator: a grey line with a white two-pixel line below it.
-struct SeparatorLine {
-  int x1, y1, x2, y2;  // twips
-  QColor colour;
-  int width;  // pixels
-};
-const SeparatorLine kLine1Upper{90, 2445, 5654, 2445, QColor(128, 128, 128), 1};  // Line1(1)
-const SeparatorLine kLine1Lower{105, 2460, 5654, 2460, QColor(255, 255, 255), 2};  // Line1(0)
-
 }  // namespace
 
 AboutDialog::AboutDialog(QWidget* parent, SysInfoServices sysInfo, MessageBoxes& messages)
@@ -91,15 +82,22 @@ AboutDialog::AboutDialog(QWidget* parent, SysInfoServices sysInfo, MessageBoxes&
   }
 }
 
+QString AboutCaption() { return ToQString(resources::kAppTitle) + ToQString(kAboutCaptionSuffix); }
+
+QString AboutVersionLine() {
+  return ToQString(kVersionPrefix) + QString::number(resources::kVersionMajor) + '.' +
+         QString::number(resources::kVersionMinor) + '.' + QString::number(resources::kVersionRevision);
+}
+
+QString AboutDescription(const QString& designText) {
+  return designText + ' ' + ToQString(resources::LoadResString(resources::kDescriptionStringId));
+}
+
 void AboutDialog::Form_Load() {
-  const QString title = ToQString(resources::kAppTitle);
-  setWindowTitle(title + ToQString(kAboutCaptionSuffix));
-  lblVersion->setText(ToQString(kVersionPrefix) + QString::number(resources::kVersionMajor) + '.' +
-                      QString::number(resources::kVersionMinor) + '.' +
-                      QString::number(resources::kVersionRevision));
-  lblTitle->setText(title);
-  lblDescription->setText(lblDescription->text() + ' ' +
-                          ToQString(resources::LoadResString(resources::kDescriptionStringId)));
+  setWindowTitle(AboutCaption());
+  lblVersion->setText(AboutVersionLine());
+  lblTitle->setText(ToQString(resources::kAppTitle));
+  lblDescription->setText(AboutDescription(lblDescription->text()));
 }
 
 void AboutDialog::cmdSysInfo_Click() {
@@ -127,9 +125,9 @@ void AboutDialog::showEvent(QShowEvent* event) {
 void AboutDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   QPainter painter(this);
-  for (const SeparatorLine& line : {kLine1Upper, kLine1Lower}) {
+  for (const SeparatorLine& line : AboutLines()) {
     painter.setPen(Qt::NoPen);
-    painter.setBrush(line.colour);
+    painter.setBrush(QColor(line.red, line.green, line.blue));
     const int x1 = TwipsToPixels(line.x1);
     const int x2 = TwipsToPixels(line.x2);
     painter.drawRect(x1, TwipsToPixels(line.y1), x2 - x1 + 1, line.width);

@@ -19,6 +19,12 @@ struct SysInfoServices {
   platform::ProgramLauncher& launcher;
 };
 
+// The texts an opening sets: the caption (title and "のﾊﾞｰｼﾞｮﾝ情報"), the
+// version line and the description (its design text, a space, string 101).
+QString AboutCaption();
+QString AboutVersionLine();
+QString AboutDescription(const QString& designText);
+
 class AboutDialog final : public QDialog {
   Q_OBJECT
 

@@ -68,11 +68,11 @@ void WaitForFirstPaint(QWindow* window) {
   window->removeEventFilter(&watcher);
 }
 
-void ConfigureScrollBar(ScrollBar* bar, int minimum, int maximum, int smallChange, int largeChange, int value) {
-  bar->setRange(minimum, maximum);
-  bar->setSingleStep(smallChange);
-  bar->setPageStep(largeChange);
-  bar->setValue(value);
+void ConfigureScrollBar(ScrollBar* bar, const ScrollBarSettings& settings) {
+  bar->setRange(settings.minimum, settings.maximum);
+  bar->setSingleStep(settings.smallChange);
+  bar->setPageStep(settings.largeChange);
+  bar->setValue(settings.value);
 }
 
 }  // namespace
@@ -173,8 +173,9 @@ void Form1::BuildControls() {
   fillList(Combo2, render::kEnvelopeNames);
   fillList(Combo3, render::kPitchModeNames);
 
-  ConfigureScrollBar(HScroll1, render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch);
-  ConfigureScrollBar(HScroll2, render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50);
+  for (const ScrollBarSettings& settings : Form1ScrollBars()) {
+    ConfigureScrollBar(findChild<ScrollBar*>(ToQString(settings.name)), settings);
+  }
 
   Label1->setFrameStyle(QFrame::Box | QFrame::Plain);
   Label1->setLineWidth(1);
@@ -184,7 +185,7 @@ void Form1::BuildControls() {
 
   Command9->setFont(SaveButtonFont());
 
-  for (QWidget* hidden : std::initializer_list<QWidget*>{cmdStop, cmdLoad, lblTitle}) hidden->hide();
+  for (std::string_view name : kForm1HiddenControls) findChild<QWidget*>(ToQString(name))->hide();
   cmdStop->setEnabled(false);
   cmdPlay->setEnabled(false);  // until the start-up has run
 

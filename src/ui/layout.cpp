@@ -71,9 +71,21 @@ constexpr std::array kAbout = std::to_array<ControlLayout>({
     {"cmdSysInfo", "", K::PushButton, kSysInfoCaption, 4260, 3075, 1380, 345},
 });
 
+constexpr std::array kScrollBars = std::to_array<ScrollBarSettings>({
+    {"HScroll1", render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch},
+    {"HScroll2", render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50},
+});
+
+constexpr std::array kAboutLines = std::to_array<SeparatorLine>({
+    {"Line1(1)", 90, 2445, 5654, 2445, 128, 128, 128, 1},
+    {"Line1(0)", 105, 2460, 5654, 2460, 255, 255, 255, 2},
+});
+
 }  // namespace
 
 std::span<const ControlLayout> Form1Layout() { return kForm1; }
 std::span<const ControlLayout> AboutLayout() { return kAbout; }
+std::span<const ScrollBarSettings> Form1ScrollBars() { return kScrollBars; }
+std::span<const SeparatorLine> AboutLines() { return kAboutLines; }
 
 }  // namespace kivora::ui

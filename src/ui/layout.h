@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QRect>
+#include <array>
 #include <span>
 #include <string_view>
 #include <variant>
@@ -69,6 +70,27 @@ struct ControlLayout {
 // Containers come before what they hold.
 std::span<const ControlLayout> Form1Layout();
 std::span<const ControlLayout> AboutLayout();
+
+// Form1's controls that are never shown; start-up reaches them from code.
+inline constexpr std::array<std::string_view, 3> kForm1HiddenControls = {"cmdStop", "cmdLoad", "lblTitle"};
+
+// The sliders' range, steps (small change for an arrow, large change for a
+// click on the track) and start value.
+struct ScrollBarSettings {
+  std::string_view name;
+  int minimum, maximum, smallChange, largeChange, value;
+};
+std::span<const ScrollBarSettings> Form1ScrollBars();
+
+// The About box's etched separator: a grey line with a white two-pixel line
+// just below it, Line1(1) above Line1(0).
+struct SeparatorLine {
+  std::string_view name;
+  int x1, y1, x2, y2;  // twips
+  int red, green, blue;
+  int width;  // pixels
+};
+std::span<const SeparatorLine> AboutLines();
 
 inline constexpr int kForm1ClientWidth = 9105;  // twips
 inline constexpr int kForm1ClientHeight = 7410;

@@ -40,11 +40,6 @@ class SteppedConverter final : public SampleConverter {
 
   std::size_t MaxOutputFrames(const WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
 
-  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
-                    const Sink& deliver) const override {
-    Begin(format, frames, deviceRate)->Step(SampleConversion::kWholeSound, deliver);
-  }
-
   std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int) const override {
     return std::make_unique<Conversion>(*this, format, frames);
@@ -136,10 +131,11 @@ class RatioConverter final : public SampleConverter {
     return static_cast<std::size_t>(static_cast<std::uint64_t>(frameCount) * static_cast<std::uint64_t>(deviceRate) /
                                     format.samplesPerSec);
   }
-  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
-                    const Sink& deliver) const override {
+  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+                                          int deviceRate) const override {
     const std::size_t count = MaxOutputFrames(format, frames.size() / format.blockAlign, deviceRate);
-    deliver(std::vector<float>(count * format.channels, 0.0f));
+    return std::make_unique<testing::OneStepConversion>(
+        [count, format](const Sink& deliver) { deliver(std::vector<float>(count * format.channels, 0.0f)); });
   }
 };
 

@@ -129,7 +129,7 @@ TEST_P(SizingTest, BufferOfBBytesHoldsMinOfBAndDSamples) {
   const std::int32_t b = row.b;
   const WaveFormat format{1, 1, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b), 1, 8, 0, 0};
   dir.WriteTemplate(format, row.d);
-  controls.params.waveform = 3;
+  controls.params.waveform = render::ListIndex(render::Waveform::InvSine);
   controls.params.pitch = 150;
   controller.Play();
 
@@ -316,7 +316,7 @@ class SaveTest : public ::testing::Test {
 };
 
 TEST_F(SaveTest, PlaysThenWritesAFreshRenderUnderTheExactName) {
-  controls.params.waveform = 5;
+  controls.params.waveform = render::ListIndex(render::Waveform::SquareWave);
   EXPECT_TRUE(controller.Save(dialog));
 
   EXPECT_EQ(dialog.nameWhenShown, "") << "the template path never shows in the dialog";
@@ -333,7 +333,7 @@ TEST_F(SaveTest, PlaysThenWritesAFreshRenderUnderTheExactName) {
 // With "Noise" every render draws new values from the process's generator,
 // so only a second render gives the file that a seeded run predicts.
 TEST_F(SaveTest, WritesASecondRenderNotTheSoundJustPlayed) {
-  controls.params.waveform = 4;  // Noise
+  controls.params.waveform = render::ListIndex(render::Waveform::Noise);
   render::SeedProcessNoise(2024);
   const render::SampleBuffer played = render::RenderSamples(controls.params, 599);
   std::vector<std::uint8_t> saved = render::RenderSamples(controls.params, 599);

@@ -17,6 +17,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "audio/errors.h"
@@ -53,6 +54,19 @@ inline float DecodeSample(const WaveFormat& format, const std::uint8_t* at) {
   return static_cast<float>(value) / 32768.0f;
 }
 
+// A conversion that delivers the whole sound in its first step.
+class OneStepConversion final : public SampleConversion {
+ public:
+  explicit OneStepConversion(std::function<void(const Sink&)> convert) : convert_(std::move(convert)) {}
+  bool Step(std::size_t, const Sink& deliver) override {
+    convert_(deliver);
+    return false;
+  }
+
+ private:
+  std::function<void(const Sink&)> convert_;
+};
+
 // Device rate = k x source rate: each source frame is held for k frames.
 // Delivers in pieces of three frames, as a streaming converter would.
 class HoldConverter final : public SampleConverter {
@@ -61,8 +75,17 @@ class HoldConverter final : public SampleConverter {
     return frameCount * Repeat(format, deviceRate);
   }
 
+  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+                                          int deviceRate) const override {
+    return std::make_unique<OneStepConversion>(
+        [this, format, frames, deviceRate](const Sink& deliver) { ToDeviceRate(format, frames, deviceRate, deliver); });
+  }
+
+  mutable int calls = 0;
+
+ private:
   void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
-                    const Sink& deliver) const override {
+                    const Sink& deliver) const {
     const int repeat = Repeat(format, deviceRate);
     const std::size_t bytesPerSample = format.bitsPerSample / 8u;
     std::vector<float> samples;
@@ -80,9 +103,6 @@ class HoldConverter final : public SampleConverter {
     }
   }
 
-  mutable int calls = 0;
-
- private:
   static int Repeat(const WaveFormat& format, int deviceRate) {
     if (deviceRate % static_cast<int>(format.samplesPerSec) != 0) {
       throw std::logic_error("HoldConverter needs a whole-number rate ratio");

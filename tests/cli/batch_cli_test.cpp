@@ -102,7 +102,9 @@ TEST_P(BatchAllTemplates, EachFileEqualsTheSingleRender) {
   const RunResult batch = RunRender(WithTemplate(Joined({"--all-templates", "-o", Path("all")}, c.options)));
   ASSERT_EQ(batch.exitCode, 0) << batch.err;
   EXPECT_EQ(batch.out, "");
-  EXPECT_EQ(batch.err, "");  // no progress line when standard error is no terminal
+  // No progress line when standard error is no terminal: only the clip
+  // warnings, one for each file whose single render warns, in table order.
+  std::string expectedWarnings;
   std::set<std::string> expectedNames;
   for (const render::SoundTemplate& t : render::kSoundTemplates) {
     std::string caption(t.caption);
@@ -113,7 +115,14 @@ TEST_P(BatchAllTemplates, EachFileEqualsTheSingleRender) {
     const RunResult run = RunRender(WithTemplate(Joined({"--template", std::string(t.caption), "-o", single}, c.options)));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(ReadBytes(dir_ / "all" / name), ReadBytes(single)) << name;
+    const std::string quotedSingle = "'" + single + "'";
+    if (const std::size_t at = run.err.find(quotedSingle); at != std::string::npos) {
+      expectedWarnings += run.err.substr(0, at) + "'" + Path("all/" + name) + "'" + run.err.substr(at + quotedSingle.size());
+    } else {
+      expectedWarnings += run.err;
+    }
   }
+  EXPECT_EQ(batch.err, expectedWarnings);
   EXPECT_EQ(Files("all"), expectedNames);  // no temporary left beside them
 }
 
@@ -151,6 +160,20 @@ TEST_F(BatchCli, RandomSoundsComeBackFromTheirSeeds) {
   }
   const RunResult again = RunRender(WithTemplate({"--random", "--seed", "78", "-o", "-"}));
   EXPECT_EQ(AsBytes(again.out), ReadBytes(dir_ / "r" / "random-77-2.wav"));
+}
+
+// "Noise" sounds render in parallel, each from its own seed: every file of
+// the batch equals the single render of its seed.
+TEST_F(BatchCli, NoiseSoundsEqualTheirSingleRenders) {
+  const RunResult batch =
+      RunRender(WithTemplate({"--random", "--seed", "500", "--count", "32", "--waveform", "Noise", "-o", Path("n")}));
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  for (int k = 1; k <= 32; ++k) {
+    const RunResult alone =
+        RunRender(WithTemplate({"--random", "--seed", std::to_string(499 + k), "--waveform", "Noise", "-o", "-"}));
+    ASSERT_EQ(alone.exitCode, 0) << alone.err;
+    EXPECT_EQ(AsBytes(alone.out), ReadBytes(dir_ / "n" / ("random-500-" + std::to_string(k) + ".wav"))) << k;
+  }
 }
 
 TEST_F(BatchCli, FreshSeedIsPrintedAndReproduces) {
@@ -194,10 +217,11 @@ TEST_F(BatchCli, FailedFileInTheMiddleIsListedAndTheRestWritten) {
   EXPECT_EQ(ReadBytes(dir_ / "all" / "Command24-ｻｳﾝﾄﾞﾄﾗｯｸ.wav"), AsBytes(single.out));
 }
 
-TEST_F(BatchCli, FolderThatIsAFileFailsAtOnce) {
+// A folder name that is a file already is a bad command line.
+TEST_F(BatchCli, FolderThatIsAFileIsRefused) {
   WriteBytes(dir_ / "taken", Bytes{1});
   const RunResult run = RunRender(WithTemplate({"--random", "--count", "2", "-o", Path("taken")}));
-  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find(Path("taken")), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(dir_ / "taken"), Bytes{1});
 }

@@ -33,6 +33,26 @@ offers '木琴' --template 木
 offers 'Command2 Command20 Command22 Command23 Command24' --template Command2
 offers 'ogg opus' --container o
 offers '' --pitch ''
+# Only the options of the table, long and short.
+offers '' --opt
+offers '-o' -o
+offers '-h' -h
+offers '-V' -V
+offers '--norm' --no
+offers '--gain' --ga
+# Values in any ASCII case.
+offers 'TRIANGLE\ WAVE' --waveform tri
+offers 'SQUARE\ WAVE' --waveform 'square w'
+offers 'Noise' --waveform = nOi
+offers 'aiff au' --container A
+offers 'Command2 Command20 Command22 Command23 Command24' --template command2
+# File names after the options that take one.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+touch "$scratch/recipes.txt" "$scratch/other.wav"
+offers "$scratch/recipes.txt" --recipes "$scratch/rec"
+offers "$scratch/other.wav" --wav-template "$scratch/o"
+offers "$scratch/other.wav" -o "$scratch/oth"
 
 complete -p kivora-render >/dev/null
 if ((failures > 0)); then

@@ -7,10 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "help_text.h"
 #include "render/catalog.h"
 
 namespace kivora::cli {
 namespace {
+
+using render::ListIndex;
+using W = render::Waveform;
+using E = render::Envelope;
+using M = render::PitchMode;
 
 Invocation Parse(std::vector<std::string_view> args) { return ParseArguments(args); }
 
@@ -31,10 +37,14 @@ std::vector<ParseCase> ParseCases() {
   using P = render::SoundParameters;
   return {
       {"DefaultsAreTheWindowsStartUpValues", {"-o", "x.wav"}, P{}},
-      {"WaveformByIndex", {"--waveform", "7", "-o", "x"}, With([](P& p) { p.waveform = 7; })},
-      {"WaveformByListText", {"--waveform", "TRIANGLE WAVE", "-o", "x"}, With([](P& p) { p.waveform = 7; })},
-      {"EnvelopeByListText", {"--envelope", "フェード イン/アウト", "-o", "x"}, With([](P& p) { p.envelope = 4; })},
-      {"PitchModeByListText", {"--pitch-mode", "ノイズ", "-o", "x"}, With([](P& p) { p.pitchMode = 2; })},
+      {"WaveformByIndex", {"--waveform", "7", "-o", "x"},
+       With([](P& p) { p.waveform = ListIndex(W::TriangleWave); })},
+      {"WaveformByListText", {"--waveform", "TRIANGLE WAVE", "-o", "x"},
+       With([](P& p) { p.waveform = ListIndex(W::TriangleWave); })},
+      {"EnvelopeByListText", {"--envelope", "フェード イン/アウト", "-o", "x"},
+       With([](P& p) { p.envelope = ListIndex(E::FadeInOut); })},
+      {"PitchModeByListText", {"--pitch-mode", "ノイズ", "-o", "x"},
+       With([](P& p) { p.pitchMode = ListIndex(M::Noise); })},
       {"EverySwitch",
        {"--wave-variation", "--big-change", "--bpo", "--vcf", "--resonance", "-o", "x"},
        With([](P& p) { p.waveVariation = p.bigChange = p.bpo = p.vcf = p.resonance = true; })},
@@ -43,32 +53,32 @@ std::vector<ParseCase> ParseCases() {
          p.vcfLevel = 1;
        })},
       {"TemplateByCaption", {"--template", "ゴム", "-o", "x"}, With([](P& p) {
-         p.envelope = 1;
-         p.pitchMode = 1;
+         p.envelope = ListIndex(E::FadeOut);
+         p.pitchMode = ListIndex(M::Square);
          p.waveVariation = true;
        })},
       {"TemplateByButtonName", {"--template", "Command23", "-o", "x"}, With([](P& p) {
-         p.waveform = 5;
-         p.envelope = 1;
-         p.pitchMode = 1;
+         p.waveform = ListIndex(W::SquareWave);
+         p.envelope = ListIndex(E::FadeOut);
+         p.pitchMode = ListIndex(M::Square);
          p.bigChange = true;
        })},
       // Explicit options win over the template whatever their order.
       {"OptionAfterTemplateOverrides", {"--template", "木琴", "--waveform", "Square", "-o", "x"},
-       With([](P& p) { p.envelope = 1; })},
+       With([](P& p) { p.envelope = ListIndex(E::FadeOut); })},
       {"OptionBeforeTemplateOverrides", {"--waveform", "0", "--envelope", "3", "--template", "木琴", "-o", "x"},
-       With([](P& p) { p.envelope = 3; })},
+       With([](P& p) { p.envelope = ListIndex(E::Cos); })},
       {"TemplateLeavesTheOtherSettings", {"--pitch", "133", "--vcf", "--template", "破裂", "-o", "x"},
        With([](P& p) {
-         p.waveform = 4;
-         p.envelope = 1;
+         p.waveform = ListIndex(W::Noise);
+         p.envelope = ListIndex(E::FadeOut);
          p.pitch = 133;
          p.vcf = true;
        })},
       {"SwitchAddsToTemplate", {"--template", "Machine", "--wave-variation", "-o", "x"}, With([](P& p) {
-         p.waveform = 5;
-         p.envelope = 1;
-         p.pitchMode = 1;
+         p.waveform = ListIndex(W::SquareWave);
+         p.envelope = ListIndex(E::FadeOut);
+         p.pitchMode = ListIndex(M::Square);
          p.bigChange = true;
          p.waveVariation = true;
        })},
@@ -100,7 +110,7 @@ struct SyntaxCase {
 std::vector<SyntaxCase> SyntaxCases() {
   using P = render::SoundParameters;
   const P pitch140 = With([](P& p) { p.pitch = 140; });
-  const P noise = With([](P& p) { p.waveform = 4; });
+  const P noise = With([](P& p) { p.waveform = ListIndex(W::Noise); });
   return {
       {"OldForm", {"--pitch", "140", "-o", "out.wav"}, "out.wav", pitch140},
       {"LongOptionWithEquals", {"--pitch=140", "-o", "out.wav"}, "out.wav", pitch140},
@@ -112,8 +122,8 @@ std::vector<SyntaxCase> SyntaxCases() {
       {"DoubleDashBeforeNothing", {"--"}, "", P{}},
       {"UnambiguousPrefixes", {"--pitch", "140", "--outp", "out.wav"}, "out.wav", pitch140},
       {"PrefixOfAValueOption", {"--temp", "ピアノ", "-o", "x"}, "x", With([](P& p) {
-         p.waveform = 2;
-         p.envelope = 1;
+         p.waveform = ListIndex(W::Sine);
+         p.envelope = ListIndex(E::FadeOut);
        })},
       {"ExactNameBeatsLongerOne", {"--vcf", "-o", "x"}, "x", With([](P& p) { p.vcf = true; })},
       {"PrefixOfOneLongerName", {"--vcf-l", "80", "-o", "x"}, "x", With([](P& p) { p.vcfLevel = 80; })},
@@ -122,13 +132,14 @@ std::vector<SyntaxCase> SyntaxCases() {
       {"ListTextInLowerCase", {"--waveform", "noise", "-o", "x"}, "x", noise},
       {"ListTextInUpperCase", {"--waveform=NOISE", "-o", "x"}, "x", noise},
       {"ListTextWithSpaceInOtherCase", {"--waveform", "triangle wave", "-o", "x"}, "x",
-       With([](P& p) { p.waveform = 7; })},
+       With([](P& p) { p.waveform = ListIndex(W::TriangleWave); })},
       {"MixedCaseOfTwoSimilarNames", {"--waveform", "square wave", "-o", "x"}, "x",
-       With([](P& p) { p.waveform = 5; })},
-      {"JapaneseListTextExactly", {"--envelope=フェードアウト", "-o", "x"}, "x", With([](P& p) { p.envelope = 1; })},
+       With([](P& p) { p.waveform = ListIndex(W::SquareWave); })},
+      {"JapaneseListTextExactly", {"--envelope=フェードアウト", "-o", "x"}, "x",
+       With([](P& p) { p.envelope = ListIndex(E::FadeOut); })},
       {"TemplateButtonNameInOtherCase", {"--template", "command2", "-o", "x"}, "x", With([](P& p) {
-         p.waveform = 1;
-         p.envelope = 1;
+         p.waveform = ListIndex(W::Saw);
+         p.envelope = ListIndex(E::FadeOut);
        })},
   };
 }
@@ -191,11 +202,23 @@ INSTANTIATE_TEST_SUITE_P(
         OutputCase{"OgaByExtension", {"-o", "x.oga"}, std::nullopt, Container::Vorbis},
         OutputCase{"OpusByExtension", {"--format", "48000,16,2", "-o", "x.opus"}, OutputFormat{48000, 16, false, 2},
                    Container::Opus},
-        OutputCase{"UnknownExtensionIsWav", {"-o", "x.snd"}, std::nullopt, Container::Wav},
+        OutputCase{"NoExtensionIsWav", {"-o", "sounds.d/x"}, std::nullopt, Container::Wav},
+        OutputCase{"EmptyExtensionIsWav", {"-o", "x."}, std::nullopt, Container::Wav},
+        OutputCase{"AiffByExtension", {"-o", "x.aif"}, std::nullopt, Container::Aiff},
+        OutputCase{"AuBySndExtension", {"-o", "x.snd"}, std::nullopt, Container::Au},
+        OutputCase{"CafByExtension", {"-o", "x.CAF"}, std::nullopt, Container::Caf},
+        OutputCase{"W64ByExtension", {"-o", "x.w64"}, std::nullopt, Container::W64},
+        OutputCase{"Mp3ByExtension", {"--format", "44100,16,2", "-o", "x.mp3"}, OutputFormat{44100, 16, false, 2},
+                   Container::Mp3},
+        OutputCase{"ContainerOverUnknownExtension", {"--container", "aiff", "-o", "x.xyz"}, std::nullopt,
+                   Container::Aiff},
+        OutputCase{"RawToAnyName", {"--raw", "-o", "x.u8"}, std::nullopt, Container::Wav},
         OutputCase{"StandardOutputIsWav", {"-o", "-"}, std::nullopt, Container::Wav},
         OutputCase{"ContainerOverExtension", {"--container", "FLAC", "-o", "x.wav"}, std::nullopt, Container::Flac},
         OutputCase{"ContainerOnStandardOutput", {"--container=ogg", "-o-"}, std::nullopt, Container::Vorbis},
-        OutputCase{"FolderOfManyIsWav", {"--all-templates", "-o", "out.flac"}, std::nullopt, Container::Wav}),
+        OutputCase{"FolderOfManyIsWav", {"--all-templates", "-o", "out"}, std::nullopt, Container::Wav},
+        OutputCase{"FolderOfManyWithContainer", {"--all-templates", "--container", "caf", "-o", "out.d"},
+                   std::nullopt, Container::Caf}),
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ParseArguments, ManySounds) {
@@ -217,6 +240,21 @@ TEST(ParseArguments, ManySounds) {
   EXPECT_TRUE(describe.options.describe);
 }
 
+TEST(ParseArguments, Levels) {
+  const RenderOptions none = Parse({"--format", "44100,16,1", "-o", "x"}).options;
+  EXPECT_FALSE(none.gain);
+  EXPECT_FALSE(none.norm);
+  EXPECT_FALSE(none.quiet);
+  const RenderOptions given =
+      Parse({"--format", "44100,16,1", "--gain=+1.5", "--norm", "--quiet", "-o", "x"}).options;
+  EXPECT_EQ(given.gain, recipe::Decibels{150});
+  EXPECT_EQ(given.norm, recipe::Decibels{-100});
+  EXPECT_TRUE(given.quiet);
+  EXPECT_EQ(Parse({"--format", "44100,16,1", "--gain", "-0.05", "--norm=-12.5", "-o", "x"}).options.gain,
+            recipe::Decibels{-5});
+  EXPECT_EQ(Parse({"--format", "44100,16,1", "--norm=-12.5", "-o", "x"}).options.norm, recipe::Decibels{-1250});
+}
+
 TEST(ParseArguments, OutputTemplateSeedAndRaw) {
   const Invocation plain = Parse({"-o", "-"});
   EXPECT_EQ(plain.options.output, "-");
@@ -231,6 +269,34 @@ TEST(ParseArguments, OutputTemplateSeedAndRaw) {
   EXPECT_EQ(full.options.wavTemplate, std::filesystem::path("/t/a.wav"));
   EXPECT_EQ(full.options.output, "out.u8");
 }
+
+// --help and --version anywhere on the line, the first of them winning,
+// whatever else the line holds.
+struct CommandCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  Command command;
+  friend void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ParseArgumentsCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(ParseArgumentsCommand, PrintsAndExits) { EXPECT_EQ(Parse(GetParam().args).command, GetParam().command); }
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLines, ParseArgumentsCommand,
+    ::testing::Values(CommandCase{"HelpAfterOptions", {"--template", "木琴", "--help"}, Command::Help},
+                      CommandCase{"ShortHelpBeforeOutput", {"-h", "-o", "x"}, Command::Help},
+                      CommandCase{"JoinedHelpFirst", {"-hV"}, Command::Help},
+                      CommandCase{"JoinedVersionFirst", {"-Vh"}, Command::Version},
+                      CommandCase{"VersionJoinedWithOutput", {"-Vox"}, Command::Version},
+                      CommandCase{"HelpAfterABadValue", {"--pitch", "999", "--help"}, Command::Help},
+                      CommandCase{"VersionAfterAnUnknownOption", {"--loud", "--vers"}, Command::Version},
+                      CommandCase{"HelpAfterAnOperand", {"stray", "-h"}, Command::Help},
+                      CommandCase{"HelpOverList", {"--list", "--help"}, Command::Help},
+                      CommandCase{"ValueOfOutputIsNoHelp", {"-o", "--help", "--version"}, Command::Version},
+                      CommandCase{"OutputNamedHelp", {"--output", "--help"}, Command::Render}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST(ParseArguments, StandaloneCommands) {
   EXPECT_EQ(Parse({"--list"}).command, Command::List);
@@ -271,9 +337,8 @@ std::vector<UsageCase> UsageCases() {
       {"SeedAbove64Bits", {"--seed", "18446744073709551616", "-o", "x"}, {"--seed", "0..18446744073709551615"}},
       {"EmptyTemplatePath", {"--wav-template", "", "-o", "x"}, {"--wav-template", "empty"}},
       {"ListWithOtherOptions", {"--list", "-o", "x"}, {"--list takes no other arguments"}},
-      {"ShortHelpWithOtherOptions", {"-h", "-o", "x"}, {"--help takes no other arguments"}},
-      {"ShortHelpJoinedWithVersion", {"-hV"}, {"--help takes no other arguments"}},
-      {"ShortVersionJoinedWithOutput", {"-Vox"}, {"--version takes no other arguments"}},
+      {"HelpAfterDoubleDash", {"--", "--help"}, {"unexpected argument '--help'"}},
+      {"HelpGivenAValue", {"--help=1"}, {"--help takes no value, but was given '--help=1'"}},
       {"AmbiguousPrefix", {"--v", "-o", "x"}, {"ambiguous option '--v'", "--vcf", "--vcf-level", "--version"}},
       {"AmbiguousPrefixWithValue", {"--wav=1", "-o", "x"}, {"ambiguous", "--wave-variation", "--wav-template"}},
       {"PrefixOfTwoOptions", {"--pit", "140", "-o", "x"}, {"ambiguous option '--pit'", "--pitch-mode"}},
@@ -291,7 +356,20 @@ std::vector<UsageCase> UsageCases() {
       {"FormatIntegerThirtyTwo", {"--format", "44100,32,1", "-o", "x"}, {"--format", "32f"}},
       {"FormatThreeChannels", {"--format", "44100,16,3", "-o", "x"}, {"--format", "CHANNELS 1 or 2"}},
       {"FormatWithSpaces", {"--format", "44100, 16, 2", "-o", "x"}, {"--format"}},
-      {"UnknownContainer", {"--container", "mp3", "-o", "x"}, {"--container", "'mp3'", "flac", "opus"}},
+      {"UnknownContainer", {"--container", "xyz", "-o", "x"}, {"--container", "'xyz'", "flac", "opus", "mp3"}},
+      {"UnknownExtension", {"-o", "a.xyz"}, {"-o", "'a.xyz'", ".xyz", ".wav", ".flac", "--container"}},
+      {"RawNameIsNoContainer", {"-o", "noise.u8"}, {"'noise.u8'", "--container"}},
+      {"FolderWithAudioExtension", {"--all-templates", "-o", "sfx.flac"}, {"-o", "'sfx.flac'", "folder"}},
+      {"RandomFolderWithAudioExtension", {"--random", "--count", "3", "-o", "rnd.WAV"}, {"-o", "'rnd.WAV'", "folder"}},
+      {"GainWithoutFormat", {"--gain", "-6", "-o", "x"}, {"--gain", "--format"}},
+      {"NormWithoutFormat", {"--norm", "-o", "x"}, {"--norm", "--format"}},
+      {"GainNotANumber", {"--gain", "loud", "--format", "44100,16,1", "-o", "x"}, {"--gain", "'loud'", "-60..60"}},
+      {"GainThreeDecimals", {"--gain=1.234", "--format", "44100,16,1", "-o", "x"}, {"--gain", "'1.234'"}},
+      {"GainBareDecimalPoint", {"--gain=1.", "--format", "44100,16,1", "-o", "x"}, {"--gain", "'1.'"}},
+      {"GainOutOfRange", {"--gain", "60.01", "--format", "44100,16,1", "-o", "x"}, {"--gain", "out of range"}},
+      {"NormAboveFullScale", {"--norm=0.5", "--format", "44100,16,1", "-o", "x"}, {"--norm", "-60..0"}},
+      {"NormValueMustBeJoined", {"--norm", "-3", "--format", "44100,16,1", "-o", "x"}, {"unknown option '-3'"}},
+      {"Mp3CannotHoldThatRate", {"--format", "96000,16,2", "-o", "x.mp3"}, {"mp3", "44100", "96000"}},
       {"FlacCannotHoldFloat", {"--format", "44100,32f,2", "-o", "x.flac"}, {"flac", "32f"}},
       {"OpusCannotHoldThatRate", {"--format", "44100,16,2", "--container", "opus", "-o", "x"}, {"opus", "48000"}},
       {"RawWithFormat", {"--raw", "--format", "44100,16,2", "-o", "x"}, {"--raw", "--format"}},
@@ -302,7 +380,6 @@ std::vector<UsageCase> UsageCases() {
       {"AllTemplatesAndTemplate", {"--all-templates", "--template", "鉄", "-o", "x"}, {"--all-templates", "--template"}},
       {"ManySoundsToStandardOutput", {"--all-templates", "-o", "-"}, {"-o", "folder"}},
       {"ManyRandomToStandardOutput", {"--random", "--count", "2", "-o", "-"}, {"-o", "folder"}},
-      {"HelpWithOtherOptions", {"--pitch", "80", "--help"}, {"--help takes no other arguments"}},
   };
 }
 

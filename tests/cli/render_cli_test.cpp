@@ -102,8 +102,8 @@ struct LayoutCase {
 
 render::SoundParameters Sine() {
   render::SoundParameters p;
-  p.waveform = 2;
-  p.envelope = 1;
+  p.waveform = render::ListIndex(render::Waveform::Sine);
+  p.envelope = render::ListIndex(render::Envelope::FadeOut);
   return p;
 }
 
@@ -154,7 +154,7 @@ TEST_F(RenderCli, StandardOutputHoldsTheSameFile) {
 TEST_F(RenderCli, RawWritesOnlyTheRenderedSamples) {
   const std::string wav = TemplateWith(k16BitStereo44100, 30001);
   render::SoundParameters params;
-  params.waveform = 7;
+  params.waveform = render::ListIndex(render::Waveform::TriangleWave);
   params.pitch = 150;
   const render::SampleBuffer expected = render::RenderSamples(params, 30000);
   const std::vector<std::string> settings{"--waveform", "TRIANGLE WAVE", "--pitch", "150", "--wav-template", wav, "--raw"};
@@ -174,7 +174,7 @@ TEST_F(RenderCli, RawWritesOnlyTheRenderedSamples) {
 TEST_F(RenderCli, TemplateThenOverridesWhateverTheOrder) {
   const std::string wav = TemplateWith(k8BitMono11025, 11025);
   render::SoundParameters params;  // 木琴 is Saw with a fade-out; the waveform goes back to Square
-  params.envelope = 1;
+  params.envelope = render::ListIndex(render::Envelope::FadeOut);
   const render::SampleBuffer expected = render::RenderSamples(params, 11024);
   for (const auto& order : {std::vector<std::string>{"--template", "木琴", "--waveform", "0"},
                             std::vector<std::string>{"--waveform", "0", "--template", "Command2"}}) {
@@ -194,9 +194,9 @@ TEST_F(RenderCli, SeedMakesNoiseReproducible) {
     return AsBytes(run.out);
   };
   render::SoundParameters params;
-  params.waveform = 4;
-  render::SeedProcessNoise(42);
-  const render::SampleBuffer expected = render::RenderSamples(params, 11024);
+  params.waveform = render::ListIndex(render::Waveform::Noise);
+  render::NoiseGenerator seeded(42);
+  const render::SampleBuffer expected = render::RenderSamples(params, 11024, seeded);
 
   EXPECT_EQ(noise("42"), expected);
   EXPECT_EQ(noise("42"), expected);

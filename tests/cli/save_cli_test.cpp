@@ -298,7 +298,9 @@ TEST(SaveRace, FifoSwappedWithALinkNeverTearsTheFile) {
     std::vector<char> buffer(65536);
     while (!stop) {
       pollfd poll{reader, POLLIN, 0};
-      if (::poll(&poll, 1, 10) > 0) (void)::read(reader, buffer.data(), buffer.size());
+      if (::poll(&poll, 1, 10) > 0) {
+        [[maybe_unused]] const ssize_t got = ::read(reader, buffer.data(), buffer.size());
+      }
     }
   });
   std::thread swapper([&] {

@@ -296,3 +296,123 @@ TEST(ExportTemplateFormat, ContainersThatCannotHoldItAreABadCommandLine) {
 
 }  // namespace
 }  // namespace kivora::cli
+
+namespace kivora::cli {
+namespace {
+
+double PeakDbfs(const Decoded& decoded) {
+  double peak = 0.0;
+  for (const float x : decoded.floats) peak = std::max(peak, std::fabs(static_cast<double>(x)));
+  return 20.0 * std::log10(peak);
+}
+
+// --gain scales before resampling: at the kept rate every level is the
+// ungained level times the factor, rounded once.
+TEST(ExportGain, ScalesEveryLevelBeforeQuantising) {
+  const SoundPlan plan = Plan(EightBitMono(8000), static_cast<std::int32_t>(kLevels.size()));
+  std::size_t clipped = 99;
+  const Decoded half = Decode(EncodeSound(plan, kLevels, Options({"--format", "8000,24,1", "--gain", "-6.02"}), &clipped));
+  EXPECT_EQ(clipped, 0u);
+  const double factor = std::pow(10.0, -6.02 / 20.0);
+  for (std::size_t k = 0; k < kLevels.size(); ++k) {
+    // The signal is single precision, as the resampler takes it.
+    const auto level = static_cast<float>((kLevels[k] - 128) / 128.0 * factor);
+    const double expected = std::nearbyint(level * 8388608.0);
+    EXPECT_EQ(half.ints[k] / 256, static_cast<int>(expected)) << "level " << int{kLevels[k]};
+  }
+}
+
+// Samples past full scale are clipped in the file and counted, each channel's:
+// +6 dB doubles 0, 1 and 255 past full scale.
+TEST(ExportGain, CountsTheSamplesPastFullScale) {
+  const SoundPlan plan = Plan(EightBitMono(8000), static_cast<std::int32_t>(kLevels.size()));
+  for (const std::string_view width : {"8000,16,2", "8000,32f,2", "8000,8,2"}) {
+    std::size_t clipped = 0;
+    const Decoded loud = Decode(EncodeSound(plan, kLevels, Options({"--format", width, "--gain", "6.03"}), &clipped));
+    EXPECT_EQ(clipped, 6u) << width;
+    if (width != "8000,32f,2") {
+      EXPECT_EQ(loud.Channel(0, 0), INT32_MIN) << width;
+    }
+  }
+}
+
+struct NormCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  double peak;  // dBFS
+  friend void PrintTo(const NormCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportNorm : public ::testing::TestWithParam<NormCase> {};
+
+// The steps of kLevels, resampled, ring past full scale; --norm brings the
+// peak to its level with nothing clipped.
+TEST_P(ExportNorm, PeaksAtTheLevelWithNothingClipped) {
+  std::vector<std::uint8_t> samples(2000, 255);
+  samples.insert(samples.end(), 2000, 0);
+  const SoundPlan plan = Plan(EightBitMono(11025), static_cast<std::int32_t>(samples.size()));
+  std::size_t clipped = 0;
+  EncodeSound(plan, samples, Options({"--format", "48000,16,1"}), &clipped);
+  ASSERT_GT(clipped, 0u);
+  std::vector<std::string_view> args = GetParam().args;
+  args.insert(args.end(), {"--format", "48000,16,1"});
+  const Decoded decoded = Decode(EncodeSound(plan, samples, Options(args), &clipped));
+  EXPECT_EQ(clipped, 0u);
+  EXPECT_NEAR(PeakDbfs(decoded), GetParam().peak, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, ExportNorm,
+                         ::testing::Values(NormCase{"DefaultMinusOne", {"--norm"}, -1.0},
+                                           NormCase{"Given", {"--norm=-12.5"}, -12.5},
+                                           NormCase{"AfterGain", {"--gain", "20", "--norm=-3"}, -3.0},
+                                           NormCase{"FullScale", {"--norm=0"}, 0.0}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST(ExportNorm, LeavesSilenceSilent) {
+  const std::vector<std::uint8_t> silence(100, 128);
+  const SoundPlan plan = Plan(EightBitMono(8000), 100);
+  const Decoded decoded = Decode(EncodeSound(plan, silence, Options({"--format", "8000,16,1", "--norm"})));
+  EXPECT_TRUE(std::all_of(decoded.ints.begin(), decoded.ints.end(), [](int v) { return v == 0; }));
+}
+
+}  // namespace
+}  // namespace kivora::cli
+
+namespace kivora::cli {
+namespace {
+
+struct TemplateContainerCase {
+  const char* name;
+  std::string_view container;
+  int format;
+  friend void PrintTo(const TemplateContainerCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportTemplateContainer : public ::testing::TestWithParam<TemplateContainerCase> {};
+
+// The 11025 frames of the default 8-bit mono template, an odd count, in each
+// lossless container: no frame more (libsndfile counts AIFF's pad byte as
+// one), no frame less, every level kept.
+TEST_P(ExportTemplateContainer, HoldsEveryFrameExactly) {
+  const SoundPlan eight = Plan(EightBitMono(11025), 11025);
+  std::vector<std::uint8_t> samples(11025);
+  for (std::size_t k = 0; k < samples.size(); ++k) samples[k] = static_cast<std::uint8_t>(k * 7);
+  const Decoded decoded = Decode(EncodeSound(eight, samples, Options({"--container", GetParam().container})));
+  EXPECT_EQ(decoded.info.format, GetParam().format);
+  ASSERT_EQ(decoded.info.frames, 11025);
+  for (std::size_t k = 0; k < samples.size(); ++k) {
+    ASSERT_EQ(decoded.ints[k], (samples[k] - 128) * (1 << 24)) << "frame " << k;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, ExportTemplateContainer,
+    ::testing::Values(TemplateContainerCase{"Aiff", "aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_S8},
+                      TemplateContainerCase{"Au", "au", SF_FORMAT_AU | SF_FORMAT_PCM_S8},
+                      TemplateContainerCase{"Caf", "caf", SF_FORMAT_CAF | SF_FORMAT_PCM_S8},
+                      TemplateContainerCase{"W64", "w64", SF_FORMAT_W64 | SF_FORMAT_PCM_U8},
+                      TemplateContainerCase{"Flac", "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace kivora::cli

@@ -62,8 +62,8 @@ TEST(RandomParameters, SeedsKeepTheirSettings) {
   five.vcfLevel = 201;
   EXPECT_EQ(RandomParameters(5), five);
   render::SoundParameters seven;
-  seven.waveform = 3;
-  seven.envelope = 3;
+  seven.waveform = render::ListIndex(render::Waveform::InvSine);
+  seven.envelope = render::ListIndex(render::Envelope::Cos);
   seven.waveVariation = true;
   seven.bpo = true;
   seven.pitch = 116;
@@ -194,8 +194,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Recipe, SpellsTheSettingsWithListTexts) {
   SoundJob job;
-  job.params.waveform = 7;
-  job.params.envelope = 1;
+  job.params.waveform = render::ListIndex(render::Waveform::TriangleWave);
+  job.params.envelope = render::ListIndex(render::Envelope::FadeOut);
   job.params.vcf = true;
   job.noiseSeed = 42;
   EXPECT_EQ(Recipe(job),

@@ -20,8 +20,13 @@ need() {
 case $check in
   metainfo)
     need appstreamcli
-    appstreamcli validate --no-net --pedantic "$src/resources/io.github.kivora.Kivora.metainfo.xml" ||
-      fail "appstreamcli rejects the metainfo"
+    metainfo=$src/resources/io.github.kivora.Kivora.metainfo.xml
+    appstreamcli validate --no-net --pedantic "$metainfo" || fail "appstreamcli rejects the metainfo"
+    # The screenshot's size as given is the image's own.
+    need identify
+    given=$(sed -n 's/.*<image type="source" width="\([0-9]*\)" height="\([0-9]*\)">.*screenshot\.png<.*/\1x\2/p' "$metainfo")
+    actual=$(identify -format '%wx%h' "$src/docs/screenshot.png")
+    [[ "$given" == "$actual" ]] || fail "the metainfo gives the screenshot as ${given:-no size}, the image is $actual"
     ;;
   desktop)
     need desktop-file-validate

@@ -9,17 +9,20 @@
 #include <thread>
 #include <vector>
 
-#include "render/fast_render.h"
-#include "render/fast_sine.h"
+#include "render/detail/descriptors.h"
+#include "render/detail/fast_render.h"
+#include "render/detail/fast_sine.h"
+#include "render/detail/term_tables.h"
 #include "render/noise.h"
 #include "render/reference.h"
 #include "render/render.h"
-#include "render/term_tables.h"
 
 namespace kivora::render {
 namespace {
 
+using detail::ScopedSineVariant;
 using detail::SineVariant;
+using detail::WaveformRow;
 
 struct Case {
   SoundParameters params;
@@ -48,10 +51,10 @@ std::vector<SineVariant> Variants() {
 
 // Renders fast and by the reference from the same noise state.
 void ExpectSameBytes(const SoundParameters& p, std::int32_t n, const detail::FastRenderOptions& options = {}) {
-  SeedProcessNoise(static_cast<std::uint64_t>(n) * 31 + p.waveform);
-  const SampleBuffer fast = detail::RenderFast(p, n, options);
-  SeedProcessNoise(static_cast<std::uint64_t>(n) * 31 + p.waveform);
-  const SampleBuffer reference = RenderReference(p, n);
+  NoiseGenerator fastNoise(static_cast<std::uint64_t>(n) * 31 + p.waveform);
+  NoiseGenerator referenceNoise(static_cast<std::uint64_t>(n) * 31 + p.waveform);
+  const SampleBuffer fast = detail::RenderFast(p, n, fastNoise, options);
+  const SampleBuffer reference = RenderReference(p, n, referenceNoise);
   ASSERT_EQ(fast.size(), reference.size());
   for (std::size_t i = 0; i < fast.size(); ++i) {
     ASSERT_EQ(fast[i], reference[i]) << "first difference at i = " << i;
@@ -66,12 +69,11 @@ TEST_P(FastRender, GivesTheReferenceBytes) {
   const Case& c = GetParam();
   for (SineVariant variant : Variants()) {
     SCOPED_TRACE(variant == SineVariant::Avx2 ? "avx2" : "baseline");
-    detail::ForceSineVariant(variant);
+    const ScopedSineVariant forced(variant);
     detail::ClearTableCache();
     ExpectSameBytes(c.params, c.n);  // cold: the render builds its tables
     ExpectSameBytes(c.params, c.n);  // warm
   }
-  detail::ResetSineVariant();
 }
 
 // Every waveform x envelope x pitch mode once, each with another switch
@@ -113,11 +115,11 @@ INSTANTIATE_TEST_SUITE_P(Sweep, FastRender, testing::ValuesIn(Sweep()),
 // Every switch set on the waveforms whose terms differ most, at full length.
 std::vector<Case> Switches() {
   std::vector<Case> all;
-  for (int w : {0, 5, 13}) {
+  for (Waveform w : {Waveform::Square, Waveform::SquareWave, Waveform::Water}) {
     for (int switches = 0; switches < 32; ++switches) {
       Case c;
       SoundParameters& p = c.params;
-      p.waveform = static_cast<std::int16_t>(w);
+      p.waveform = ListIndex(w);
       p.envelope = static_cast<std::int16_t>(switches % kEnvelopeCount);
       p.pitchMode = static_cast<std::int16_t>(switches % kPitchModeCount);
       p.waveVariation = switches & 1;
@@ -144,25 +146,25 @@ std::vector<Case> Long() {
   std::vector<Case> all;
   for (std::int32_t n : {199999, detail::kMaxTabledN, detail::kMaxTabledN + 1, 300001}) {
     Case heavy;
-    heavy.params.waveform = 13;
-    heavy.params.envelope = 3;
-    heavy.params.pitchMode = 2;
+    heavy.params.waveform = ListIndex(Waveform::Water);
+    heavy.params.envelope = ListIndex(Envelope::Cos);
+    heavy.params.pitchMode = ListIndex(PitchMode::Noise);
     heavy.params.waveVariation = true;
     heavy.params.resonance = true;
     heavy.params.vcfLevel = 100;
     heavy.n = n;
     all.push_back(heavy);
     Case fastPhase;
-    fastPhase.params.waveform = 5;
+    fastPhase.params.waveform = ListIndex(Waveform::SquareWave);
     fastPhase.params.bigChange = true;
     fastPhase.params.bpo = true;
     fastPhase.params.pitch = 210;
     fastPhase.n = n;
     all.push_back(fastPhase);
     Case saw;
-    saw.params.waveform = 1;
-    saw.params.envelope = 4;
-    saw.params.pitchMode = 1;
+    saw.params.waveform = ListIndex(Waveform::Saw);
+    saw.params.envelope = ListIndex(Envelope::FadeInOut);
+    saw.params.pitchMode = ListIndex(PitchMode::Square);
     saw.n = n;
     all.push_back(saw);
   }
@@ -175,21 +177,22 @@ INSTANTIATE_TEST_SUITE_P(Long, FastRender, testing::ValuesIn(Long()),
 // The exact path alone: with a margin of a whole unit every bounded sample
 // is recomputed by the stages, and must still give the same bytes.
 TEST(FastRenderFallback, EverySampleRecomputedGivesTheSameBytes) {
-  for (int w : {0, 1, 2, 3, 10, 11, 12, 13}) {
+  for (const WaveformRow& row : detail::kWaveformRows) {
+    if (!row.Bounded()) continue;
     SoundParameters p;
-    p.waveform = static_cast<std::int16_t>(w);
-    p.pitchMode = 2;
-    p.envelope = 3;
+    p.waveform = ListIndex(row.waveform);
+    p.pitchMode = ListIndex(PitchMode::Noise);
+    p.envelope = ListIndex(Envelope::Cos);
     std::int64_t fallbacks = 0;
     ExpectSameBytes(p, 3000, {1.0, &fallbacks});
-    EXPECT_EQ(fallbacks, 3001) << "waveform " << w;
+    EXPECT_EQ(fallbacks, 3001) << row.listText;
   }
 }
 
 // With the real margin recomputation is rare: the kernel's bound is tight.
 TEST(FastRenderFallback, IsRareAtTheRealMargin) {
   SoundParameters p;
-  p.waveform = 13;
+  p.waveform = ListIndex(Waveform::Water);
   std::int64_t fallbacks = 0;
   ExpectSameBytes(p, 44099, {detail::kCertifyMargin, &fallbacks});
   EXPECT_LT(fallbacks, 10);
@@ -198,9 +201,9 @@ TEST(FastRenderFallback, IsRareAtTheRealMargin) {
 // "Noise" draws once per sample, in order, and never twice for a sample.
 TEST(FastRender, NoiseDrawsOncePerSample) {
   SoundParameters p;
-  p.waveform = 4;
+  p.waveform = ListIndex(Waveform::Noise);
   p.resonance = true;
-  p.envelope = 3;
+  p.envelope = ListIndex(Envelope::Cos);
   SeedProcessNoise(77);
   RenderSamples(p, 5000);
   NoiseGenerator expected(77);
@@ -208,23 +211,74 @@ TEST(FastRender, NoiseDrawsOncePerSample) {
   EXPECT_EQ(ProcessNoise().Next(), expected.Next());
 }
 
+// A waveform that draws noise draws once per sample, in order, and never
+// twice for a sample, from the generator it is given; the others draw
+// nothing.
+TEST(FastRender, NoiseDrawsOncePerSampleFromItsGenerator) {
+  for (const WaveformRow& row : detail::kWaveformRows) {
+    SoundParameters p;
+    p.waveform = ListIndex(row.waveform);
+    p.resonance = true;
+    p.envelope = ListIndex(Envelope::Cos);
+    const NoiseGenerator processBefore = ProcessNoise();
+    NoiseGenerator noise(77);
+    RenderSamples(p, 5000, noise);
+    NoiseGenerator expected(77);
+    for (int k = 0; row.drawsNoise && k < 5001; ++k) expected.Next();
+    EXPECT_EQ(noise.Next(), expected.Next()) << row.listText;
+    NoiseGenerator processAfter = ProcessNoise();
+    EXPECT_EQ(processAfter.Next(), NoiseGenerator(processBefore).Next()) << row.listText;
+  }
+}
+
+// "Noise" renders on many threads at once, each with its own generator,
+// give what each gives alone.
+TEST(FastRender, NoiseRendersInParallelWithTheirOwnGenerators) {
+  SoundParameters p;
+  p.waveform = ListIndex(Waveform::Noise);
+  p.envelope = ListIndex(Envelope::FadeOut);
+  constexpr int kRenders = 32;
+  std::vector<SampleBuffer> alone;
+  for (int k = 0; k < kRenders; ++k) {
+    NoiseGenerator noise(static_cast<std::uint64_t>(k));
+    alone.push_back(RenderSamples(p, 20000, noise));
+  }
+  std::vector<SampleBuffer> together(kRenders);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t) {
+    threads.emplace_back([&, t] {
+      for (int k = t; k < kRenders; k += 8) {
+        NoiseGenerator noise(static_cast<std::uint64_t>(k));
+        together[static_cast<std::size_t>(k)] = RenderSamples(p, 20000, noise);
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (std::size_t k = 0; k < kRenders; ++k) EXPECT_EQ(together[k], alone[k]) << k;
+  EXPECT_NE(alone[0], alone[1]);
+}
+
 // The batch renderer may render in parallel: threads sharing and racing to
 // build the same tables, and others evicting them, all get the exact bytes.
 TEST(FastRender, ParallelRendersShareTheCache) {
   detail::ClearTableCache();
   std::vector<SoundParameters> settings;
-  for (int w : {1, 10, 11, 12, 13}) {
+  for (const WaveformRow& row : detail::kWaveformRows) {
+    if (!row.rest) continue;
     SoundParameters p;
-    p.waveform = static_cast<std::int16_t>(w);
-    p.envelope = 3;
-    p.pitchMode = static_cast<std::int16_t>(w % 3);
+    p.waveform = ListIndex(row.waveform);
+    p.envelope = ListIndex(Envelope::Cos);
+    p.pitchMode = static_cast<std::int16_t>(p.waveform % kPitchModeCount);
     p.waveVariation = true;
     settings.push_back(p);
   }
   const std::int32_t sizes[] = {11024, 22049, 44099};
   std::vector<SampleBuffer> expected;
   for (std::int32_t n : sizes) {
-    for (const SoundParameters& p : settings) expected.push_back(RenderReference(p, n));
+    for (const SoundParameters& p : settings) {
+      NoiseGenerator noise;
+      expected.push_back(RenderReference(p, n, noise));
+    }
   }
   detail::ClearTableCache();
   std::vector<int> mismatches(8, 0);

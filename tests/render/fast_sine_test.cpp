@@ -1,4 +1,4 @@
-// The sine kernel's bound against the C library, for each variant forced in
+// The sine kernel's bound against the render's own Sin, for each variant forced in
 // turn, and the variants' agreement bit for bit.
 #include <gtest/gtest.h>
 
@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/fast_sine.h"
+#include "render/detail/fast_sine.h"
+#include "render/math/math.h"
 
 namespace kivora::render::detail {
 namespace {
@@ -47,12 +48,12 @@ TEST_P(SineKernelBound, EveryVariantStaysWithinTheBound) {
   const std::vector<double> a = Arguments(GetParam());
   std::vector<double> first;
   for (SineVariant variant : Variants()) {
-    ForceSineVariant(variant);
+    const ScopedSineVariant forced(variant);
     ASSERT_EQ(ActiveSineVariant(), variant);
     std::vector<double> out(a.size());
     SineBlock(a.data(), out.data(), static_cast<int>(a.size()));
     double worst = 0;
-    for (std::size_t k = 0; k < a.size(); ++k) worst = std::fmax(worst, std::fabs(out[k] - std::sin(a[k])));
+    for (std::size_t k = 0; k < a.size(); ++k) worst = std::fmax(worst, std::fabs(out[k] - math::Sin(a[k])));
     EXPECT_LE(worst, kSineBound) << "variant " << static_cast<int>(variant);
     if (first.empty()) {
       first = out;
@@ -60,7 +61,6 @@ TEST_P(SineKernelBound, EveryVariantStaysWithinTheBound) {
       EXPECT_EQ(std::memcmp(first.data(), out.data(), out.size() * sizeof(double)), 0) << "variants differ";
     }
   }
-  ResetSineVariant();
 }
 
 INSTANTIATE_TEST_SUITE_P(Phases, SineKernelBound,
@@ -72,13 +72,13 @@ INSTANTIATE_TEST_SUITE_P(Phases, SineKernelBound,
 
 // The render's phases, computed beside their sines, and the sign kernel:
 // the same phases as the stages' grouping, the same sines as SineBlock on
-// them, and every sign the kernel gives is the library's.
+// them, and every sign the kernel gives is Sin's.
 TEST(SineKernel, PhaseBlocksGiveTheStagesPhasesAndTheirSines) {
   constexpr int kCount = 1000;
   std::vector<double> f(kCount);
   for (int j = 0; j < kCount; ++j) f[static_cast<std::size_t>(j)] = j % 3 ? 1.0 : -(std::sin(j / 10000.0) + 1);
   for (SineVariant variant : Variants()) {
-    ForceSineVariant(variant);
+    const ScopedSineVariant forced(variant);
     for (double divisor : {10.0, 20.0, 70.0}) {
       std::vector<double> phase(kCount), sine(kCount), expected(kCount), sign(kCount);
       const std::int32_t start = 123456;
@@ -95,15 +95,14 @@ TEST(SineKernel, PhaseBlocksGiveTheStagesPhasesAndTheirSines) {
         const auto k = static_cast<std::size_t>(j);
         if (sign[k] == 0) continue;
         ++known;
-        ASSERT_EQ(sign[k], std::sin(phase[k]) > 0 ? 1.0 : -1.0) << j;
+        ASSERT_EQ(sign[k], math::Sin(phase[k]) > 0 ? 1.0 : -1.0) << j;
       }
       EXPECT_GT(known, kCount - 5);
     }
   }
-  ResetSineVariant();
 }
 
-// The sign kernel leaves to the library exactly the arguments near a zero.
+// The sign kernel leaves to Sin exactly the arguments near a zero.
 TEST(SineKernel, SignIsUnsureOnlyNearZerosOfTheSine) {
   const double f[] = {1, 1, 1, 1};
   double phase[4], sign[4];
@@ -115,12 +114,12 @@ TEST(SineKernel, SignIsUnsureOnlyNearZerosOfTheSine) {
   }
 }
 
-// Beyond the reduction's exact range the kernel hands over to the library.
-TEST(SineKernel, BeyondTheReductionIsTheLibrary) {
+// Beyond the reduction's exact range the kernel hands over to Sin.
+TEST(SineKernel, BeyondTheReductionIsSin) {
   const double a[] = {kSineMaxArgument * 1.5, -1e9, 3e15, 0x1p60};
   double out[4];
   SineBlock(a, out, 4);
-  for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], std::sin(a[k])) << a[k];
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(out[k], math::Sin(a[k])) << a[k];
 }
 
 TEST(SineKernel, ExactAtZeroAndOddInItsArgument) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "render/render.h"
+#include "render/reference.h"
 
 namespace kivora::render {
 namespace {

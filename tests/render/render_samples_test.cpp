@@ -6,8 +6,10 @@
 #include <array>
 #include <string>
 
+#include "render/detail/descriptors.h"
 #include "render/noise.h"
 #include "render/numeric.h"
+#include "render/reference.h"
 #include "render/render.h"
 
 namespace kivora::render {
@@ -52,9 +54,9 @@ TEST(RenderSamples, RejectsFieldsOutOfRange) {
     SoundParameters p;
   };
   SoundParameters w, e, m, lowPitch, highPitch, lowC, highC;
-  w.waveform = 14;
+  w.waveform = kWaveformCount;
   e.envelope = -1;
-  m.pitchMode = 3;
+  m.pitchMode = kPitchModeCount;
   lowPitch.pitch = 69;
   highPitch.pitch = 211;
   lowC.vcfLevel = 0;
@@ -73,7 +75,7 @@ TEST(RenderSamples, RejectsFieldsOutOfRange) {
 
 TEST(RenderSamples, OverflowProducesNoBuffer) {
   SoundParameters p;
-  p.waveform = 6;  // SAW WAVE: 20 x passes 2^31 near i = 6.8 million at f near 50
+  p.waveform = ListIndex(Waveform::SawWave);  // 20 x passes 2^31 near i = 6.8 million at f near 50
   p.bigChange = true;
   p.bpo = true;
   p.pitch = 210;
@@ -85,7 +87,7 @@ TEST(RenderSamples, OverflowProducesNoBuffer) {
 std::vector<SoundParameters> Sweep() {
   std::vector<SoundParameters> all;
   for (int w = 0; w < kWaveformCount; ++w) {
-    if (w == 4) continue;
+    if (detail::kWaveformRows[static_cast<std::size_t>(w)].drawsNoise) continue;
     for (int e = 0; e < kEnvelopeCount; ++e) {
       for (int m = 0; m < kPitchModeCount; ++m) {
         SoundParameters p;
@@ -111,10 +113,11 @@ TEST(RenderSamples, BpoWithoutBigChangeChangesNothing) {
 TEST(RenderSamples, EnvelopesEndOrStartSilent) {
   for (const SoundParameters& p : Sweep()) {
     const SampleBuffer s = RenderSamples(p, 2001);
-    if (p.envelope == 1 || p.envelope == 3 || p.envelope == 4) {
+    const Envelope e = EnvelopeOf(p);
+    if (e == Envelope::FadeOut || e == Envelope::Cos || e == Envelope::FadeInOut) {
       ASSERT_EQ(s.back(), 128) << p.waveform;
     }
-    if (p.envelope == 2 || p.envelope == 4) {
+    if (e == Envelope::FadeIn || e == Envelope::FadeInOut) {
       ASSERT_EQ(s.front(), 128) << p.waveform;
     }
   }
@@ -139,7 +142,7 @@ TEST(RenderSamples, ResonanceUnderTheVcfCapChangesNothing) {
 
 TEST(RenderSamples, ResonanceOnAFixedPitchByLevel) {
   SoundParameters p;  // mode 0: f = 1 everywhere
-  p.waveform = 2;
+  p.waveform = ListIndex(Waveform::Sine);
   const SampleBuffer open = RenderSamples(p, 3000);
   p.resonance = true;
   for (int c : {1, 50, 69, 85}) {
@@ -152,7 +155,7 @@ TEST(RenderSamples, ResonanceOnAFixedPitchByLevel) {
     ASSERT_EQ(RenderSamples(p, 3000), open) << "C " << c;
   }
   // Square swings 86..340 around 128; at C = 70 its deviation shrinks to 0.15.
-  p.waveform = 0;
+  p.waveform = ListIndex(Waveform::Square);
   p.vcfLevel = 70;
   const SampleBuffer scaled = RenderSamples(p, 3000);
   const auto [lo, hi] = std::minmax_element(scaled.begin(), scaled.end());
@@ -162,8 +165,8 @@ TEST(RenderSamples, ResonanceOnAFixedPitchByLevel) {
 
 TEST(RenderSamples, ResonanceGatesTheSquarePitchMode) {
   SoundParameters p;
-  p.waveform = 2;
-  p.pitchMode = 1;  // f = 1.1 for i = 1..314, 0.9 for 315..628
+  p.waveform = ListIndex(Waveform::Sine);
+  p.pitchMode = ListIndex(PitchMode::Square);  // f = 1.1 for i = 1..314, 0.9 for 315..628
   p.resonance = true;
   p.vcfLevel = 95;
   const SampleBuffer gated = RenderSamples(p, 1000);
@@ -189,7 +192,7 @@ TEST(RenderSamples, SameSettingsSameBytes) {
 
 TEST(RenderSamples, NoiseIsSpreadAndContinuesAcrossRenders) {
   SoundParameters p;
-  p.waveform = 4;
+  p.waveform = ListIndex(Waveform::Noise);
   SeedProcessNoise(12345);
   const SampleBuffer first = RenderSamples(p, 44099);
   const SampleBuffer second = RenderSamples(p, 44099);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "render/numeric.h"
-#include "render/render.h"
+#include "render/reference.h"
 
 namespace kivora::render {
 namespace {
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Table, WorkedEnvelope, testing::ValuesIn(EnvelopeCases(
 
 TEST(Envelope, CosLandsJustBelowTheSilentLevelAtTheEnd) {
   SoundParameters p;
-  p.envelope = 3;
+  p.envelope = ListIndex(Envelope::Cos);
   // The decimal 3.141592654 leaves the cosine at about -2.05e-10 at i = N.
   const double v = ShapeSample(p, 255, kN, kN, 1);
   EXPECT_LT(v, 128);
@@ -83,7 +83,7 @@ TEST(Envelope, CosLandsJustBelowTheSilentLevelAtTheEnd) {
 
 TEST(Envelope, InOutPeakForOddN) {
   SoundParameters p;
-  p.envelope = 4;
+  p.envelope = ListIndex(Envelope::FadeInOut);
   const std::int32_t n = 11025;  // M = 5512.5
   const double m = n / 2.0;
   const double factor = (m - 0.5) / m;

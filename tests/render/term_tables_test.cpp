@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "render/render.h"
-#include "render/term_tables.h"
+#include "render/detail/term_tables.h"
+#include "render/math/math.h"
 
 namespace kivora::render::detail {
 namespace {
@@ -19,10 +20,10 @@ TEST(TermTables, HoldTheStagesOwnValues) {
   const double* sin10000 = tables->Get(Term::SinIOver10000);
   const double* cosine = tables->Get(Term::CosEnvelope);
   for (std::int32_t i = 0; i <= n; ++i) {
-    ASSERT_EQ(sinI[i], std::sin(static_cast<double>(i))) << i;
-    ASSERT_EQ(sin100[i], std::sin(i / 100.0)) << i;
-    ASSERT_EQ(sin10000[i], std::sin(i / 10000.0)) << i;
-    ASSERT_EQ(cosine[i], std::cos(((3.141592654 / 2) / n) * i)) << i;
+    ASSERT_EQ(sinI[i], math::Sin(static_cast<double>(i))) << i;
+    ASSERT_EQ(sin100[i], math::Sin(i / 100.0)) << i;
+    ASSERT_EQ(sin10000[i], math::Sin(i / 10000.0)) << i;
+    ASSERT_EQ(cosine[i], math::Cos(((3.141592654 / 2) / n) * i)) << i;
   }
 }
 
@@ -57,7 +58,7 @@ TEST(TableCache, StaysWithinItsBudget) {
 TEST(TableCache, KeepsFewUpperBoundsAndTheLatest) {
   ClearTableCache();
   SoundParameters p;
-  p.waveform = 13;
+  p.waveform = ListIndex(Waveform::Water);
   for (std::int32_t n = 1000; n < 1100; ++n) RenderSamples(p, n);
   EXPECT_LE(TableCacheUsage().entries, kTableCacheEntries);
   const auto latest = TablesFor(1099);
@@ -69,7 +70,7 @@ TEST(TableCache, BeyondTheLongestTableNothingIsCached) {
   ClearTableCache();
   PrepareTables(kMaxTabledN + 1);
   SoundParameters p;
-  p.waveform = 12;
+  p.waveform = ListIndex(Waveform::Chuin);
   RenderSamples(p, kMaxTabledN + 1);
   EXPECT_EQ(TableCacheUsage().bytes, 0u);
 }

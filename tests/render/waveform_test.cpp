@@ -5,7 +5,8 @@
 #include <string>
 
 #include "render/catalog.h"
-#include "render/render.h"
+#include "render/detail/descriptors.h"
+#include "render/reference.h"
 
 namespace kivora::render {
 namespace {
@@ -15,7 +16,7 @@ constexpr std::int32_t kN = 11024;
 double RampAt(std::int32_t i) { return 1 + i * (5.0 / kN); }
 
 struct WaveformCase {
-  int waveform;
+  Waveform waveform;
   int pitch;
   double f;
   std::int32_t i;
@@ -25,7 +26,8 @@ struct WaveformCase {
 std::string CaseName(const testing::TestParamInfo<WaveformCase>& info) {
   const WaveformCase& c = info.param;
   std::string f = c.f < 0 ? "fminus1" : "f1";
-  return "w" + std::to_string(c.waveform) + "_P" + std::to_string(c.pitch) + "_" + f + "_i" + std::to_string(c.i);
+  return "w" + std::to_string(ListIndex(c.waveform)) + "_P" + std::to_string(c.pitch) + "_" + f + "_i" +
+         std::to_string(c.i);
 }
 
 class WorkedWaveformValue : public testing::TestWithParam<WaveformCase> {};
@@ -33,7 +35,7 @@ class WorkedWaveformValue : public testing::TestWithParam<WaveformCase> {};
 TEST_P(WorkedWaveformValue, MatchesToFourDecimals) {
   const WaveformCase& c = GetParam();
   SoundParameters p;
-  p.waveform = static_cast<std::int16_t>(c.waveform);
+  p.waveform = ListIndex(c.waveform);
   p.pitch = static_cast<std::int16_t>(c.pitch);
   EXPECT_NEAR(WaveformValue(p, c.i, kN, RampAt(c.i), c.f), c.expected, 0.00005);
 }
@@ -58,8 +60,9 @@ std::vector<WaveformCase> TableCases() {
   };
   std::vector<WaveformCase> cases;
   for (int w = 0; w < kWaveformCount; ++w) {
-    if (w == 4) continue;
-    for (int k = 0; k < 5; ++k) cases.push_back({w, 70, 1.0, samples[k], table[w][k]});
+    const detail::WaveformRow& row = detail::kWaveformRows[static_cast<std::size_t>(w)];
+    if (row.drawsNoise) continue;
+    for (int k = 0; k < 5; ++k) cases.push_back({row.waveform, 70, 1.0, samples[k], table[w][k]});
   }
   return cases;
 }
@@ -67,20 +70,25 @@ std::vector<WaveformCase> TableCases() {
 INSTANTIATE_TEST_SUITE_P(Table, WorkedWaveformValue, testing::ValuesIn(TableCases()), CaseName);
 
 INSTANTIATE_TEST_SUITE_P(NegativePitchFactor, WorkedWaveformValue,
-                         testing::Values(WaveformCase{2, 70, -1, 100, 90.7712}, WaveformCase{5, 70, -1, 100, 254},
-                                         WaveformCase{6, 70, -1, 100, -229}, WaveformCase{7, 70, -1, 100, -466.65},
-                                         WaveformCase{8, 70, -1, 100, 0}, WaveformCase{9, 70, -1, 100, 0}),
+                         testing::Values(WaveformCase{Waveform::Sine, 70, -1, 100, 90.7712},
+                                         WaveformCase{Waveform::SquareWave, 70, -1, 100, 254},
+                                         WaveformCase{Waveform::SawWave, 70, -1, 100, -229},
+                                         WaveformCase{Waveform::TriangleWave, 70, -1, 100, -466.65},
+                                         WaveformCase{Waveform::PulseWave, 70, -1, 100, 0},
+                                         WaveformCase{Waveform::PulseWave2, 70, -1, 100, 0}),
                          CaseName);
 
 INSTANTIATE_TEST_SUITE_P(HighestPitch, WorkedWaveformValue,
-                         testing::Values(WaveformCase{6, 210, 1, 100, 119}, WaveformCase{7, 210, 1, 100, 247.35},
-                                         WaveformCase{8, 210, 1, 100, 0}, WaveformCase{9, 210, 1, 100, 255}),
+                         testing::Values(WaveformCase{Waveform::SawWave, 210, 1, 100, 119},
+                                         WaveformCase{Waveform::TriangleWave, 210, 1, 100, 247.35},
+                                         WaveformCase{Waveform::PulseWave, 210, 1, 100, 0},
+                                         WaveformCase{Waveform::PulseWave2, 210, 1, 100, 255}),
                          CaseName);
 
 // Whole-buffer properties of the integer-valued waveforms.
 TEST(WaveformShape, SquareWaveGives127OnlyAtTheStart) {
   SoundParameters p;
-  p.waveform = 5;
+  p.waveform = ListIndex(Waveform::SquareWave);
   for (std::int32_t i = 0; i <= kN; ++i) {
     const double v = WaveformValue(p, i, kN, RampAt(i), 1);
     ASSERT_TRUE(v == 0 || v == 254 || (i == 0 && v == 127)) << "i = " << i << " v = " << v;
@@ -90,9 +98,9 @@ TEST(WaveformShape, SquareWaveGives127OnlyAtTheStart) {
 
 TEST(WaveformShape, SawWaveStaysBelow255AndTriangleReachesIt) {
   SoundParameters saw;
-  saw.waveform = 6;
+  saw.waveform = ListIndex(Waveform::SawWave);
   SoundParameters triangle;
-  triangle.waveform = 7;
+  triangle.waveform = ListIndex(Waveform::TriangleWave);
   bool triangleTop = false;
   for (std::int32_t i = 0; i <= kN; ++i) {
     const double s = WaveformValue(saw, i, kN, RampAt(i), 1);
@@ -106,7 +114,7 @@ TEST(WaveformShape, SawWaveStaysBelow255AndTriangleReachesIt) {
 
 TEST(WaveformShape, PulseWave2IsSilentOverTheLastTwoHundredth) {
   SoundParameters p;
-  p.waveform = 9;
+  p.waveform = ListIndex(Waveform::PulseWave2);
   for (std::int32_t i = 0; i <= kN; ++i) {
     if ((200.0 / kN) * i >= 199) {
       ASSERT_EQ(WaveformValue(p, i, kN, RampAt(i), 1), 0) << "i = " << i;
@@ -118,7 +126,7 @@ TEST(WaveformShape, PulseWave2IsSilentOverTheLastTwoHundredth) {
 // a pitch factor that puts it exactly there: rounded half-to-even first.
 TEST(WaveformShape, PulsePhaseIsRoundedBeforeTheModulo) {
   SoundParameters p;
-  p.waveform = 8;
+  p.waveform = ListIndex(Waveform::PulseWave);
   // 16 * ((i * f) / 70) * 8 with i = 1: f chosen so 16x = 180.5 -> 180, not above 180.
   const double f = 180.5 / 16 / 8 * 70;
   EXPECT_EQ(WaveformValue(p, 1, kN, RampAt(1), f), 0);
@@ -128,7 +136,7 @@ TEST(WaveformShape, PulsePhaseIsRoundedBeforeTheModulo) {
 
 TEST(WaveformShape, ModOverflowEndsTheRender) {
   SoundParameters p;
-  p.waveform = 6;
+  p.waveform = ListIndex(Waveform::SawWave);
   p.pitch = 210;
   // |20 x| passes 2^31 near i = 6.8 million for f = 50.
   EXPECT_NO_THROW(WaveformValue(p, 6'000'000, 7'000'000, 1, 50));

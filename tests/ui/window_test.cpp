@@ -133,7 +133,7 @@ TEST_F(Playing, PlaysTheControlsAsTheyStand) {
   form->HScroll2->setValue(120);  // plays once itself
   form->cmdPlay->click();
   render::SoundParameters expected;
-  expected.waveform = 7;
+  expected.waveform = render::ListIndex(render::Waveform::TriangleWave);
   expected.resonance = true;
   expected.vcfLevel = 120;
   EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(expected, 11024));
@@ -220,9 +220,9 @@ TEST_F(Templates, ApplyTheirFiveSettingsAndKeepTheRest) {
 
   form->cmdPlay->click();
   render::SoundParameters expected;
-  expected.waveform = 7;
-  expected.envelope = 4;
-  expected.pitchMode = 2;
+  expected.waveform = render::ListIndex(render::Waveform::TriangleWave);
+  expected.envelope = render::ListIndex(render::Envelope::FadeInOut);
+  expected.pitchMode = render::ListIndex(render::PitchMode::Noise);
   expected.vcf = true;
   expected.pitch = 140;
   EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(expected, 11024));

@@ -1,5 +1,6 @@
-# bash completion for kivora-render. Options, list texts and template names
-# come from the program's own --help and --list, so they never drift from it.
+# bash completion for kivora-render. Options, containers, list texts and
+# template names come from the program's own --help and --list, so they
+# never drift from its option table.
 
 _kivora_render_list() {
   # $1: the program, $2: the section's first word in --list
@@ -11,11 +12,26 @@ _kivora_render_templates() {
     sed -n '/^Sound templates/,$s/^  \(Command[0-9]*\)  *\(.*\): waveform .*/\1\n\2/p'
 }
 
+_kivora_render_options() {
+  # The option lines of --help: "  -o, --output FILE|-", "  --pitch P".
+  "$1" --help 2>/dev/null | sed -n -e 's/^  \(-[A-Za-z]\), \(--[a-z][a-z-]*\).*/\1\n\2/p' \
+    -e 's/^  \(--[a-z][a-z-]*\).*/\1/p' | sort -u
+}
+
+_kivora_render_containers() {
+  "$1" --help 2>/dev/null | sed -n '/^Containers/,/^$/s/^  \([a-z0-9][a-z0-9]*\) .*/\1/p'
+}
+
 _kivora_render_offer() {
-  # $1: the word so far; the candidates on standard input, one a line
-  local candidate
-  while IFS= read -r candidate; do
-    if [[ $candidate == "$1"* ]]; then COMPREPLY+=("$(printf '%q' "$candidate")"); fi
+  # $1: the word so far; the candidates on standard input, one a line.
+  # ASCII letters match in any case, as the program reads them.
+  local -a candidates lowered
+  local word k
+  mapfile -t candidates
+  mapfile -t lowered < <(printf '%s\n' "${candidates[@]}" | LC_ALL=C tr '[:upper:]' '[:lower:]')
+  word=$(printf '%s' "$1" | LC_ALL=C tr '[:upper:]' '[:lower:]')
+  for k in "${!candidates[@]}"; do
+    if [[ ${lowered[k]} == "$word"* ]]; then COMPREPLY+=("$(printf '%q' "${candidates[k]}")"); fi
   done
 }
 
@@ -34,20 +50,20 @@ _kivora_render() {
     --envelope) _kivora_render_offer "$cur" < <(_kivora_render_list "$program" Envelopes); return ;;
     --pitch-mode) _kivora_render_offer "$cur" < <(_kivora_render_list "$program" 'Pitch modes'); return ;;
     --template) _kivora_render_offer "$cur" < <(_kivora_render_templates "$program"); return ;;
-    --container) _kivora_render_offer "$cur" < <(printf '%s\n' wav flac ogg opus); return ;;
+    --container) _kivora_render_offer "$cur" < <(_kivora_render_containers "$program"); return ;;
     --format)
       _kivora_render_offer "$cur" < <(printf '%s\n' 44100,16,2 44100,16,1 48000,16,2 48000,24,2 96000,32f,2 22050,8,1)
       return
       ;;
-    -o | --output | --wav-template)
-      compopt -o filenames 2>/dev/null
+    -o | --output | --wav-template | --recipes)
+      compopt -o filenames 2>/dev/null || true
       mapfile -t COMPREPLY < <(compgen -f -- "$cur")
       return
       ;;
-    --pitch | --vcf-level | --seed | --count) return ;;
+    --pitch | --vcf-level | --seed | --count | --gain) return ;;
   esac
   if [[ $cur == -* ]]; then
-    _kivora_render_offer "$cur" < <("$program" --help 2>/dev/null | grep -oE -- '--[a-z][a-z-]*' | sort -u)
+    _kivora_render_offer "$cur" < <(_kivora_render_options "$program")
   fi
 }
 

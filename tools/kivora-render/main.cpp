@@ -7,16 +7,18 @@
 #include <cerrno>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "io/signal_cleanup.h"
 #include "io/posix_file.h"
+#include "io/signal_cleanup.h"
+#include "batch.h"
+#include "help_text.h"
 #include "options.h"
-#include "render/noise.h"
-#include "render_job.h"
+#include "sound_output.h"
 #include "sound_set.h"
 
 namespace {
@@ -53,8 +55,13 @@ std::string Labelled(const RenderOptions& options, const SoundJob& job) {
   return options.ManySounds() ? job.fileName + ": " + Recipe(job) : Recipe(job);
 }
 
-int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
-               const kivora::render::NoiseGenerator& noiseStart) {
+void WarnClipped(const RenderOptions& options, const std::string& file, std::size_t clipped) {
+  if (clipped == 0 || options.quiet) return;
+  std::fprintf(stderr, "kivora-render: warning: %s: %zu samples clipped; lower the level with --gain or use --norm\n",
+               file.c_str(), clipped);
+}
+
+int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
     if (!terminal) return;
@@ -62,7 +69,13 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
     if (done == total) std::fputc('\n', stderr);
     std::fflush(stderr);
   };
-  const std::vector<BatchFailure> failures = RenderBatch(plan, jobs, options, noiseStart, AvailableCores(), progress);
+  std::vector<std::size_t> clipped(jobs.size(), 0);
+  const ClipReport clipReport = [&clipped](std::size_t job, std::size_t count) { clipped[job] = count; };
+  const std::vector<BatchFailure> failures =
+      RenderBatch(plan, jobs, options, AvailableCores(), progress, clipReport);
+  const std::filesystem::path folder(options.output);
+  for (std::size_t k = 0; k < jobs.size(); ++k)
+    WarnClipped(options, kivora::io::Quoted(folder / jobs[k].fileName), clipped[k]);
   if (failures.empty()) return 0;
   std::string report = std::to_string(failures.size()) + " of " + std::to_string(jobs.size()) + " files failed:";
   for (const BatchFailure& failure : failures) {
@@ -76,8 +89,6 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
   kivora::io::RemoveTemporariesOnSignals();
-  // The state a fresh process's "Noise" starts from, before any render.
-  const kivora::render::NoiseGenerator noiseStart = kivora::render::ProcessNoise();
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;
@@ -110,8 +121,10 @@ int main(int argc, char** argv) {
   }
   try {
     const kivora::audio::SoundPlan plan = PlanOutput(options);
-    if (options.ManySounds()) return RenderMany(options, plan, jobs, noiseStart);
-    WriteOutput(options.output, BuildOutput(plan, jobs.front(), options));
+    if (options.ManySounds()) return RenderMany(options, plan, jobs);
+    std::size_t clipped = 0;
+    WriteOutput(options.output, BuildOutput(plan, jobs.front(), options, &clipped));
+    WarnClipped(options, options.output == "-" ? "standard output" : kivora::io::Quoted(options.output), clipped);
   } catch (const UsageError& error) {
     return Fail(2, error.what());
   } catch (const std::exception& error) {

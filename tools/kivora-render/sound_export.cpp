@@ -19,31 +19,34 @@ namespace {
 using audio::FailureCause;
 using audio::SoundError;
 
-const char* ContainerName(Container container) noexcept {
-  switch (container) {
-    case Container::Wav:
-      return "WAV";
-    case Container::Flac:
-      return "FLAC";
-    case Container::Vorbis:
-      return "Ogg Vorbis";
-    case Container::Opus:
-      return "Opus";
-  }
-  return "?";
+int PcmSubtype(int bits, bool unsigned8) {
+  if (bits == 8) return unsigned8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
+  return bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24;
 }
 
 int SndFileFormat(Container container, int bits, bool isFloat) {
+  const auto pcm = [&](int major, bool unsigned8) {
+    return major | (isFloat ? SF_FORMAT_FLOAT : PcmSubtype(bits, unsigned8));
+  };
   switch (container) {
     case Container::Wav:
-      if (isFloat) return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-      return SF_FORMAT_WAV | (bits == 8 ? SF_FORMAT_PCM_U8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
+      return pcm(SF_FORMAT_WAV, true);
     case Container::Flac:
-      return SF_FORMAT_FLAC | (bits == 8 ? SF_FORMAT_PCM_S8 : bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_24);
+      return pcm(SF_FORMAT_FLAC, false);
     case Container::Vorbis:
       return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
     case Container::Opus:
       return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case Container::Aiff:
+      return pcm(SF_FORMAT_AIFF, false);
+    case Container::Au:
+      return pcm(SF_FORMAT_AU, false);
+    case Container::Caf:
+      return pcm(SF_FORMAT_CAF, false);
+    case Container::W64:
+      return pcm(SF_FORMAT_W64, true);
+    case Container::Mp3:
+      return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
   }
   return 0;
 }
@@ -96,12 +99,36 @@ struct Frames {
   std::vector<float> floats;
 };
 
+std::uint32_t BigEndian32(const std::uint8_t* at) noexcept {
+  return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
+         static_cast<std::uint32_t>(at[2]) << 8 | at[3];
+}
+
+void PutBigEndian32(std::uint8_t* at, std::uint32_t value) noexcept {
+  for (int k = 0; k < 4; ++k) at[k] = static_cast<std::uint8_t>(value >> (24 - 8 * k));
+}
+
+// libsndfile counts the pad byte after an odd-sized 8-bit AIFF sound as one
+// more frame: the COMM frame count and the SSND size are set back to the
+// frames written, the pad byte staying after the chunk as AIFF wants it.
+void DropAiffPadFrame(std::vector<std::uint8_t>& bytes, std::uint32_t frames) {
+  for (std::size_t at = 12; at + 8 <= bytes.size();) {
+    const std::string_view id(reinterpret_cast<const char*>(bytes.data() + at), 4);
+    const std::uint32_t size = BigEndian32(bytes.data() + at + 4);
+    if (id == "COMM" && at + 14 <= bytes.size() && BigEndian32(bytes.data() + at + 10) == frames + 1) {
+      PutBigEndian32(bytes.data() + at + 10, frames);
+    }
+    if (id == "SSND" && size >= 8 + frames + 1) PutBigEndian32(bytes.data() + at + 4, 8 + frames);
+    at += 8 + size + (size & 1);
+  }
+}
+
 std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container container) {
   SF_INFO info{};
   info.samplerate = frames.rate;
   info.channels = frames.channels;
   info.format = SndFileFormat(container, frames.bits, frames.isFloat);
-  const std::string what = std::string("cannot encode the sound as ") + ContainerName(container) + " (" +
+  const std::string what = "cannot encode the sound as " + std::string(recipe::InfoOf(container).title) + " (" +
                            std::to_string(frames.rate) + " Hz, " + std::to_string(frames.channels) + " channel(s))";
   if (sf_format_check(&info) == 0) throw SoundError(FailureCause::Write, what + ": libsndfile refuses the format");
 
@@ -109,12 +136,19 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
   MemoryFile memory;
   std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
   if (!file) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(nullptr));
+  // The PEAK chunk holds the time of writing: without it two runs give the
+  // same bytes.
+  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const sf_count_t count = static_cast<sf_count_t>(frames.isFloat ? frames.floats.size() : frames.ints.size());
   const sf_count_t written = frames.isFloat ? sf_write_float(file.get(), frames.floats.data(), count)
                                             : sf_write_int(file.get(), frames.ints.data(), count);
   if (written != count) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(file.get()));
   if (const int error = sf_close(file.release()); error != 0) {
     throw SoundError(FailureCause::Write, what + ": " + sf_error_number(error));
+  }
+  const sf_count_t frameCount = count / frames.channels;
+  if (container == Container::Aiff && frames.bits == 8 && !frames.isFloat && count % 2 == 1) {
+    DropAiffPadFrame(memory.bytes, static_cast<std::uint32_t>(frameCount));
   }
   return std::move(memory.bytes);
 }
@@ -138,24 +172,47 @@ Frames TemplateFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t
   return frames;
 }
 
-Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, const OutputFormat& format,
-                       bool lossy) {
-  const std::vector<float> signal = ConvertedSignal(plan, samples, format.rate);
+// Scales the signal so its peak magnitude is `target`, no positive value
+// passing `positiveLimit` (the largest an integer width holds). Silence
+// stays silent.
+void Normalise(std::vector<float>& signal, double target, double positiveLimit) {
+  double peak = 0.0;
+  double positive = 0.0;
+  for (const float x : signal) {
+    peak = std::max(peak, std::fabs(static_cast<double>(x)));
+    positive = std::max(positive, static_cast<double>(x));
+  }
+  if (peak == 0.0) return;
+  double factor = target / peak;
+  if (positive * factor > positiveLimit) factor = positiveLimit / positive;
+  for (float& x : signal) x = static_cast<float>(x * factor);
+}
+
+Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                       const RenderOptions& options, std::size_t& clipped) {
+  const OutputFormat& format = *options.format;
   Frames frames;
   frames.rate = format.rate;
   frames.channels = format.channels;
   frames.bits = format.bits;
-  frames.isFloat = format.isFloat || lossy;
+  frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
+  const double scale = std::ldexp(1.0, format.bits - 1);
+  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.gain ? options.gain->Factor() : 1.0);
+  if (options.norm) Normalise(signal, options.norm->Factor(), frames.isFloat ? 1.0 : (scale - 1) / scale);
   const auto channels = static_cast<std::size_t>(format.channels);
+  // Past full scale whatever the width, as a player reading floats clips.
+  clipped = static_cast<std::size_t>(
+                std::count_if(signal.begin(), signal.end(), [](float x) { return std::fabs(x) > 1.0f; })) *
+            channels;
   if (frames.isFloat) {
     frames.floats.resize(signal.size() * channels);
-    for (std::size_t k = 0; k < signal.size(); ++k)
+    for (std::size_t k = 0; k < signal.size(); ++k) {
       std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
+    }
     return frames;
   }
   // Round to the width, clip the resampler's overshoot, then place the value
   // in the top bits, where libsndfile takes it from without scaling.
-  const double scale = std::ldexp(1.0, format.bits - 1);
   const int shift = 32 - format.bits;
   frames.ints.resize(signal.size() * channels);
   for (std::size_t k = 0; k < signal.size(); ++k) {
@@ -168,11 +225,21 @@ Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_
 
 }  // namespace
 
-std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate) {
+bool SndFileWrites(Container container) {
+  if (container == Container::Wav) return true;  // saving's own writer, or libsndfile's oldest format
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 1;
+  info.format = SndFileFormat(container, 16, false);
+  return sf_format_check(&info) != 0;
+}
+
+std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
+                                   double gain) {
   const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
   std::vector<float> source(bufferBytes, 0.0f);  // 128 past the samples
   const std::size_t used = std::min(samples.size(), bufferBytes);
-  for (std::size_t k = 0; k < used; ++k) source[k] = (static_cast<float>(samples[k]) - 128.0f) / 128.0f;
+  for (std::size_t k = 0; k < used; ++k) source[k] = static_cast<float>((samples[k] - 128.0) / 128.0 * gain);
 
   const auto from = static_cast<std::uint64_t>(plan.format.samplesPerSec);
   const auto to = static_cast<std::uint64_t>(rate);
@@ -198,7 +265,7 @@ void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptio
 }
 
 std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
-                                      const RenderOptions& options) {
+                                      const RenderOptions& options, std::size_t* clipped) {
   if (options.raw) return {samples.begin(), samples.end()};
   if (!options.format) {
     if (options.container == Container::Wav) {
@@ -206,8 +273,10 @@ std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<co
     }
     return WriteWithSndFile(TemplateFrames(plan, samples), options.container);
   }
-  const bool lossy = options.container == Container::Vorbis || options.container == Container::Opus;
-  return WriteWithSndFile(ConvertedFrames(plan, samples, *options.format, lossy), options.container);
+  std::size_t count = 0;
+  std::vector<std::uint8_t> bytes = WriteWithSndFile(ConvertedFrames(plan, samples, options, count), options.container);
+  if (clipped != nullptr) *clipped = count;
+  return bytes;
 }
 
 }  // namespace kivora::cli

@@ -4,10 +4,11 @@
 // window plays with an 8-bit mono template of the template's rate: the B
 // bytes of the buffer (the samples, then 128 where D < B leaves room) as
 // unsigned 8-bit samples, one second at B samples per second. They are
-// mapped to [-1, 1) with 128 as zero ((x - 128) / 128), resampled by libsoxr
-// (high quality) when the rate differs, so one second stays one second, then
-// quantised to the width (x - 128 shifted up exactly when the rate is kept)
-// and copied to every channel. Containers other than saving's WAV are
+// mapped to [-1, 1) with 128 as zero ((x - 128) / 128), times --gain,
+// resampled by libsoxr (high quality) when the rate differs, so one second
+// stays one second, scaled to the --norm peak, then quantised to the width
+// (x - 128 shifted up exactly when the rate and level are kept) and copied
+// to every channel. Containers other than saving's WAV are
 // written by libsndfile into memory.
 #pragma once
 
@@ -20,10 +21,14 @@
 
 namespace kivora::cli {
 
-// The sound as a mono signal in [-1, 1) at `rate`: round(B * rate / R)
-// values for a template rate R. Throws audio::SoundError (Render) when the
-// resampler fails.
-std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate);
+// The sound as a mono signal in [-1, 1) at `rate`, times `gain` before it
+// is resampled: round(B * rate / R) values for a template rate R. Throws
+// audio::SoundError (Render) when the resampler fails.
+std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
+                                   double gain = 1.0);
+
+// Whether the installed libsndfile writes the container.
+bool SndFileWrites(Container container);
 
 // Throws UsageError when the container cannot hold the template's format
 // (only checked without --format, which is checked at parse time).
@@ -31,8 +36,12 @@ void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptio
 
 // The whole file: the N + 1 samples for --raw, saving's WAV image without
 // --format in a WAV container, else the converted or copied frames through
-// libsndfile. Throws audio::SoundError.
+// libsndfile. With --format, --norm scales the converted signal to its peak
+// before it is quantised, and `clipped` (if given) receives how many samples
+// of the converted signal (each channel's) lie past full scale, beyond
+// [-1, 1]: clipped in an integer width, and by a player of floats. Throws
+// audio::SoundError.
 std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
-                                      const RenderOptions& options);
+                                      const RenderOptions& options, std::size_t* clipped = nullptr);
 
 }  // namespace kivora::cli

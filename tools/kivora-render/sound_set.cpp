@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "recipe/recipe.h"
 #include "render/catalog.h"
+#include "render/split_mix64.h"
 
 namespace kivora::cli {
 
@@ -12,7 +14,7 @@ namespace {
 // generator's, which starts from the seed itself.
 class SettingDraws {
  public:
-  explicit SettingDraws(std::uint64_t seed) : state_(seed ^ 0x52414E444F4D5345ULL) {}
+  explicit SettingDraws(std::uint64_t seed) : draws_(seed ^ 0x52414E444F4D5345ULL) {}
 
   // Evenly in [0, count): draws past the last whole multiple of count are
   // drawn again, so no value is favoured.
@@ -20,42 +22,17 @@ class SettingDraws {
     const std::uint64_t limit =
         std::numeric_limits<std::uint64_t>::max() - std::numeric_limits<std::uint64_t>::max() % count;
     for (;;) {
-      const std::uint64_t value = Next();
+      const std::uint64_t value = draws_.Next();
       if (value < limit) return value % count;
     }
   }
 
  private:
-  std::uint64_t Next() noexcept {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-
-  std::uint64_t state_;
+  render::SplitMix64 draws_;
 };
 
 std::int16_t Between(SettingDraws& draws, int low, int high) {
   return static_cast<std::int16_t>(low + static_cast<int>(draws.Below(static_cast<std::uint64_t>(high - low + 1))));
-}
-
-bool ShellSafe(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    const bool plain = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9') ||
-                       byte >= 0x80 || std::string_view("_-.,/+:=@%").find(c) != std::string_view::npos;
-    if (!plain) return false;
-  }
-  return true;
-}
-
-std::string ShellWord(std::string_view text) {
-  if (ShellSafe(text)) return std::string(text);
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 std::string Extension(const RenderOptions& options) {
@@ -65,6 +42,10 @@ std::string Extension(const RenderOptions& options) {
 }  // namespace
 
 // The order of the draws is part of what a seed means: never change it.
+render::NoiseGenerator NoiseFor(const SoundJob& job) {
+  return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
+}
+
 render::SoundParameters RandomParameters(std::uint64_t seed) {
   SettingDraws draws(seed);
   render::SoundParameters p;
@@ -109,18 +90,10 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
 }
 
 std::string Recipe(const SoundJob& job) {
-  const render::SoundParameters& p = job.params;
-  std::string line = "--waveform " + ShellWord(render::kWaveformNames[static_cast<std::size_t>(p.waveform)]) +
-                     " --envelope " + ShellWord(render::kEnvelopeNames[static_cast<std::size_t>(p.envelope)]) +
-                     " --pitch-mode " + ShellWord(render::kPitchModeNames[static_cast<std::size_t>(p.pitchMode)]);
-  if (p.waveVariation) line += " --wave-variation";
-  if (p.bigChange) line += " --big-change";
-  if (p.bpo) line += " --bpo";
-  if (p.vcf) line += " --vcf";
-  if (p.resonance) line += " --resonance";
-  line += " --pitch " + std::to_string(p.pitch) + " --vcf-level " + std::to_string(p.vcfLevel);
-  if (job.noiseSeed) line += " --seed " + std::to_string(*job.noiseSeed);
-  return line;
+  recipe::Recipe sound;
+  sound.params = job.params;
+  sound.seed = job.noiseSeed;
+  return recipe::FormatRecipe(sound);
 }
 
 std::string SafeFileName(std::string_view name) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options.h"
+#include "render/noise.h"
 #include "render/sound_parameters.h"
 
 namespace kivora::cli {
@@ -22,6 +23,11 @@ struct SoundJob {
   std::optional<std::uint64_t> noiseSeed;
   std::string fileName;  // for a batch: <button>-<caption>.<ext> or random-<seed>-<k>.<ext>
 };
+
+// A sound's own noise generator: from its seed, or from the state a fresh
+// process starts from, so that each sound's bytes are those of its single
+// render whatever else renders beside it.
+render::NoiseGenerator NoiseFor(const SoundJob& job);
 
 // Every setting drawn evenly from `seed`, the same forever for the same seed.
 render::SoundParameters RandomParameters(std::uint64_t seed);

@@ -89,11 +89,6 @@ std::size_t SdlStreamConverter::MaxOutputFrames(const WaveFormat& format, std::s
   return static_cast<std::size_t>((exact + format.samplesPerSec - 1) / format.samplesPerSec) + 16;
 }
 
-void SdlStreamConverter::ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
-                                      const Sink& deliver) const {
-  SdlStreamConversion(format, frames, deviceRate).Step(SampleConversion::kWholeSound, deliver);
-}
-
 std::unique_ptr<SampleConversion> SdlStreamConverter::Begin(const WaveFormat& format,
                                                             std::span<const std::uint8_t> frames,
                                                             int deviceRate) const {

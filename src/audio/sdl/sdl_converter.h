@@ -10,8 +10,6 @@ namespace kivora::audio {
 class SdlStreamConverter final : public SampleConverter {
  public:
   std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override;
-  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
-                    const Sink& deliver) const override;
   std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int deviceRate) const override;
 };

@@ -57,9 +57,9 @@ std::unique_ptr<SdlSoundDevice> SdlSoundDevice::Open() {
     throw DeviceError("no sound output: the default output device of the SDL driver '" + device->driverName_ +
                       "' could not be opened: " + SDL_GetError());
   }
+  device->deviceId_ = id;  // closed by the destructor should the mixer fail to start
   device->mixer_ = std::make_unique<Mixer>(obtained.freq, std::make_shared<SdlStreamConverter>(),
                                            static_cast<std::size_t>(obtained.samples));
-  device->deviceId_ = id;
   device->periodFrames_ = obtained.samples;
   SDL_PauseAudioDevice(id, 0);
   return device;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "render/noise.h"
 #include "render/render.h"
 
 namespace kivora::render::detail {
@@ -19,6 +20,7 @@ struct FastRenderOptions {
 };
 
 // What RenderSamples returns, with its options.
-SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, const FastRenderOptions& options);
+SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise,
+                        const FastRenderOptions& options);
 
 }  // namespace kivora::render::detail

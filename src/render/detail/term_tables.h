@@ -1,8 +1,9 @@
 // Internal to the render: the terms of a sound that depend on i and N alone,
-// computed once per N with the very expressions of stages.h, and a small
+// computed once per N with the very expressions of the stages, and a small
 // cache of them shared by every thread that renders. The same call on the
 // same argument gives the same bits, so a render that reads a table stores
-// exactly the bytes of one that calls the library.
+// exactly the bytes of one that computes each term (the tables are filled
+// through the maths' block forms, which give the scalar functions' bits).
 //
 // Memory bound: a table holds N + 1 doubles and is built only for N up to
 // kMaxTabledN, so one N has at most kTermCount tables of 2 MiB. Between
@@ -27,14 +28,18 @@ enum class Term : int {
   SinIOver10000,  // sin(i/10000), "大変化"
   CosEnvelope,    // cos(((3.141592654/2)/N) * i), envelope 3
   // A sum's terms after its first, the varying sine, added left to right
-  // as in stages.h (the fast render adds the sine to them, within its bound).
-  SawRest,       // waveform 1
-  Square2Rest,   // waveform 10
-  QuestionRest,  // waveform 11
-  ChuinRest,     // waveform 12
-  WaterRest,     // waveform 13
+  // as its waveform's row adds them (the fast render adds the sine to them,
+  // within its bound).
+  SawRest,
+  Square2Rest,
+  QuestionRest,
+  ChuinRest,
+  WaterRest,
 };
 inline constexpr int kTermCount = 9;
+
+// Tables are filled in runs of at most this many samples.
+inline constexpr int kTermRun = 128;
 
 // The largest N that gets tables: a 200 kHz template's N = 199999 fits.
 inline constexpr std::int32_t kMaxTabledN = (1 << 18) - 1;
@@ -51,7 +56,6 @@ class TermTables {
   TermTables(const TermTables&) = delete;
   TermTables& operator=(const TermTables&) = delete;
 
-  std::int32_t UpperBound() const noexcept { return n_; }
   // Values for i = 0..N; safe to call from several threads at once.
   const double* Get(Term term);
 
@@ -68,6 +72,10 @@ class TermTables {
 
 // The tables for n (1 <= n <= kMaxTabledN), from the cache or new.
 std::shared_ptr<TermTables> TablesFor(std::int32_t n);
+
+// Builds every table of upper bound n, as the first render for n would.
+// Does nothing for n outside 1..kMaxTabledN (longer sounds have no tables).
+void PrepareTables(std::int32_t n);
 
 struct TableCacheState {
   std::size_t bytes = 0;

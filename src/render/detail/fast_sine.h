@@ -1,7 +1,8 @@
 // Internal to the render: a sine for whole blocks of arguments that the
-// compiler vectorises, within a proven distance of the C library's std::sin.
-// The render never stores its value: a sample whose byte could depend on the
-// difference is recomputed with std::sin (see render.cpp).
+// compiler vectorises, within a proven distance of the render's own Sin
+// (render/math), about twice as fast. The render never stores its
+// value: a sample whose byte could depend on the difference is recomputed
+// with Sin (see render.cpp).
 #pragma once
 
 #include <bit>
@@ -9,7 +10,7 @@
 
 namespace kivora::render::detail {
 
-// |SineBlock(a) - std::sin(a)| <= kSineBound for every finite a. Derivation,
+// |SineBlock(a) - Sin(a)| <= kSineBound for every finite a. Derivation,
 // with u = 2^-53, beside the kernel:
 //  - Reduction: k = nearest(a * 2/pi) by the 1.5 * 2^52 shift, r = a - k * pi/2
 //    with pi/2 in three parts; C1 (27 bits) and C2 (25 bits) times k (below
@@ -24,10 +25,9 @@ namespace kivora::render::detail {
 //    alternating, shrinking terms keeps its relative error below 20 u, so
 //    below 1.9e-16; the last addition adds u. cos: 1 - r^2/2 and z^2 Q(z)
 //    each below 1, three roundings: below 3.4e-16.
-//  - So the kernel is within 7e-16 of sin(a); glibc's sin is within 1 ulp
-//    (1.1e-16) of it. Their distance is below 8.2e-16; kSineBound is 2^-48
-//    = 3.55e-15, over four times that. Arguments beyond kSineMaxArgument
-//    take std::sin itself.
+//  - So the kernel is within 7e-16 of sin(a); Sin is within 1 ulp (1.1e-16)
+//    of it. Their distance is below 8.2e-16; kSineBound is 2^-48 = 3.55e-15,
+//    over four times that. Arguments beyond kSineMaxArgument take Sin itself.
 inline constexpr double kSineBound = 0x1p-48;
 inline constexpr double kSineMaxArgument = 0x1p25;
 
@@ -39,9 +39,19 @@ bool SineVariantSupported(SineVariant variant) noexcept;
 // The variant SineBlock uses: the best the CPU supports unless one is forced.
 SineVariant ActiveSineVariant() noexcept;
 // For tests and benchmarks: use this variant from now on (it must be
-// supported). Not meant to be called while renders run.
+// supported). Not meant to be called while renders run; tests force one
+// through ScopedSineVariant.
 void ForceSineVariant(SineVariant variant) noexcept;
 void ResetSineVariant() noexcept;
+
+// Forces a variant for its lifetime, then goes back to the best one.
+class ScopedSineVariant {
+ public:
+  explicit ScopedSineVariant(SineVariant variant) noexcept { ForceSineVariant(variant); }
+  ~ScopedSineVariant() { ResetSineVariant(); }
+  ScopedSineVariant(const ScopedSineVariant&) = delete;
+  ScopedSineVariant& operator=(const ScopedSineVariant&) = delete;
+};
 
 // out[j] = sin(a[j]) within kSineBound, for j < count and finite a[j].
 void SineBlock(const double* a, double* out, int count) noexcept;
@@ -52,11 +62,11 @@ void SineBlock(const double* a, double* out, int count) noexcept;
 void PhaseSineBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
                     double* out, int count) noexcept;
 
-// The same phases, and out[j] = Sgn(std::sin(phase[j])) where the reduced
-// argument shows it beyond doubt, 0 where the caller must ask the library.
+// The same phases, and out[j] = Sgn(Sin(phase[j])) where the reduced
+// argument shows it beyond doubt, 0 where the caller must ask Sin.
 // With k = nearest(x/pi) and r = x - k pi reduced as below (within 3.4e-16,
 // |r| < 1.58), sin x = (-1)^k sin r has the sign of (-1)^k r whenever
-// |r| > kSineBound; the library's value, within an ulp of a value that is
+// |r| > kSineBound; Sin's value, within an ulp of a value that is
 // never 0 for x != 0, has that sign too.
 void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double slider, double* phase,
                     double* out, int count) noexcept;

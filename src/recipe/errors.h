@@ -1,0 +1,20 @@
+// The one error of this layer: a bad option line.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace kivora::recipe {
+
+// An unknown option, a missing or out-of-range value, a combination that
+// does not go together. The message is one line naming the option and what
+// it allows, as kivora-render prints it.
+class UsageError : public std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// An argument as messages show it: between single quotes, as given.
+inline std::string QuotedArgument(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+}  // namespace kivora::recipe

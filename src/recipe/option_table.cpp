@@ -1,0 +1,284 @@
+#include "recipe/option_table.h"
+
+#include <cstdint>
+#include <optional>
+
+#include "recipe/errors.h"
+#include "recipe/list_entry.h"
+#include "recipe/recipe.h"
+#include "recipe/values.h"
+#include "render/catalog.h"
+
+namespace kivora::recipe {
+
+namespace {
+
+using render::SoundParameters;
+
+constexpr std::uint32_t kMaxCount = 100000;
+constexpr std::size_t kHelpColumn = 22;
+
+using ListField = std::optional<std::int16_t> SettingOverrides::*;
+using SwitchField = bool SettingOverrides::*;
+
+// A row's texts; apply and print are set by the caller.
+OptionRow Row(std::string longName, std::string valueName, std::string help, std::string allowed, bool inRecipe) {
+  OptionRow row;
+  row.longName = std::move(longName);
+  row.valueName = std::move(valueName);
+  row.help = std::move(help);
+  row.allowed = std::move(allowed);
+  row.inRecipe = inRecipe;
+  return row;
+}
+
+OptionRow ListRow(std::string name, std::string valueName, std::string help, std::span<const std::string_view> names,
+                  std::string what, ListField given, std::int16_t SoundParameters::*setting) {
+  OptionRow row = Row(name, std::move(valueName), std::move(help), ListAllowed(names), true);
+  row.apply = [names, what, given](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    const std::optional<int> index = FindListEntry(option.value, names);
+    if (!index) {
+      throw UsageError(self.MessageName() + ": " + QuotedArgument(option.value) + " is not " + what + ", allowed " +
+                       self.allowed);
+    }
+    line.recipe.overrides.*given = static_cast<std::int16_t>(*index);
+  };
+  row.print = [names, name, setting](const Recipe& recipe, std::string& line) {
+    line += " --" + name + " " + QuoteRecipeWord(names[static_cast<std::size_t>(recipe.params.*setting)]);
+  };
+  return row;
+}
+
+OptionRow SwitchRow(std::string name, std::size_t caption, SwitchField given, bool SoundParameters::*setting) {
+  OptionRow row = Row(name, "", "switch \"" + std::string(render::kSwitchCaptions[caption]) + "\" on", "", true);
+  row.apply = [given](CommandLine& line, const OptionRow&, const GivenOption&) { line.recipe.overrides.*given = true; };
+  row.print = [name, setting](const Recipe& recipe, std::string& line) {
+    if (recipe.params.*setting) line += " --" + name;
+  };
+  return row;
+}
+
+OptionRow SliderRow(std::string name, std::string valueName, std::string help, int low, int high, ListField given,
+                    std::int16_t SoundParameters::*setting) {
+  OptionRow row = Row(name, std::move(valueName), std::move(help), RangeText(low, high), true);
+  row.apply = [low, high, given](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.overrides.*given = static_cast<std::int16_t>(ParseInRange(self.MessageName(), option.value, low, high));
+  };
+  row.print = [name, setting](const Recipe& recipe, std::string& line) {
+    line += " --" + name + " " + std::to_string(recipe.params.*setting);
+  };
+  return row;
+}
+
+// --list stands alone; --help and --version win wherever they stand (the
+// line is searched for them first).
+OptionRow CommandRow(std::string name, char shortName, std::string help, Command command, bool anywhere) {
+  OptionRow row = Row(std::move(name), "", std::move(help), "", false);
+  row.shortName = shortName;
+  row.anywhere = anywhere;
+  row.apply = [command](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    if (!self.anywhere && !option.alone) throw UsageError(self.MessageName() + " takes no other arguments");
+    line.command = command;
+  };
+  return row;
+}
+
+OptionRow FlagRow(std::string name, std::string help, bool CommandLine::*field) {
+  OptionRow row = Row(std::move(name), "", std::move(help), "", false);
+  row.apply = [field](CommandLine& line, const OptionRow&, const GivenOption&) { line.*field = true; };
+  return row;
+}
+
+std::string_view NonEmpty(const OptionRow& row, std::string_view text, const char* what) {
+  if (text.empty()) throw UsageError(row.MessageName() + ": the " + what + " is empty");
+  return text;
+}
+
+std::string FormatText(const OutputFormat& format) {
+  return std::to_string(format.rate) + "," + std::to_string(format.bits) + (format.isFloat ? "f" : "") + "," +
+         std::to_string(format.channels);
+}
+
+void AddSoundRows(std::vector<OptionRow>& rows) {
+  rows.push_back(ListRow("waveform", "K", "waveform, list index 0..13 or its text (\"TRIANGLE WAVE\")",
+                         render::kWaveformNames, "a waveform", &SettingOverrides::waveform,
+                         &SoundParameters::waveform));
+  rows.push_back(ListRow("envelope", "E", "envelope, list index 0..4 or its text (\"フェードアウト\")",
+                         render::kEnvelopeNames, "an envelope", &SettingOverrides::envelope,
+                         &SoundParameters::envelope));
+  rows.push_back(ListRow("pitch-mode", "M", "pitch mode, list index 0..2 or its text (\"周波数固定\")",
+                         render::kPitchModeNames, "a pitch mode", &SettingOverrides::pitchMode,
+                         &SoundParameters::pitchMode));
+  rows.push_back(SwitchRow("wave-variation", 0, &SettingOverrides::waveVariation, &SoundParameters::waveVariation));
+  rows.push_back(SwitchRow("big-change", 1, &SettingOverrides::bigChange, &SoundParameters::bigChange));
+  rows.push_back(SwitchRow("bpo", 2, &SettingOverrides::bpo, &SoundParameters::bpo));
+  rows.push_back(SwitchRow("vcf", 3, &SettingOverrides::vcf, &SoundParameters::vcf));
+  rows.push_back(SwitchRow("resonance", 4, &SettingOverrides::resonance, &SoundParameters::resonance));
+  rows.push_back(SliderRow("pitch", "P", "pitch slider, 70..210 (default 70)", render::kMinPitch, render::kMaxPitch,
+                           &SettingOverrides::pitch, &SoundParameters::pitch));
+  rows.push_back(SliderRow("vcf-level", "C", "VCF slider, 1..500 (default 50)", render::kMinVcfLevel,
+                           render::kMaxVcfLevel, &SettingOverrides::vcfLevel, &SoundParameters::vcfLevel));
+}
+
+void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
+  OptionRow& tmpl = rows.emplace_back(
+      Row("template", "NAME",
+          "a sound template by caption (\"木琴\") or button name\n(Command2); its five settings come first, the "
+          "options\nabove override them",
+          TemplatesAllowed(), true));
+  tmpl.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
+    line.recipe.soundTemplate = FindTemplate(option.value);
+    if (line.recipe.soundTemplate == nullptr) {
+      throw UsageError("--template: " + QuotedArgument(option.value) + " is not a sound template, allowed " +
+                       TemplatesAllowed());
+    }
+  };
+  OptionRow& seed = rows.emplace_back(
+      Row("seed", "S",
+          "seed the \"Noise\" generator (0..18446744073709551615)\nso the sound is reproducible; with --random, "
+          "also the\nsettings drawn",
+          SeedRange(), true));
+  seed.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
+    line.recipe.seed = ParseSeed(option.value);
+  };
+  seed.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.seed) line += " --seed " + std::to_string(*recipe.seed);
+  };
+}
+
+void AddFileRows(std::vector<OptionRow>& rows) {
+  OptionRow& wavTemplate = rows.emplace_back(
+      Row("wav-template", "PATH", "wave template to take the format from\n(default: wav.wav beside this program)",
+          "a path", false));
+  wavTemplate.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.wavTemplate = NonEmpty(self, option.value, "path");
+  };
+  rows.push_back(FlagRow("raw", "write only the rendered samples, no WAV header", &CommandLine::raw));
+  OptionRow& format = rows.emplace_back(
+      Row("format", "RATE,BITS,CHANNELS",
+          "convert the one second the window plays (8-bit, at the\ntemplate's rate) to RATE 8000..192000 Hz, BITS "
+          "8, 16,\n24 or 32f (float), CHANNELS 1 or 2, e.g. 44100,16,2",
+          std::string(kFormatAllowed), true));
+  format.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
+    line.recipe.format = ParseFormat(option.value);
+  };
+  format.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.format) line += " --format " + FormatText(*recipe.format);
+  };
+  OptionRow& container = rows.emplace_back(
+      Row("container", "C",
+          "wav, flac, ogg (Vorbis), opus, aiff, au, caf, w64 or mp3\n(those this build writes are listed below); by "
+          "default\nfrom the output's extension, or wav when it has none",
+          std::string(kContainerAllowed), true));
+  container.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
+    line.recipe.container = ParseContainer(option.value);
+  };
+  container.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.container) line += " --container " + std::string(ContainerExtension(*recipe.container));
+  };
+}
+
+constexpr int kGainLimit = 60;
+constexpr int kNormFloor = -60;
+constexpr Decibels kDefaultNorm{-100};
+
+void AddLevelRows(std::vector<OptionRow>& rows) {
+  OptionRow& gain = rows.emplace_back(Row("gain", "DB",
+                                          "with --format: change the level by DB decibels before\nresampling "
+                                          "(-60..60, e.g. -6)",
+                                          DecibelsAllowed(-kGainLimit, kGainLimit), true));
+  gain.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.gain = ParseDecibels(self.MessageName(), option.value, -kGainLimit, kGainLimit);
+  };
+  gain.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.gain) line += " --gain " + recipe.gain->Text();
+  };
+  OptionRow& norm = rows.emplace_back(Row("norm", "DBFS",
+                                          "with --format: scale the converted sound so its peak\nis DBFS (-60..0, "
+                                          "default -1)",
+                                          DecibelsAllowed(kNormFloor, 0), true));
+  norm.valueOptional = true;
+  norm.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.norm = option.hasValue ? ParseDecibels(self.MessageName(), option.value, kNormFloor, 0) : kDefaultNorm;
+  };
+  norm.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.norm) line += " --norm=" + recipe.norm->Text();
+  };
+  rows.push_back(FlagRow("quiet", "print no warnings", &CommandLine::quiet));
+}
+
+void AddBatchRows(std::vector<OptionRow>& rows) {
+  rows.push_back(FlagRow("all-templates",
+                         "render the 19 templates, the options above applied on\ntop, into the folder -o names: "
+                         "<button>-<caption>.<ext>",
+                         &CommandLine::allTemplates));
+  rows.push_back(FlagRow("random",
+                         "draw every setting evenly from --seed S, or from a fresh\nseed; prints the options that "
+                         "reproduce each sound on\nstandard error; options given override the draw",
+                         &CommandLine::random));
+  OptionRow& count = rows.emplace_back(
+      Row("count", "K",
+          "with --random: K sounds (1..100000) into the folder -o\nnames: random-<seed>-<k>.<ext>, sound k drawn "
+          "from seed\nS + k - 1",
+          RangeText(1, kMaxCount), false));
+  count.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.count = static_cast<std::uint32_t>(ParseInRange(self.MessageName(), option.value, 1, kMaxCount));
+  };
+  rows.push_back(FlagRow("describe", "print the sound's settings as the options that\nreproduce it, render nothing",
+                         &CommandLine::describe));
+}
+
+void AddRunRows(std::vector<OptionRow>& rows) {
+  OptionRow& output = rows.emplace_back(
+      Row("output", "FILE|-", "where to write; - is standard output; a folder (made if\nmissing) for many sounds",
+          "a file name or - (standard output)", false));
+  output.shortName = 'o';
+  output.namedByShort = true;
+  output.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.output = std::string(NonEmpty(self, option.value, "file name"));
+  };
+  rows.push_back(
+      CommandRow("list", '\0', "list the waveforms, envelopes, pitch modes and templates", Command::List, false));
+  rows.push_back(CommandRow("help", 'h', "show this text", Command::Help, true));
+  rows.push_back(CommandRow("version", 'V', "show the version", Command::Version, true));
+}
+
+std::vector<OptionRow> BuildTable() {
+  std::vector<OptionRow> rows;
+  AddSoundRows(rows);
+  AddTemplateAndSeedRows(rows);
+  AddFileRows(rows);
+  AddLevelRows(rows);
+  AddBatchRows(rows);
+  AddRunRows(rows);
+  return rows;
+}
+
+}  // namespace
+
+std::string OptionRow::MessageName() const { return namedByShort ? "-" + std::string(1, shortName) : "--" + longName; }
+
+const std::vector<OptionRow>& OptionTable() {
+  static const std::vector<OptionRow> table = BuildTable();
+  return table;
+}
+
+std::string OptionHelpLines(std::span<const OptionRow> rows) {
+  std::string text;
+  for (const OptionRow& row : rows) {
+    std::string names = row.shortName != '\0' ? "-" + std::string(1, row.shortName) + ", --" : "--";
+    names += row.longName;
+    if (row.TakesValue()) names += row.valueOptional ? "[=" + row.valueName + "]" : " " + row.valueName;
+    text += "  " + names;
+    if (names.size() < kHelpColumn - 2) {
+      text += std::string(kHelpColumn - 2 - names.size(), ' ');
+    } else {
+      text += "\n" + std::string(kHelpColumn, ' ');
+    }
+    for (const char c : row.help) text += c == '\n' ? "\n" + std::string(kHelpColumn, ' ') : std::string(1, c);
+    text += "\n";
+  }
+  return text;
+}
+
+}  // namespace kivora::recipe

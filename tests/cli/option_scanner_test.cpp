@@ -1,0 +1,96 @@
+// The option scanner reads a line as the C library's getopt_long does with
+// the same rows ("+:" mode: stop at the first operand, tell a missing value
+// apart): the same options and values in the same order, and the same kind
+// of refusal.
+#include "recipe/option_scanner.h"
+
+#include <getopt.h>
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "recipe/errors.h"
+#include "recipe/option_table.h"
+
+namespace kivora::recipe {
+namespace {
+
+using Events = std::vector<std::string>;  // "--name=value" per option, then "!kind" for a refusal
+
+Events WithGetopt(const std::vector<std::string>& args) {
+  const std::vector<OptionRow>& rows = OptionTable();
+  std::vector<option> longOptions;
+  std::string shorts = "+:";
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const int has = !rows[k].TakesValue() ? no_argument : rows[k].valueOptional ? optional_argument : required_argument;
+    longOptions.push_back({rows[k].longName.c_str(), has, nullptr, static_cast<int>(256 + k)});
+    if (rows[k].shortName != '\0') shorts += std::string(1, rows[k].shortName) + (rows[k].TakesValue() ? ":" : "");
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+  std::vector<std::string> storage{"kivora-render"};
+  storage.insert(storage.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& arg : storage) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(storage.size());
+  const auto rowOf = [&](int value) -> const OptionRow* {
+    if (value >= 256) return &rows[static_cast<std::size_t>(value - 256)];
+    for (const OptionRow& row : rows) {
+      if (row.shortName == value) return &row;
+    }
+    return nullptr;
+  };
+  Events events;
+  ::opterr = 0;
+  ::optind = 0;
+  for (int value; (value = ::getopt_long(argc, argv.data(), shorts.c_str(), longOptions.data(), nullptr)) != -1;) {
+    if (value == ':') return events.push_back("!missing"), events;
+    if (value == '?') {
+      const OptionRow* row = ::optopt == 0 ? nullptr : rowOf(::optopt);
+      return events.push_back(row != nullptr ? "!novalue" : "!unknown"), events;
+    }
+    events.push_back("--" + rowOf(value)->longName + "=" + (::optarg != nullptr ? ::optarg : ""));
+  }
+  if (::optind < argc) events.push_back("!operand");
+  return events;
+}
+
+Events WithScanner(const std::vector<std::string>& args) {
+  const std::vector<std::string_view> views(args.begin(), args.end());
+  Events events;
+  try {
+    ScanOptions(views, OptionTable(), [&](const OptionRow& row, const GivenOption& given) {
+      events.push_back("--" + row.longName + "=" + std::string(given.value));
+    });
+  } catch (const UsageError& error) {
+    const std::string_view message = error.what();
+    if (message.starts_with("unknown option") || message.starts_with("ambiguous option")) events.push_back("!unknown");
+    if (message.find(" needs a value") != std::string_view::npos) events.push_back("!missing");
+    if (message.find(" takes no value") != std::string_view::npos) events.push_back("!novalue");
+    if (message.starts_with("unexpected argument")) events.push_back("!operand");
+  }
+  return events;
+}
+
+TEST(OptionScanner, ReadsLinesAsGetoptLongDoes) {
+  const std::vector<std::string> pool = {
+      "--waveform", "Noise", "--pitch", "140",       "--pitch=", "--vcf", "--vcf=1", "--vcf-l", "80",
+      "--v",        "--wav", "--r",     "--temp",    "木琴",     "-o",    "-ox",     "-o-",     "-",
+      "--",         "---x",  "--=x",    "--output",  "--out=a",  "-h",    "-V",      "-hV",     "-Vo",
+      "-x",         "-hx",   "--list",  "--li",      "--help=1", "",      "x.wav",   "--seed",  "--describe",
+      "-oh",        "-é",    "--norm",  "--norm=-3", "-3",       "--no",  "--q"};
+  std::mt19937 draw(20261220);
+  for (int n = 0; n < 20000; ++n) {
+    std::vector<std::string> args(std::uniform_int_distribution<int>(0, 6)(draw));
+    for (std::string& arg : args) arg = pool[std::uniform_int_distribution<std::size_t>(0, pool.size() - 1)(draw)];
+    const Events expected = WithGetopt(args);
+    std::string shown;
+    for (const std::string& arg : args) shown += " [" + arg + "]";
+    ASSERT_EQ(WithScanner(args), expected) << shown;
+  }
+}
+
+}  // namespace
+}  // namespace kivora::recipe

@@ -1,0 +1,369 @@
+// The page in headless Chromium: controls where the window's layout table
+// puts them, the sliders' steps, the previews, the About box, links, Play's
+// samples in Web Audio and SAVE's download against kivora-render.
+//
+//   node page_test.mjs --root SRC --dist DIR --render KIVORA_RENDER --check layout|link|play|save
+import assert from 'node:assert/strict';
+import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+import {
+  launchBrowser, loadModule, nativeRender, openPage, options, requireTools, runCases, scratchDir, servePage,
+  waveTemplate, writeTemplate,
+} from './support.mjs';
+
+requireTools({ browser: true });
+const { root, dist, render, check } = options();
+const tables = JSON.parse(readFileSync(join(dist, 'tables.json'), 'utf8'));
+const kivora = await loadModule(dist);
+const scratch = scratchDir();
+const { server, url } = await servePage(dist);
+const browser = await launchBrowser(root);
+
+const link = (recipe) => `${url}#${encodeURIComponent(recipe)}`;
+
+// Web Audio without a sound card: every context renders offline, and each
+// started source's buffer is kept for the test to read.
+function recordAudio() {
+  window.kivoraStarted = [];
+  window.AudioContext = class extends OfflineAudioContext {
+    constructor() {
+      super({ numberOfChannels: 1, length: 48000, sampleRate: 48000 });
+    }
+    resume() {
+      return Promise.resolve();
+    }
+  };
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    const b = this.buffer;
+    window.kivoraStarted.push({
+      rate: b.sampleRate,
+      channels: Array.from({ length: b.numberOfChannels }, (_, c) => Array.from(b.getChannelData(c))),
+    });
+    return start.apply(this, args);
+  };
+  // The download path, as in a browser without a save-file picker.
+  delete window.showSaveFilePicker;
+}
+
+function controlState() {
+  const c = window.kivoraPage.controls;
+  const box = (name) => c[name].querySelector('input').checked;
+  return {
+    waveform: c.Combo1.selectedIndex, envelope: c.Combo2.selectedIndex, pitchMode: c.Combo3.selectedIndex,
+    waveVariation: box('Check1'), bigChange: box('Check2'), bpo: box('Check3'), vcf: box('Check4'),
+    resonance: box('Check5'), pitch: window.kivoraPage.HScroll1.value, vcfLevel: window.kivoraPage.HScroll2.value,
+  };
+}
+
+async function messageText(page) {
+  await page.waitForSelector('.message .text', { timeout: 5000 });
+  return page.$eval('.message .text', (e) => e.textContent);
+}
+
+async function chooseTemplate(page, path) {
+  const input = await page.$('#template-file');
+  await input.uploadFile(path);
+}
+
+// Where each control of `rows` lies, in pixels from the client area's
+// top-left corner, by the table: its own place plus its containers'.
+function expectedBoxes(rows) {
+  const byName = new Map(rows.map((r) => [r.name, r]));
+  return rows.filter((r) => !r.hidden).map((row) => {
+    let [left, top] = row.px;
+    for (let parent = byName.get(row.parent); parent; parent = byName.get(parent.parent)) {
+      left += parent.px[0];
+      top += parent.px[1];
+    }
+    return { name: row.name, box: [left, top, row.px[2], row.px[3]] };
+  });
+}
+
+async function actualBoxes(page, clientSelector) {
+  return page.evaluate((selector) => {
+    const client = document.querySelector(selector).getBoundingClientRect();
+    return Object.fromEntries([...document.querySelectorAll(`${selector} [data-control]`)].map((e) => {
+      const r = e.getBoundingClientRect();
+      return [e.dataset.control, [r.left - client.left, r.top - client.top, r.width, r.height]];
+    }));
+  }, clientSelector);
+}
+
+// The preview's pixels that are green, as "column,row" strings.
+async function greenPixels(page) {
+  return page.evaluate(() => {
+    const canvas = document.querySelector('#Picture1 canvas');
+    const { data } = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height);
+    const green = [];
+    for (let k = 0; k < data.length; k += 4) {
+      if (data[k + 1] === 255 && data[k] === 0) green.push(`${(k / 4) % canvas.width},${Math.floor(k / 4 / canvas.width)}`);
+    }
+    return { green, width: canvas.width, height: canvas.height };
+  });
+}
+
+const layoutCases = [
+  ['every control of Form1 at its table box, with its text', async () => {
+    const page = await openPage(browser, url);
+    const actual = await actualBoxes(page, '#Form1');
+    for (const { name, box } of expectedBoxes(tables.form1.controls)) assert.deepEqual(actual[name], box, name);
+    const texts = await page.evaluate(() => Object.fromEntries(
+      [...document.querySelectorAll('#Form1 [data-control]')].map((e) => [e.dataset.control,
+        e.matches('select') ? [...e.options].map((o) => o.text)
+          : e.matches('.frame') ? e.querySelector(':scope > .caption')?.textContent ?? ''
+            : (e.querySelector(':scope > .fit, :scope > span') ?? e).textContent])));
+    for (const row of tables.form1.controls.filter((r) => !r.hidden)) {
+      const tmpl = tables.templates.find((t) => t.button === row.name);
+      const expected = tables.lists[row.name] ?? (tmpl ? tmpl.caption : row.caption);
+      if (row.kind !== 'scrollbar' && row.kind !== 'picture' && row.kind !== 'label') assert.deepEqual(texts[row.name], expected, row.name);
+    }
+    const tooltips = await page.$$eval('[data-template]', (all) => all.map((e) => e.title));
+    assert.deepEqual(tooltips, tables.templates.map((t) => t.tooltip));
+    assert.deepEqual(await page.$eval('#Form1', (e) => [e.offsetWidth, e.offsetHeight]), tables.form1.size);
+    for (const name of ['cmdStop', 'cmdLoad', 'lblTitle']) {
+      assert.equal(await page.$eval(`#Form1 #${name}`, (e) => e.checkVisibility()), false, `${name} is never shown`);
+    }
+    assert.deepEqual(page.kivoraErrors, []);
+  }],
+  ['the sliders step as the window\'s do, and Label1 shows the pitch', async () => {
+    const page = await openPage(browser, url, { beforeLoad: recordAudio });
+    const value = (name) => page.evaluate((n) => window.kivoraPage[n].value, name);
+    const label = () => page.$eval('#Label1', (e) => e.textContent);
+    assert.equal(await label(), '');
+    await page.click('#HScroll1 .arrow.up');
+    assert.equal(await value('HScroll1'), 77);
+    assert.equal(await label(), '77Hz');
+    for (let k = 0; k < 20; ++k) await page.click('#HScroll1 .arrow.up');
+    assert.equal(await value('HScroll1'), 210, 'twenty steps of 7 reach the maximum and stop there');
+    assert.equal(await label(), '210Hz');
+    const track = await page.$eval('#HScroll1 .track', (e) => { const r = e.getBoundingClientRect(); return [r.left + 3, r.top + r.height / 2]; });
+    await page.mouse.click(...track);
+    assert.equal(await value('HScroll1'), 160, 'a click on the track moves by the large change');
+    await page.click('#HScroll2 .arrow.down');
+    assert.equal(await value('HScroll2'), 49);
+    await page.focus('#HScroll2');
+    await page.keyboard.press('End');
+    assert.equal(await value('HScroll2'), 500);
+    await page.keyboard.press('ArrowLeft');
+    assert.equal(await value('HScroll2'), 499);
+  }],
+  ['previews: the first pitch mode, an envelope, the VCF plot', async () => {
+    const page = await openPage(browser, url, { beforeLoad: recordAudio });
+    let { green, width, height } = await greenPixels(page);
+    assert.deepEqual(green, Array.from({ length: width }, (_, x) => `${x},0`), '周波数固定: a flat line along the top');
+    await page.evaluate(() => {
+      const list = window.kivoraPage.controls.Combo2;
+      list.selectedIndex = 1;
+      list.dispatchEvent(new Event('change'));
+    });
+    ({ green } = await greenPixels(page));
+    assert.ok(green.includes('0,0') && green.includes(`${width - 1},${height - 1}`), 'フェードアウト: corner to corner');
+    await page.click('#HScroll2 .arrow.up');
+    ({ green } = await greenPixels(page));
+    const upper = Math.floor(0.5 * height / 2);
+    const x = Math.floor((51 * width) / 500);
+    assert.ok(green.includes(`0,${upper}`) && green.includes(`${x},${upper}`), 'the VCF plot\'s upper level up to 51');
+    assert.ok(!green.includes(`${x + 2},${upper}`), 'and not beyond');
+  }],
+  ['the About box: its boxes, texts and buttons', async () => {
+    const page = await openPage(browser, url);
+    await page.click('#Command21');
+    await page.waitForSelector('#frmAbout');
+    const actual = await actualBoxes(page, '#frmAbout .body');
+    for (const { name, box } of expectedBoxes(tables.about.controls)) assert.deepEqual(actual[name], box, name);
+    const text = (name) => page.$eval(`#frmAbout-${name}`, (e) => e.textContent);
+    assert.equal(await page.$eval('#frmAbout .titletext', (e) => e.textContent), `${tables.title}のﾊﾞｰｼﾞｮﾝ情報`);
+    assert.equal(await text('lblVersion'), `ﾊﾞｰｼﾞｮﾝ ${tables.version}`);
+    assert.equal(await text('lblDescription'), tables.about.description);
+    assert.equal(await text('cmdSysInfo'), 'ｼｽﾃﾑ情報(S)...');
+    await page.click('#frmAbout-cmdSysInfo');
+    assert.equal(await messageText(page), tables.about.sysInfoUnavailable);
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$('.message'), null);
+    assert.notEqual(await page.$('#frmAbout'), null, 'Enter closed the message box only');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$('#frmAbout'), null, 'Esc presses OK');
+  }],
+];
+
+const linkCases = [
+  ['a link with a recipe sets the controls', async () => {
+    const recipe = "--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --pitch 140 --vcf --vcf-level 300 --resonance --bpo";
+    const page = await openPage(browser, link(recipe));
+    assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings(recipe)));
+  }],
+  ['the address follows the controls, and opening it gives them back', async () => {
+    const page = await openPage(browser, url);
+    await page.click('#Command16');
+    await page.click('#Check4');
+    await page.click('#HScroll1 .arrow.up');
+    const address = page.url();
+    const recipe = decodeURIComponent(new URL(address).hash.slice(1));
+    assert.equal(recipe, kivora.describe('--template ハープ --vcf --pitch 77'));
+    const again = await openPage(browser, address);
+    assert.deepEqual(await again.evaluate(controlState), await page.evaluate(controlState));
+  }],
+  ['"リンクをコピー" copies the address with the current recipe', async () => {
+    const page = await openPage(browser, url);
+    await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+    await page.click('#Command22');
+    await page.click('#copy-link');
+    await page.waitForFunction(() => document.getElementById('link-status').textContent !== '');
+    const copied = await page.evaluate(() => navigator.clipboard.readText());
+    assert.equal(decodeURIComponent(new URL(copied).hash.slice(1)), kivora.describe('--template 鉄'));
+  }],
+  ['a bad link shows kivora-render\'s message and keeps the window', async () => {
+    const page = await openPage(browser, link('--pitch 999'));
+    const native = nativeRender(render, ['--pitch', '999', '-o', '-']);
+    assert.equal(await messageText(page), `${tables.failures.play.render}\n${native.stderr.replace(/^kivora-render: /, '').trimEnd()}`);
+    assert.ok(await page.$eval('#Command9', (e) => e.checkVisibility()));
+  }],
+];
+
+function withoutSeed(settings) {
+  const { seed, ...rest } = settings;
+  return rest;
+}
+
+// What Play should hand Web Audio for a sound buffer: 8-bit as
+// (b - 128) / 128, 16-bit as signed / 32768, frames repeated up to a rate of
+// at least 3000 Hz.
+function expectedPlayback(sound) {
+  const bytesPerSample = sound.bits / 8;
+  const view = new DataView(sound.bytes.buffer, sound.bytes.byteOffset, sound.bytes.byteLength);
+  const frames = Math.floor(sound.bytes.length / (bytesPerSample * sound.channels));
+  let factor = 1;
+  while (sound.rate * factor < 3000) ++factor;
+  const channels = Array.from({ length: sound.channels }, (_, channel) => {
+    const data = [];
+    for (let frame = 0; frame < frames; ++frame) {
+      const at = (frame * sound.channels + channel) * bytesPerSample;
+      const value = bytesPerSample === 1 ? (view.getUint8(at) - 128) / 128 : view.getInt16(at, true) / 32768;
+      for (let k = 0; k < factor; ++k) data.push(Math.fround(value));
+    }
+    return data;
+  });
+  return { rate: sound.rate * factor, channels };
+}
+
+const templates = {
+  stereo16: writeTemplate(scratch, 'stereo16.wav', waveTemplate({ rate: 44100, bits: 16, channels: 2 })),
+  slow: writeTemplate(scratch, 'slow.wav', waveTemplate({ rate: 2000, bits: 8, channels: 1 })),
+  mono16: writeTemplate(scratch, 'mono16.wav', waveTemplate({ rate: 48000, bits: 16, channels: 1 })),
+  refused: writeTemplate(scratch, 'refused.wav', Buffer.from('RIFF\0\0\0\0WAVX', 'latin1')),
+};
+
+async function pageWith(recipe, template) {
+  const page = await openPage(browser, link(recipe), { beforeLoad: recordAudio });
+  if (template) {
+    await chooseTemplate(page, template);
+    await page.waitForFunction((name) => document.getElementById('template-name').textContent === name, {}, template.split('/').pop());
+  }
+  return page;
+}
+
+const playCases = [
+  ...[
+    ['8-bit mono 11025 Hz', '--template 木琴 --pitch 84', undefined],
+    ['16-bit stereo 44100 Hz', '--waveform Saw --vcf --vcf-level 120', templates.stereo16],
+    ['2000 Hz, repeated up to 4000 Hz for playback', '--template ピアノ', templates.slow],
+  ].map(([name, recipe, template]) => [`Play hands Web Audio the samples of renderSamples: ${name}`, async () => {
+    const page = await pageWith(recipe, template);
+    await page.click('#cmdPlay');
+    const started = await page.evaluate(() => window.kivoraStarted);
+    assert.equal(started.length, 1);
+    const expected = expectedPlayback(kivora.renderSamples(recipe, template && readFileSync(template)));
+    assert.equal(started[0].rate, expected.rate);
+    assert.equal(started[0].channels.length, expected.channels.length);
+    for (let c = 0; c < expected.channels.length; ++c) assert.deepEqual(started[0].channels[c], expected.channels[c], `channel ${c}`);
+  }]),
+  ['quick plays overlap; a play within 0.12 s of the last is dropped', async () => {
+    const page = await pageWith('--template 電話');
+    await page.click('#cmdPlay');
+    await new Promise((done) => setTimeout(done, 250));
+    await page.evaluate(() => {
+      window.kivoraPage.controls.cmdPlay.click();
+      window.kivoraPage.controls.cmdPlay.click();
+    });
+    assert.equal(await page.evaluate(() => window.kivoraStarted.length), 2);
+  }],
+  ['the sum of playing sounds is clamped to [-1, 1]', async () => {
+    const recipe = '--waveform Square --pitch 140';
+    const page = await pageWith(recipe, templates.mono16);
+    await page.click('#cmdPlay');
+    await new Promise((done) => setTimeout(done, 250));
+    await page.click('#cmdPlay');
+    // Offline time stands still: both sources start at 0 and sum.
+    const mixed = await page.evaluate(async () => Array.from((await window.kivoraPage.audio.context.startRendering()).getChannelData(0)));
+    const [one] = expectedPlayback(kivora.renderSamples(recipe, readFileSync(templates.mono16))).channels;
+    assert.ok(one.some((v) => Math.abs(2 * v) > 1), 'the sum leaves [-1, 1] somewhere');
+    for (let k = 0; k < one.length; ++k) {
+      const want = Math.max(-1, Math.min(1, 2 * one[k]));
+      if (Math.abs(mixed[k] - want) > 1e-6) assert.fail(`sample ${k}: ${mixed[k]}, not ${want}`);
+    }
+  }],
+];
+
+async function downloadFolder(page) {
+  const folder = join(scratch, `downloads-${Math.random().toString(36).slice(2)}`);
+  mkdirSync(folder);
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+  return folder;
+}
+
+async function downloaded(folder) {
+  for (let wait = 0; wait < 100; ++wait) {
+    const files = readdirSync(folder);
+    if (files.length === 1 && !files[0].endsWith('.crdownload')) return readFileSync(join(folder, files[0]));
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  throw new Error(`no download in ${folder}: ${readdirSync(folder)}`);
+}
+
+const saveCases = [
+  ...[
+    ['8-bit mono 11025 Hz, the default template', ['--template', '電話', '--pitch', '140'], undefined],
+    ['16-bit stereo 44100 Hz', ['--waveform', 'TRIANGLE WAVE', '--envelope', 'Cos', '--resonance'], templates.stereo16],
+    ['2000 Hz, below what Web Audio plays', ['--template', 'ハープ', '--vcf', '--vcf-level', '7'], templates.slow],
+    ['a template whose data ends before the buffer', ['--template', 'Machine'], writeTemplate(scratch, 'short.wav', waveTemplate({ rate: 22050, bits: 8, channels: 1, dataLength: 9999 }))],
+  ].map(([name, words, template]) => [`SAVE plays, then downloads kivora-render's bytes: ${name}`, async () => {
+    const recipe = kivora.describe(words.map((w) => `'${w}'`).join(' '));
+    const page = await pageWith(recipe, template);
+    const folder = await downloadFolder(page);
+    await page.click('#Command9');
+    const bytes = await downloaded(folder);
+    const native = nativeRender(render, [...words, ...(template ? ['--wav-template', template] : []), '-o', '-']);
+    assert.equal(native.status, 0, native.stderr);
+    assert.ok(Buffer.compare(bytes, native.stdout) === 0, `${bytes.length} bytes downloaded, ${native.stdout.length} expected, or they differ`);
+    assert.equal(await page.evaluate(() => window.kivoraStarted.length), 1, 'SAVE played first');
+  }]),
+  ['a refused template shows its message in Japanese; the sound stays on the last good one', async () => {
+    const page = await pageWith('--template 鉄');
+    await chooseTemplate(page, templates.refused);
+    const folder = join(scratch, 'refused');
+    mkdirSync(folder);
+    writeTemplate(folder, 'wav.wav', readFileSync(templates.refused));
+    const native = nativeRender(render, ['--wav-template', 'wav.wav', '-o', '-'], folder);
+    assert.equal(native.status, 1);
+    assert.equal(await messageText(page), `${tables.failures.play.template}\n${native.stderr.replace(/^kivora-render: /, '').trimEnd()}`);
+    await page.click('.message button');
+    const downloads = await downloadFolder(page);
+    await page.click('#Command9');
+    const bytes = await downloaded(downloads);
+    assert.ok(Buffer.compare(bytes, nativeRender(render, ['--template', '鉄', '-o', '-']).stdout) === 0);
+  }],
+];
+
+const groups = { layout: layoutCases, link: linkCases, play: playCases, save: saveCases };
+assert.ok(groups[check], `--check: one of ${Object.keys(groups).join(', ')}`);
+let failed;
+try {
+  failed = await runCases(groups[check]);
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,58 @@
+#include "sound_output.h"
+
+#include <unistd.h>
+
+#include <string>
+
+#include "audio/errors.h"
+#include "audio/wave_template.h"
+#include "io/file_writer.h"
+#include "io/posix_file.h"
+#include "render/noise.h"
+#include "render/render.h"
+#include "sound_export.h"
+
+namespace kivora::cli {
+
+namespace {
+
+void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
+  if (const int error = io::WriteAll(fd, bytes); error != 0) {
+    throw audio::WriteError("cannot write " + name + ": " + io::SystemReason(error));
+  }
+}
+
+// Names by which a program reaches its own standard output: written there as
+// "-" is, since opening them again would not reach a socket and would hide a
+// closed descriptor.
+bool NamesStandardOutput(const std::string& path) {
+  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
+}
+
+}  // namespace
+
+audio::SoundPlan PlanOutput(const RenderOptions& options) {
+  audio::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : audio::DefaultTemplatePath());
+  const audio::SoundPlan plan = audio::PlanSound(reader);
+  CheckContainerHoldsTemplate(plan, options);
+  return plan;
+}
+
+std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+                                      std::size_t* clipped) {
+  render::NoiseGenerator noise = NoiseFor(job);
+  const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
+  return EncodeSound(plan, samples, options, clipped);
+}
+
+void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
+  if (NamesStandardOutput(output)) {
+    WriteStream(STDOUT_FILENO, "standard output", bytes);
+    return;
+  }
+  // A device or FIFO (/dev/null, a pipe to a player) takes the bytes as a
+  // stream; only files are replaced through a temporary.
+  io::WriteFileOrStream(output, bytes);
+}
+
+}  // namespace kivora::cli
