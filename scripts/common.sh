@@ -22,6 +22,7 @@ KIVORA_TEST_PACKAGES=(
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
   emscripten chromium nodejs npm
   orca speech-dispatcher icewm
+  acl attr util-linux
 )
 
 # kivora_missing_packages PACKAGE...

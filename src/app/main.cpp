@@ -8,6 +8,7 @@
 #include "audio/sound_controller.h"
 #include "audio/sdl/sdl_sound_device.h"
 #include "audio/wave_template.h"
+#include "io/signal_cleanup.h"
 #include "platform/program_start.h"
 #include "platform/system_registry.h"
 #include "ui/classic_style.h"
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", problem.c_str());
     return 2;
   }
+  kivora::io::RemoveTemporariesOnSignals();
 
   // Only the program's name reaches Qt: no argument changes what runs.
   int qtArgc = argc > 0 ? 1 : 0;

@@ -1,30 +1,228 @@
-// A file is written under a temporary name beside the target, given the
-// owner, group and mode of the file it replaces, flushed to disk and renamed
-// over the target, so a reader sees either the old file or the whole new
-// one, never a part. Where a new file could not be the same file to its
-// users (a second hard link, a folder that takes no new names), the old file
-// is overwritten in place instead: it keeps its identity, not the atomicity.
-// Symbolic links are followed to the file they name and kept.
+// The kernel resolves the path: the name is opened with O_PATH (following
+// links as any program's open does, so fs.protected_symlinks and folder
+// permissions apply), and everything after works relative to a descriptor
+// of the folder that holds the file, checking by inode that the name still
+// means the file that was examined.
+// A replacement is written as an unnamed file (O_TMPFILE) where the file
+// system allows, else under a hidden temporary name, given the identity of
+// the file it replaces, flushed to disk and linked or renamed into place.
+// Where a new file could not be the same file to its users (a second hard
+// link, a folder that takes no new names, attributes that cannot be copied),
+// the old file is overwritten in place instead, after its new size is
+// reserved: it keeps its identity, not the atomicity.
 #include "io/file_writer.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "io/errors.h"
 #include "io/posix_file.h"
+#include "io/signal_cleanup.h"
 
 namespace kivora::io {
 
 namespace {
 
-[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) {
-  throw WriteError("cannot write " + Quoted(path) + ": " + reason);
+constexpr const char* kNameChanged = "the name changed while it was being written";
+
+[[noreturn]] void Fail(const std::filesystem::path& path, const std::string& reason) { throw WriteError(path, reason); }
+
+[[noreturn]] void FailWithErrno(const std::filesystem::path& path) { Fail(path, SystemReason(errno)); }
+
+bool SameFile(const struct stat& a, const struct stat& b) noexcept {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The open file itself, by its descriptor, whatever its names are now.
+std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+template <typename Call>
+int RetryInterrupted(Call call) noexcept {
+  int result = 0;
+  do result = call();
+  while (result != 0 && errno == EINTR);
+  return result;
+}
+
+// ---- Where the bytes go ---------------------------------------------------
+
+struct Destination {
+  std::filesystem::path shown;  // as the caller gave it, for messages
+  std::filesystem::path folderShown;
+  UniqueFd folder;                 // O_PATH of the folder that holds the file
+  std::string name;                // the file's name in that folder
+  UniqueFd node;                   // the existing node, when there is one
+  std::optional<struct stat> old;  // what it was when examined
+};
+
+UniqueFd OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& shown) {
+  UniqueFd fd(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!fd.Valid()) FailWithErrno(shown);
+  return fd;
+}
+
+// The entry itself (a link is not followed); nothing when there is none.
+std::optional<struct stat> EntryAt(int folder, const std::string& name, const std::filesystem::path& shown) {
+  struct stat info {};
+  if (::fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) return info;
+  if (errno != ENOENT) FailWithErrno(shown);
+  return std::nullopt;
+}
+
+// Finds the folder and name that hold d.node where the kernel's link
+// following ended, and checks that the name still holds it.
+void LocateThroughLinks(Destination& d) {
+  std::array<char, PATH_MAX> text{};
+  const ssize_t length = ::readlink(DescriptorPath(d.node.Get()).c_str(), text.data(), text.size() - 1);
+  if (length < 0) FailWithErrno(d.shown);
+  const std::filesystem::path real(std::string(text.data(), static_cast<std::size_t>(length)));
+  d.folderShown = real.parent_path();
+  d.folder = OpenFolder(d.folderShown, d.shown);
+  d.name = real.filename();
+  const std::optional<struct stat> there = EntryAt(d.folder.Get(), d.name, d.shown);
+  if (!there || !SameFile(*there, *d.old)) Fail(d.shown, kNameChanged);
+}
+
+void Examine(Destination& d) {
+  struct stat info {};
+  if (::fstat(d.node.Get(), &info) != 0) FailWithErrno(d.shown);
+  if (S_ISDIR(info.st_mode)) Fail(d.shown, SystemReason(EISDIR));
+  d.old = info;
+}
+
+// In a sticky folder anyone may write (/tmp), another user's file is opened
+// for writing the way a shell redirect opens it, so the kernel's
+// fs.protected_regular and the file's own permissions decide, as they would
+// for `> file`. The open changes nothing.
+void CheckPlantedFile(const Destination& d) {
+  struct stat folder {};
+  if (::fstat(d.folder.Get(), &folder) != 0) FailWithErrno(d.shown);
+  const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+  if (!shared || d.old->st_uid == ::geteuid()) return;
+  const UniqueFd probe(
+      ::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!probe.Valid()) Fail(d.shown, errno == ELOOP ? kNameChanged : SystemReason(errno));
+  struct stat info {};
+  if (::fstat(probe.Get(), &info) != 0) FailWithErrno(d.shown);
+  if (!SameFile(info, *d.old)) {
+    // The name went away in between and the open made a new, empty file.
+    if (info.st_size == 0 && info.st_uid == ::geteuid()) ::unlinkat(d.folder.Get(), d.name.c_str(), 0);
+    Fail(d.shown, kNameChanged);
+  }
+}
+
+Destination Resolve(const std::filesystem::path& path) {
+  Destination d;
+  d.shown = path;
+  d.folderShown = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
+  d.name = path.filename();
+  d.node = UniqueFd(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  if (d.node.Valid()) {
+    Examine(d);
+    if (!S_ISREG(d.old->st_mode)) return d;  // a stream, or refused by the caller
+    d.folder = OpenFolder(d.folderShown, path);
+    const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
+    if (here && S_ISLNK(here->st_mode)) {
+      LocateThroughLinks(d);
+    } else if (!here || !SameFile(*here, *d.old)) {
+      Fail(path, kNameChanged);
+    }
+    CheckPlantedFile(d);
+    return d;
+  }
+  if (errno != ENOENT) FailWithErrno(path);
+  d.folder = OpenFolder(d.folderShown, path);
+  const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
+  if (!here) return d;  // a new name
+  if (!S_ISLNK(here->st_mode)) Fail(path, kNameChanged);
+  // A dangling link: the kernel follows it to create the file it names,
+  // which the new content then replaces.
+  d.node = UniqueFd(
+      ::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!d.node.Valid()) FailWithErrno(path);
+  Examine(d);
+  if (!S_ISREG(d.old->st_mode)) Fail(path, kNameChanged);
+  LocateThroughLinks(d);
+  return d;
+}
+
+// ---- Attributes -----------------------------------------------------------
+
+// They describe the old content or grant privileges: a write drops them.
+bool DroppedOnWrite(std::string_view name) {
+  return name == "security.capability" || name == "security.ima" || name == "security.evm";
+}
+
+// Names of the extended attributes (the access ACL among them); nothing
+// when the file system has none.
+std::optional<std::vector<std::string>> AttributeNames(const auto& list) {
+  for (;;) {
+    const ssize_t size = list(nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return std::vector<std::string>{};
+      return std::nullopt;
+    }
+    std::vector<char> text(static_cast<std::size_t>(size));
+    const ssize_t got = list(text.data(), text.size());
+    if (got < 0 && errno == ERANGE) continue;  // grew in between
+    if (got < 0) return std::nullopt;
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got); at += names.back().size() + 1) {
+      names.emplace_back(text.data() + at);
+    }
+    return names;
+  }
+}
+
+std::optional<std::vector<char>> AttributeValue(const auto& get) {
+  for (;;) {
+    const ssize_t size = get(nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::vector<char> value(static_cast<std::size_t>(size));
+    const ssize_t got = get(value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;
+    if (got < 0) return std::nullopt;
+    value.resize(static_cast<std::size_t>(got));
+    return value;
+  }
+}
+
+// Makes the extended attributes of `fresh` those of the old file: its
+// access ACL (or none, not the folder's default), its user.* and other
+// attributes. False when that cannot be done exactly.
+bool CopyAttributes(int oldNode, int fresh) {
+  const std::string oldPath = DescriptorPath(oldNode);
+  const auto oldNames = AttributeNames([&](char* out, std::size_t size) { return ::listxattr(oldPath.c_str(), out, size); });
+  const auto freshNames = AttributeNames([&](char* out, std::size_t size) { return ::flistxattr(fresh, out, size); });
+  if (!oldNames || !freshNames) return false;
+  for (const std::string& name : *freshNames) {
+    // Security labels are the system's to give.
+    if (name.starts_with("security.") || std::find(oldNames->begin(), oldNames->end(), name) != oldNames->end()) continue;
+    if (::fremovexattr(fresh, name.c_str()) != 0) return false;
+  }
+  for (const std::string& name : *oldNames) {
+    if (DroppedOnWrite(name)) continue;
+    const auto value = AttributeValue(
+        [&](void* out, std::size_t size) { return ::getxattr(oldPath.c_str(), name.c_str(), out, size); });
+    if (!value) return false;
+    const auto mine =
+        AttributeValue([&](void* out, std::size_t size) { return ::fgetxattr(fresh, name.c_str(), out, size); });
+    if (mine == value) continue;
+    if (::fsetxattr(fresh, name.c_str(), value->data(), value->size(), 0) != 0) return false;
+  }
+  return true;
 }
 
 // Root may set both; others may set a group they are in. What may not be
@@ -37,154 +235,244 @@ void CopyOwner(int fd, const struct stat& mine, const struct stat& old) noexcept
   }
 }
 
-// The temporary file beside the target; removed unless it was renamed into
-// place.
-class TemporaryFile {
+// The permission bits a rewrite keeps: not set-user-ID or set-group-ID,
+// which would now lend their privilege to new content.
+mode_t KeptMode(mode_t mode) noexcept { return mode & 01777; }
+
+// ---- The new content ------------------------------------------------------
+
+// A link to an unnamed file: without the capability to link a descriptor
+// directly, through its /proc name.
+int LinkUnnamed(int fd, int folder, const std::string& name) noexcept {
+  if (::linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+  if (errno != ENOENT && errno != EPERM) return errno;
+  if (::linkat(AT_FDCWD, DescriptorPath(fd).c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  return errno;
+}
+
+// Renames within the folder; a new name is not put over one that appeared
+// meanwhile, where the system can tell (EEXIST).
+int Rename(int folder, const std::string& from, const std::string& to, bool newName) noexcept {
+#ifdef RENAME_NOREPLACE
+  if (newName) {
+    if (::renameat2(folder, from.c_str(), folder, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL) return errno;  // EINVAL: a file system without the flag
+  }
+#endif
+  (void)newName;
+  return ::renameat(folder, from.c_str(), folder, to.c_str()) == 0 ? 0 : errno;
+}
+
+// The replacement being written in the destination's folder: unnamed until
+// complete where the file system allows, else under a temporary name that is
+// removed unless it was renamed into place.
+class NewFile {
  public:
-  // Messages name `shown`, the path the caller gave. Returns nothing, and
-  // the system's error in `error`, when the folder refuses a new file.
-  static std::optional<TemporaryFile> Create(const std::filesystem::path& target,
-                                             const std::filesystem::path& shown, int& error) {
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
+  // Nothing, and the system's error in `error`, when the folder refuses a
+  // new file.
+  static std::optional<NewFile> Create(const Destination& d, int& error) {
+    UniqueFd unnamed(::openat(d.folder.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
+    if (unnamed.Valid()) return NewFile(d, std::move(unnamed), {}, {});
+    error = errno;
+    // The file system has no unnamed files: a name is needed.
+    if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return std::nullopt;
     for (unsigned attempt = 0;; ++attempt) {
-      std::filesystem::path path = folder / TemporaryName(attempt);
+      std::string name = TemporaryName(attempt);
+      RemovedOnSignal registration(d.folder.Get(), name);
       // Mode 0666 here lets the kernel apply the umask (and any default ACL).
-      UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-      if (fd.Valid()) return TemporaryFile(target, shown, std::move(path), std::move(fd));
+      UniqueFd fd(::openat(d.folder.Get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+      if (fd.Valid()) {
+        registration.Created();
+        return NewFile(d, std::move(fd), std::move(name), std::move(registration));
+      }
       error = errno;
       if (error != EEXIST || attempt == 100) return std::nullopt;
     }
   }
 
-  ~TemporaryFile() {
+  ~NewFile() {
     fd_.Reset();
-    if (!renamed_ && !path_.empty()) ::unlink(path_.c_str());
+    if (!placed_ && !name_.empty()) ::unlinkat(d_->folder.Get(), name_.c_str(), 0);
   }
 
-  TemporaryFile(TemporaryFile&& other) noexcept
-      : target_(other.target_), shown_(other.shown_), path_(std::exchange(other.path_, {})),
-        fd_(std::move(other.fd_)), renamed_(other.renamed_) {}
-  TemporaryFile& operator=(TemporaryFile&&) = delete;
+  NewFile(NewFile&& other) noexcept
+      : d_(other.d_), fd_(std::move(other.fd_)), name_(std::exchange(other.name_, {})),
+        registration_(std::move(other.registration_)), placed_(other.placed_) {}
+  NewFile& operator=(NewFile&&) = delete;
 
-  // Gives the new file the permission bits of the one it replaces, and its
-  // owner and group as far as the process may set them (root: both; others:
-  // a group of their own).
-  void TakeIdentityOf(const struct stat& old) {
+  // Gives the new file the owner and group of the one it replaces as far as
+  // the process may set them (root: both; others: a group of their own), its
+  // extended attributes and permission bits. False when the attributes
+  // cannot be carried over.
+  bool TakeIdentityOf(const struct stat& old, int oldNode) {
     struct stat mine {};
-    if (::fstat(fd_.Get(), &mine) != 0) Fail(shown_, SystemReason(errno));
-    // Before fchmod: a change of owner clears the set-user-ID and set-group-ID
-    // bits.
+    if (::fstat(fd_.Get(), &mine) != 0) FailWithErrno(d_->shown);
     CopyOwner(fd_.Get(), mine, old);
-    if (::fchmod(fd_.Get(), old.st_mode & 07777) != 0) Fail(shown_, SystemReason(errno));
+    if (!CopyAttributes(oldNode, fd_.Get())) return false;
+    // Last: the bits then agree with the ACL's mask as they did on the old
+    // file, and a change of owner cleared nothing that is wanted.
+    if (::fchmod(fd_.Get(), KeptMode(old.st_mode)) != 0) FailWithErrno(d_->shown);
+    return true;
   }
 
   void Write(std::span<const std::uint8_t> bytes) {
-    if (const int error = WriteAll(fd_.Get(), bytes); error != 0) Fail(shown_, SystemReason(error));
+    if (const int error = WriteAll(fd_.Get(), bytes); error != 0) Fail(d_->shown, SystemReason(error));
+    if (RetryInterrupted([&] { return ::fsync(fd_.Get()); }) != 0) FailWithErrno(d_->shown);
   }
 
-  void Commit() {
-    while (::fsync(fd_.Get()) != 0) {
-      if (errno != EINTR) Fail(shown_, SystemReason(errno));
+  // Puts the complete file at the destination's name: linked there when the
+  // name is new, renamed over the old file when it still holds it.
+  void PutInPlace() {
+    if (name_.empty()) {
+      if (!d_->old) {
+        if (const int error = LinkUnnamed(fd_.Get(), d_->folder.Get(), d_->name); error != 0) {
+          Fail(d_->shown, error == EEXIST ? kNameChanged : SystemReason(error));
+        }
+        placed_ = true;
+        Close();
+        return;
+      }
+      NameForRename();
     }
-    // close can report a delayed write error (network file systems); it is
-    // not retried, since Linux has released the descriptor either way.
-    const int closed = ::close(fd_.Release());
-    if (closed != 0 && errno != EINTR) Fail(shown_, SystemReason(errno));
-    if (::rename(path_.c_str(), target_.c_str()) != 0) Fail(shown_, SystemReason(errno));
-    renamed_ = true;
+    Close();
+    if (d_->old) {
+      const std::optional<struct stat> now = EntryAt(d_->folder.Get(), d_->name, d_->shown);
+      if (!now || !SameFile(*now, *d_->old)) Fail(d_->shown, kNameChanged);
+    }
+    if (const int error = Rename(d_->folder.Get(), name_, d_->name, !d_->old); error != 0) {
+      Fail(d_->shown, error == EEXIST ? kNameChanged : SystemReason(error));
+    }
+    placed_ = true;
   }
 
  private:
-  TemporaryFile(const std::filesystem::path& target, const std::filesystem::path& shown, std::filesystem::path path,
-                UniqueFd fd)
-      : target_(target), shown_(shown), path_(std::move(path)), fd_(std::move(fd)) {}
+  NewFile(const Destination& d, UniqueFd fd, std::string name, RemovedOnSignal registration)
+      : d_(&d), fd_(std::move(fd)), name_(std::move(name)), registration_(std::move(registration)) {}
 
-  const std::filesystem::path& target_;
-  const std::filesystem::path& shown_;
-  std::filesystem::path path_;
+  // An unnamed file cannot be renamed over another: it gets a temporary
+  // name first, for as short a time as possible.
+  void NameForRename() {
+    for (unsigned attempt = 0;; ++attempt) {
+      std::string name = TemporaryName(attempt);
+      RemovedOnSignal registration(d_->folder.Get(), name);
+      const int error = LinkUnnamed(fd_.Get(), d_->folder.Get(), name);
+      if (error == 0) {
+        registration.Created();
+        name_ = std::move(name);
+        registration_ = std::move(registration);
+        return;
+      }
+      if (error != EEXIST || attempt == 100) Fail(d_->shown, SystemReason(error));
+    }
+  }
+
+  // close can report a delayed write error (network file systems); it is not
+  // retried, since Linux has released the descriptor either way.
+  void Close() {
+    const int closed = ::close(fd_.Release());
+    if (closed != 0 && errno != EINTR) FailWithErrno(d_->shown);
+  }
+
+  const Destination* d_;
   UniqueFd fd_;
-  bool renamed_ = false;
+  std::string name_;  // empty while unnamed
+  RemovedOnSignal registration_;
+  bool placed_ = false;
 };
 
-// As many links as the kernel follows in one path.
-constexpr int kMaxLinkHops = 40;
+// ---- In place -------------------------------------------------------------
 
-// The path the bytes land on: `path` itself, or through symbolic links the
-// file at the end of the chain, which a dangling link names without it
-// existing yet. The links stay as they are; a chain that never ends is a
-// loop and refused with the system's reason.
-std::filesystem::path FollowLinks(const std::filesystem::path& path) {
-  std::filesystem::path current = path;
-  for (int hops = 0;; ++hops) {
-    struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0) {
-      if (errno == ELOOP) Fail(path, SystemReason(errno));
-      return current;  // a new file, or a failure the write reports
-    }
-    if (!S_ISLNK(info.st_mode)) return current;
-    if (hops == kMaxLinkHops) Fail(path, SystemReason(ELOOP));
-    std::error_code error;
-    const std::filesystem::path link = std::filesystem::read_symlink(current, error);
-    if (error) Fail(path, error.message());
-    // A relative link is relative to the folder that holds it.
-    current = link.is_absolute() ? link : current.parent_path() / link;
+// Reserves the file's new size before a byte of it changes. When the space
+// cannot be had, the size is put back and the old content is all there.
+int ReserveSize(int fd, off_t oldSize, std::size_t newSize) noexcept {
+  if (newSize == 0) return 0;
+  const off_t size = static_cast<off_t>(newSize);
+  if (RetryInterrupted([&] { return ::fallocate(fd, 0, 0, size); }) == 0) return 0;
+  int error = errno;
+  if ((error == EOPNOTSUPP || error == ENOSYS) && size > oldSize) {
+    // No reservation here: zeros past the old end take the room instead.
+    const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(size - oldSize));
+    if (::lseek(fd, oldSize, SEEK_SET) == oldSize) error = WriteAll(fd, zeros);
+    ::lseek(fd, 0, SEEK_SET);
+  } else if (error == EOPNOTSUPP || error == ENOSYS) {
+    error = 0;
   }
+  if (error != 0) RetryInterrupted([&] { return ::ftruncate(fd, oldSize); });
+  return error;
 }
 
-// Rewrites the file itself, for when a new file renamed over it would not be
-// the same file to everyone who uses it (another hard link, a folder that
-// takes no new names). The whole content is ready before the file is
-// touched; the old bytes are overwritten, the rest cut off, then flushed.
-void WriteInPlace(const std::filesystem::path& target, const std::filesystem::path& shown,
-                  std::span<const std::uint8_t> bytes) {
+// Rewrites the file itself, for when a new file put in its place would not
+// be the same file to everyone who uses it. The whole content is ready and
+// its room reserved before the file is touched; the old bytes are
+// overwritten, the rest cut off, then flushed.
+void WriteInPlace(const Destination& d, std::span<const std::uint8_t> bytes) {
   // O_NONBLOCK and O_NOFOLLOW: should the name have become a FIFO or a link
   // since it was examined, the open neither waits nor follows.
-  UniqueFd fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-  if (!fd.Valid()) Fail(shown, SystemReason(errno));
+  UniqueFd fd(::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+  if (!fd.Valid()) Fail(d.shown, errno == ELOOP ? kNameChanged : SystemReason(errno));
   struct stat info {};
-  if (::fstat(fd.Get(), &info) != 0) Fail(shown, SystemReason(errno));
-  if (!S_ISREG(info.st_mode)) Fail(shown, "not a regular file");
-  if (const int error = WriteAll(fd.Get(), bytes); error != 0) Fail(shown, SystemReason(error));
-  while (::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())) != 0) {
-    if (errno != EINTR) Fail(shown, SystemReason(errno));
+  if (::fstat(fd.Get(), &info) != 0) FailWithErrno(d.shown);
+  if (!SameFile(info, *d.old)) Fail(d.shown, kNameChanged);
+  if (const int error = ReserveSize(fd.Get(), info.st_size, bytes.size()); error != 0) {
+    Fail(d.shown, SystemReason(error));
   }
-  while (::fsync(fd.Get()) != 0) {
-    if (errno != EINTR) Fail(shown, SystemReason(errno));
+  if (KeptMode(info.st_mode) != (info.st_mode & 07777) && ::fchmod(fd.Get(), KeptMode(info.st_mode)) != 0) {
+    FailWithErrno(d.shown);
   }
+  if (const int error = WriteAll(fd.Get(), bytes); error != 0) Fail(d.shown, SystemReason(error));
+  if (RetryInterrupted([&] { return ::ftruncate(fd.Get(), static_cast<off_t>(bytes.size())); }) != 0) {
+    FailWithErrno(d.shown);
+  }
+  if (RetryInterrupted([&] { return ::fsync(fd.Get()); }) != 0) FailWithErrno(d.shown);
   const int closed = ::close(fd.Release());
-  if (closed != 0 && errno != EINTR) Fail(shown, SystemReason(errno));
+  if (closed != 0 && errno != EINTR) FailWithErrno(d.shown);
+}
+
+// Replaces the file (or makes the new one); false when it must be written in
+// place instead.
+bool WriteReplacement(const Destination& d, std::span<const std::uint8_t> bytes) {
+  int error = 0;
+  std::optional<NewFile> file = NewFile::Create(d, error);
+  if (!file) {
+    if (d.old && (error == EACCES || error == EPERM)) return false;
+    Fail(d.shown, SystemReason(error) + " (creating a temporary file in " + Quoted(d.folderShown) + ")");
+  }
+  if (d.old && !file->TakeIdentityOf(*d.old, d.node.Get())) return false;
+  file->Write(bytes);
+  file->PutInPlace();
+  return true;
+}
+
+// A FIFO, device or socket takes the bytes as they are: the node examined is
+// opened again through its descriptor, so a name swapped meanwhile is not
+// followed.
+void WriteStream(const Destination& d, std::span<const std::uint8_t> bytes) {
+  UniqueFd fd(::open(DescriptorPath(d.node.Get()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  if (!fd.Valid()) FailWithErrno(d.shown);
+  if (const int error = WriteAll(fd.Get(), bytes); error != 0) Fail(d.shown, SystemReason(error));
+}
+
+void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool streams) {
+  const Destination d = Resolve(path);
+  if (d.old && !S_ISREG(d.old->st_mode)) {
+    // Renaming over a device, FIFO or socket would swap the node itself (as
+    // root, /dev/null for a regular file).
+    const mode_t type = d.old->st_mode & S_IFMT;
+    if (!streams || (type != S_IFIFO && type != S_IFCHR && type != S_IFSOCK)) Fail(path, "not a regular file");
+    WriteStream(d, bytes);
+    return;
+  }
+  if ((d.old && d.old->st_nlink > 1) || !WriteReplacement(d, bytes)) WriteInPlace(d, bytes);
 }
 
 }  // namespace
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  const std::filesystem::path target = FollowLinks(path);
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
-  // Renaming over a device, FIFO or socket would swap the node itself (as
-  // root, /dev/null for a regular file), so only regular files are replaced.
-  if (exists && S_ISDIR(old.st_mode)) Fail(path, SystemReason(EISDIR));
-  if (exists && !S_ISREG(old.st_mode)) Fail(path, "not a regular file");
-  if (exists && old.st_nlink > 1) {
-    WriteInPlace(target, path, bytes);
-    return;
-  }
+  WriteFile(path, bytes, false);
+}
 
-  int error = 0;
-  std::optional<TemporaryFile> file = TemporaryFile::Create(target, path, error);
-  if (!file) {
-    if (exists && (error == EACCES || error == EPERM)) {
-      WriteInPlace(target, path, bytes);
-      return;
-    }
-    std::filesystem::path folder = target.parent_path();
-    if (folder.empty()) folder = ".";
-    Fail(path, SystemReason(error) + " (creating a temporary file in " + Quoted(folder) + ")");
-  }
-  if (exists) file->TakeIdentityOf(old);
-  file->Write(bytes);
-  file->Commit();
+void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  WriteFile(path, bytes, true);
 }
 
 }  // namespace kivora::io

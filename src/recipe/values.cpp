@@ -173,6 +173,9 @@ OutputFormat ParseFormat(std::string_view text) {
   if (fields.size() != 3) return refuse("is not three fields");
   OutputFormat format;
   const std::optional<int> rate = WholeField(fields[0]);
+  if (!rate && (fields[0].empty() || fields[0].find_first_not_of("0123456789") != std::string_view::npos)) {
+    return refuse("has a rate that is not a whole number");
+  }
   if (!rate || *rate < 8000 || *rate > 192000) return refuse("has a rate out of range");
   format.rate = *rate;
   if (fields[1] == "32f" || fields[1] == "32F") {

@@ -213,7 +213,7 @@ TEST_F(BatchCli, FailedFileInTheMiddleIsListedAndTheRestWritten) {
   const std::vector<std::string> lines = Lines(run.err);
   ASSERT_EQ(lines.size(), 2u) << run.err;
   EXPECT_EQ(lines[0], "kivora-render: 1 of 19 files failed:");
-  EXPECT_TRUE(lines[1].starts_with("  '" + Path("all/Command8-破裂.wav") + "': ")) << lines[1];
+  EXPECT_EQ(lines[1], "  '" + Path("all/Command8-破裂.wav") + "': Is a directory");
   const std::set<std::string> files = Files("all");
   EXPECT_EQ(files.size(), 19u);
   const RunResult single = RunRender(WithTemplate({"--template", "Command24", "-o", "-"}));
@@ -227,6 +227,14 @@ TEST_F(BatchCli, FolderThatIsAFileIsRefused) {
   EXPECT_EQ(run.exitCode, 2);
   EXPECT_NE(run.err.find(Path("taken")), std::string::npos) << run.err;
   EXPECT_EQ(ReadBytes(dir_ / "taken"), Bytes{1});
+}
+
+TEST_F(BatchCli, FolderThatIsADanglingLinkIsNamedSo) {
+  std::filesystem::create_symlink("nowhere", dir_ / "gone");
+  const RunResult run = RunRender(WithTemplate({"--all-templates", "-o", Path("gone")}));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kivora-render: cannot make the folder '" + Path("gone") + "': it is a dangling symbolic link\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "nowhere"));
 }
 
 // Containers chosen by the extension of -o, read back by libsndfile.

@@ -349,6 +349,8 @@ std::vector<UsageCase> UsageCases() {
       {"LongOutputWithoutValue", {"--output"}, {"-o needs a value"}},
       {"FormatTwoFields", {"--format", "44100,16", "-o", "x"}, {"--format", "'44100,16'", "RATE,BITS,CHANNELS"}},
       {"FormatRateTooLow", {"--format", "7999,16,1", "-o", "x"}, {"--format", "8000..192000"}},
+      {"FormatRateNotANumber", {"--format", "fast,16,1", "-o", "x"}, {"'fast,16,1'", "rate that is not a whole number"}},
+      {"FormatRateMissing", {"--format", ",16,1", "-o", "x"}, {"rate that is not a whole number"}},
       {"FormatRateTooHigh", {"--format", "192001,16,1", "-o", "x"}, {"--format", "8000..192000"}},
       {"FormatNoSuchWidth", {"--format", "44100,12,1", "-o", "x"}, {"--format", "8, 16, 24 or 32f"}},
       {"FormatIntegerThirtyTwo", {"--format", "44100,32,1", "-o", "x"}, {"--format", "32f"}},

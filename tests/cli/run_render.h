@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -50,21 +51,26 @@ class Pipe {
   std::array<int, 2> fds_{-1, -1};
 };
 
-// Where the child's standard output goes: the pipe read into RunResult::out,
-// a file or device opened for writing, or nowhere (closed).
+// Where the child's standard output goes: the pipe (or a socket) read into
+// RunResult::out, a file or device opened for writing, or nowhere (closed).
 struct Stdout {
-  enum class Kind { Pipe, Path, Closed } kind = Kind::Pipe;
+  enum class Kind { Pipe, Path, Closed, Socket } kind = Kind::Pipe;
   std::string path;
 };
 
 // Standard input is /dev/null or the file `stdinFrom`; both outputs are
 // read as they come so a large output cannot fill one pipe while we wait on
 // the other. A terminal given as `stderrFd` receives standard error instead
-// of the pipe.
+// of the pipe. A `launcher` (setpriv and its options) runs the program.
 inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& stdoutTo = {}, int stderrFd = -1,
-                           const std::string& stdinFrom = "/dev/null") {
+                           const std::string& stdinFrom = "/dev/null", const std::vector<std::string>& launcher = {}) {
   Pipe out;
   Pipe err;
+  std::array<int, 2> socket{-1, -1};
+  if (stdoutTo.kind == Stdout::Kind::Socket &&
+      ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket.data()) != 0) {
+    throw std::runtime_error("socketpair failed");
+  }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFrom.c_str(), O_RDONLY, 0);
@@ -73,19 +79,24 @@ inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& s
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutTo.path.c_str(), O_WRONLY, 0);
   }
   if (stdoutTo.kind == Stdout::Kind::Closed) posix_spawn_file_actions_addclose(&actions, STDOUT_FILENO);
+  if (stdoutTo.kind == Stdout::Kind::Socket) posix_spawn_file_actions_adddup2(&actions, socket[1], STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, stderrFd >= 0 ? stderrFd : err.write(), STDERR_FILENO);
-  std::vector<char*> argv{const_cast<char*>(KIVORA_RENDER_PATH)};
+  std::vector<char*> argv;
+  for (const std::string& arg : launcher) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(const_cast<char*>(KIVORA_RENDER_PATH));
   for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
   argv.push_back(nullptr);
   pid_t child = 0;
-  const int spawned = ::posix_spawn(&child, KIVORA_RENDER_PATH, &actions, nullptr, argv.data(), environ);
+  const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) throw std::runtime_error("cannot start " KIVORA_RENDER_PATH);
+  if (spawned != 0) throw std::runtime_error(std::string("cannot start ") + argv[0]);
   out.CloseWrite();
   err.CloseWrite();
+  if (socket[1] >= 0) ::close(socket[1]);
 
   RunResult result;
-  std::array<pollfd, 2> polls{pollfd{out.read(), POLLIN, 0}, pollfd{err.read(), POLLIN, 0}};
+  const int outFd = socket[0] >= 0 ? socket[0] : out.read();
+  std::array<pollfd, 2> polls{pollfd{outFd, POLLIN, 0}, pollfd{err.read(), POLLIN, 0}};
   std::array<std::string*, 2> sinks{&result.out, &result.err};
   int open = 2;
   while (open > 0) {
@@ -105,6 +116,7 @@ inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& s
       }
     }
   }
+  if (socket[0] >= 0) ::close(socket[0]);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

@@ -1,13 +1,16 @@
 #include "io/file_writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -16,8 +19,10 @@
 #include <vector>
 
 #include "io/errors.h"
+#include "io/signal_cleanup.h"
 #include "support/case_name.h"
 #include "support/folder_snapshot.h"
+#include "support/small_file_system.h"
 #include "support/scratch_dir.h"
 
 namespace kivora::io {
@@ -28,6 +33,7 @@ using test_support::CaseName;
 using test_support::Entry;
 using test_support::ReadBytes;
 using test_support::ScratchDir;
+using test_support::SmallFileSystem;
 using test_support::Snapshot;
 using test_support::WriteBytes;
 
@@ -147,15 +153,16 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"TargetIsAFifo", "fifo", "not a regular file"}),
     CaseName());
 
-// Written in place, a failure part way cannot keep the old file; it is
-// reported all the same.
-TEST(WriteFileAtomically, FailedWriteInPlaceIsReported) {
+// Written in place, the room is reserved first: a write that would not fit
+// is refused before the old content is touched.
+TEST(WriteFileAtomically, FailedWriteInPlaceIsReportedAndKeepsTheOldContent) {
   ScratchDir dir;
   const auto path = dir / "saved.wav";
   WriteBytes(path, Bytes(100, 1));
   std::filesystem::create_hard_link(path, dir / "other.wav");
   ExpectSaveRunsOutOfRoom(path);
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"saved.wav", "other.wav"}));
+  EXPECT_EQ(ReadBytes(path), Bytes(100, 1));
 }
 
 TEST(WriteFileAtomically, ThroughASymbolicLinkReplacesTheFileAndKeepsTheLink) {
@@ -327,5 +334,182 @@ TEST(WriteFileAtomically, WritesTheBytesAsGiven) {
   EXPECT_EQ(ReadBytes(dir / "raw.u8"), bytes);
 }
 
+// Runs a command of the acl or attr tools on a fixture.
+void Tool(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+
+// What the replaced or rewritten file keeps: its ACL and extended attributes
+// (never the folder's default ACL instead), and its permission bits without
+// set-user-ID and set-group-ID.
+struct AttributeCase {
+  const char* name;
+  std::function<void(const ScratchDir&)> arrange;  // on "saved.wav"
+  bool secondLink;                                  // so it is rewritten in place
+  mode_t mode;                                      // its bits after the save
+  friend void PrintTo(const AttributeCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteFileAtomicallyAttributes : public ::testing::TestWithParam<AttributeCase> {};
+
+TEST_P(WriteFileAtomicallyAttributes, KeepsAttributesAndDropsPrivilege) {
+  const AttributeCase& c = GetParam();
+  const UmaskGuard umask(022);
+  ScratchDir dir;
+  WriteBytes(dir / "saved.wav", Bytes(5000, 0xAA));
+  c.arrange(dir);
+  if (c.secondLink) std::filesystem::create_hard_link(dir / "saved.wav", dir / "other.wav");
+  const auto before = Snapshot(dir.path());
+  const Bytes image = Ramp(301);
+  WriteFileAtomically(dir / "saved.wav", image);
+  const auto after = Snapshot(dir.path());
+
+  auto expected = before;
+  for (const char* name : {"saved.wav", "other.wav"}) {
+    if (!expected.contains(name)) continue;
+    Entry& entry = expected.at(name);
+    entry.contents = image;
+    entry.mode = c.mode;
+    if (!c.secondLink) entry.inode = after.at(name).inode;
+  }
+  EXPECT_EQ(after, expected);
+  if (!c.secondLink) {
+    EXPECT_NE(after.at("saved.wav").inode, before.at("saved.wav").inode) << "not replaced";
+  }
+}
+
+std::string Saved(const ScratchDir& dir) { return (dir / "saved.wav").string(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WriteFileAtomicallyAttributes,
+    ::testing::Values(
+        // The mask grants the user write; the group bits shown are the mask,
+        // and must not become the group's own.
+        AttributeCase{"AclAndAttributeKept",
+                      [](const ScratchDir& dir) {
+                        Tool("chmod 0640 " + Saved(dir));
+                        Tool("setfacl -m u:65533:rw " + Saved(dir));
+                        Tool("setfattr -n user.origin -v field-recording " + Saved(dir));
+                      },
+                      false, 0660},
+        AttributeCase{"AclAndAttributeKeptInPlace",
+                      [](const ScratchDir& dir) {
+                        Tool("setfacl -m u:65533:rw " + Saved(dir));
+                        Tool("setfattr -n user.origin -v field-recording " + Saved(dir));
+                      },
+                      true, 0664},
+        AttributeCase{"FolderDefaultAclIsNotAdded",
+                      [](const ScratchDir& dir) { Tool("setfacl -d -m u:65533:rwx " + dir.path().string()); }, false,
+                      0644},
+        AttributeCase{"SetUserAndGroupIdDropped", [](const ScratchDir& dir) { Tool("chmod 06755 " + Saved(dir)); },
+                      false, 0755},
+        AttributeCase{"SetUserAndGroupIdDroppedInPlace",
+                      [](const ScratchDir& dir) { Tool("chmod 06755 " + Saved(dir)); }, true, 0755}),
+    CaseName());
+
+// A full disk: every way of writing refuses, and the folder is as it was.
+struct NoRoomCase {
+  const char* name;
+  void (*arrange)(const std::filesystem::path& disk);
+  friend void PrintTo(const NoRoomCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteFileAtomicallyNoRoom : public ::testing::TestWithParam<NoRoomCase> {};
+
+TEST_P(WriteFileAtomicallyNoRoom, RefusesAndChangesNothing) {
+  const NoRoomCase& c = GetParam();
+  if (!IsRoot()) GTEST_SKIP() << "mounting a small file system needs root";
+  ScratchDir dir;
+  SmallFileSystem disk;
+  if (const std::string why = disk.Mount(dir.path(), 64 * 1024); !why.empty()) GTEST_SKIP() << why;
+  c.arrange(dir.path());
+  SmallFileSystem::Fill(dir / "filler");
+  const auto before = Snapshot(dir.path());
+  try {
+    WriteFileAtomically(dir / "saved.wav", Ramp(20000));
+    ADD_FAILURE() << "no error";
+  } catch (const WriteError& error) {
+    EXPECT_NE(std::string(error.what()).find("No space left on device"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WriteFileAtomicallyNoRoom,
+                         ::testing::Values(NoRoomCase{"SecondHardLink",
+                                                      [](const std::filesystem::path& disk) {
+                                                        WriteBytes(disk / "saved.wav", Ramp(100));
+                                                        std::filesystem::create_hard_link(disk / "saved.wav",
+                                                                                          disk / "other.wav");
+                                                      }},
+                                           NoRoomCase{"Replaced",
+                                                      [](const std::filesystem::path& disk) {
+                                                        WriteBytes(disk / "saved.wav", Ramp(100));
+                                                      }},
+                                           NoRoomCase{"NewFile", [](const std::filesystem::path&) {}}),
+                         CaseName());
+
+// The node examined takes the bytes: a FIFO's reader gets them and the FIFO
+// stays, also through a link the kernel follows.
+TEST(WriteFileOrStream, FifoTakesTheBytesAsAStream) {
+  ScratchDir dir;
+  ASSERT_EQ(::mkfifo((dir / "player").c_str(), 0600), 0);
+  std::filesystem::create_symlink("player", dir / "link");
+  for (const char* name : {"player", "link"}) {
+    const int reader = ::open((dir / "player").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const Bytes image = Ramp(301);
+    WriteFileOrStream(dir / name, image);
+    Bytes got(1000);
+    const ssize_t length = ::read(reader, got.data(), got.size());
+    ::close(reader);
+    got.resize(static_cast<std::size_t>(std::max<ssize_t>(length, 0)));
+    EXPECT_EQ(got, image) << name;
+  }
+  EXPECT_TRUE(std::filesystem::is_fifo(dir / "player"));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"player", "link"}));
+}
+
+// A named temporary is gone after SIGINT or SIGTERM, and the process still
+// ends by the signal; an ignored signal stays ignored.
+struct SignalCase {
+  const char* name;
+  int signal;
+  bool ignored;
+  friend void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class RemovedOnSignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(RemovedOnSignalTest, RemovesTheNameAndEndsByTheSignal) {
+  const SignalCase& c = GetParam();
+  ScratchDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (c.ignored) std::signal(c.signal, SIG_IGN);
+    RemoveTemporariesOnSignals();
+    const int folder = ::open(dir.path().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const RemovedOnSignal named(folder, ".kivora-test.tmp");
+    const int fd = ::openat(folder, ".kivora-test.tmp", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (folder < 0 || fd < 0) ::_exit(3);
+    named.Created();
+    ::raise(c.signal);
+    ::_exit(0);  // only when the signal is ignored
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (c.ignored) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{".kivora-test.tmp"});
+  } else {
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal) << status;
+    EXPECT_EQ(dir.Entries(), std::set<std::string>{});
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RemovedOnSignalTest,
+                         ::testing::Values(SignalCase{"Interrupt", SIGINT, false},
+                                           SignalCase{"Terminate", SIGTERM, false},
+                                           SignalCase{"IgnoredInterrupt", SIGINT, true}),
+                         CaseName());
+
 }  // namespace
-}  // namespace kivora::audio
+}  // namespace kivora::io

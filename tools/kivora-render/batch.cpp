@@ -23,6 +23,9 @@ namespace {
 
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
+  if (std::filesystem::is_symlink(folder, error) && !std::filesystem::exists(folder, error) && !error) {
+    throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": it is a dangling symbolic link");
+  }
   std::filesystem::create_directories(folder, error);
   if (error) throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": " + error.message());
   if (!std::filesystem::is_directory(folder, error)) {
@@ -64,6 +67,8 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
         io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
+      } catch (const io::WriteError& error) {
+        reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {
         reason = error.what();
       }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "io/posix_file.h"
+#include "io/signal_cleanup.h"
 #include "batch.h"
 #include "help_text.h"
 #include "options.h"
@@ -110,6 +111,7 @@ int RenderRecipes(const RenderOptions& options) {
 
 int main(int argc, char** argv) {
   HoldClosedStandardDescriptors();
+  kivora::io::RemoveTemporariesOnSignals();
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);
   Invocation invocation;

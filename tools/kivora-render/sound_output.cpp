@@ -1,10 +1,7 @@
 #include "sound_output.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <string>
 
 #include "audio/errors.h"
@@ -25,10 +22,11 @@ void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> 
   }
 }
 
-io::UniqueFd OpenStream(const std::string& path) {
-  io::UniqueFd fd(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY));
-  if (!fd.Valid()) throw audio::WriteError("cannot write " + io::Quoted(path) + ": " + io::SystemReason(errno));
-  return fd;
+// Names by which a program reaches its own standard output: written there as
+// "-" is, since opening them again would not reach a socket and would hide a
+// closed descriptor.
+bool NamesStandardOutput(const std::string& path) {
+  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
 }
 
 }  // namespace
@@ -48,19 +46,13 @@ std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJ
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
-  if (output == "-") {
+  if (NamesStandardOutput(output)) {
     WriteStream(STDOUT_FILENO, "standard output", bytes);
     return;
   }
-  // A device or FIFO (/dev/null, /dev/stdout, a pipe to a player) takes the
-  // bytes as a stream; only files are replaced through a temporary.
-  struct stat info {};
-  if (::stat(output.c_str(), &info) == 0 && (S_ISCHR(info.st_mode) || S_ISFIFO(info.st_mode))) {
-    const io::UniqueFd stream = OpenStream(output);
-    WriteStream(stream.Get(), io::Quoted(output), bytes);
-    return;
-  }
-  io::WriteFileAtomically(output, bytes);
+  // A device or FIFO (/dev/null, a pipe to a player) takes the bytes as a
+  // stream; only files are replaced through a temporary.
+  io::WriteFileOrStream(output, bytes);
 }
 
 }  // namespace kivora::cli
