@@ -216,5 +216,6 @@ int main() {
   TrigRows();
   LogRows();
   Exp2Rows();
+  mpfr_free_cache();
   return 0;
 }

@@ -338,7 +338,10 @@ int RunSweep(std::uint64_t perFunction) {
       std::vector<Tally> parts(threads);
       std::vector<std::thread> pool;
       for (unsigned w = 0; w < threads; ++w) {
-        pool.emplace_back([&, w] { parts[w] = Sweep(s, n / threads + (w < n % threads), 1000003 * k + w); });
+        pool.emplace_back([&, w] {
+          parts[w] = Sweep(s, n / threads + (w < n % threads), 1000003 * k + w);
+          mpfr_free_cache();  // MPFR keeps constants per thread; freed so leak checkers stay quiet
+        });
       }
       for (auto& th : pool) th.join();
       const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -425,7 +428,12 @@ int PrintTable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--table") == 0) return PrintTable();
-  const std::uint64_t perFunction = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000;
-  return RunSweep(perFunction);
+  int status = 0;
+  if (argc > 1 && std::strcmp(argv[1], "--table") == 0) {
+    status = PrintTable();
+  } else {
+    status = RunSweep(argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 10000000);
+  }
+  mpfr_free_cache();
+  return status;
 }
