@@ -94,7 +94,7 @@ void CheckRecipesAlone(const RenderOptions& options, bool countGiven) {
 
 void CheckCombination(const RenderOptions& options, bool haveOutput, bool countGiven, bool containerGiven) {
   if (options.recipesFile) CheckRecipesAlone(options, countGiven);
-  if (countGiven && !options.random && !options.mutate) throw UsageError("--count needs --random");
+  if (countGiven && !options.random && !options.mutate) throw UsageError("--count needs --random or --mutate");
   if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
   if (options.mutate && options.random) throw UsageError("--random and --mutate are one or the other");
   if (options.mutate && options.allTemplates) throw UsageError("--all-templates and --mutate are one or the other");
