@@ -5,7 +5,7 @@
 
 #include "names/names.h"
 #include "recipe/errors.h"
-#include "recipe/list_entry.h"
+#include "recipe/ascii_case.h"
 #include "recipe/recipe.h"
 #include "recipe/values.h"
 #include "render/catalog.h"

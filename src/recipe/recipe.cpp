@@ -130,6 +130,13 @@ Recipe ParseRecipe(std::string_view line) {
   return ParseRecipe(tokens);
 }
 
+void CheckLevelsHaveFormat(const Recipe& recipe) {
+  if ((!recipe.gain && !recipe.norm) || recipe.format) return;
+  throw UsageError(std::string(recipe.gain ? "--gain" : "--norm") +
+                   " changes the converted sound; give --format too (without it the file holds the window's own "
+                   "bytes)");
+}
+
 std::string FormatRecipe(const Recipe& recipe) {
   std::string line;
   for (const OptionRow& row : OptionTable()) {

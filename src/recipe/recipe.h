@@ -30,6 +30,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 Recipe ParseRecipe(std::span<const std::string_view> tokens);
 Recipe ParseRecipe(std::string_view line);
 
+// --gain and --norm act on the converted sound, which only --format makes:
+// throws UsageError when either comes without it.
+void CheckLevelsHaveFormat(const Recipe& recipe);
+
 // "--waveform Saw --envelope 続く ... --seed 7": the options that give
 // recipe.params from the default settings, then the seed, format and
 // container the recipe holds.

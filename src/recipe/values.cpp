@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "recipe/errors.h"
-#include "recipe/list_entry.h"
+#include "recipe/ascii_case.h"
 #include "render/catalog.h"
 
 namespace kivora::recipe {

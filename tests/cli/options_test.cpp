@@ -374,7 +374,7 @@ std::vector<UsageCase> UsageCases() {
       {"OpusCannotHoldThatRate", {"--format", "44100,16,2", "--container", "opus", "-o", "x"}, {"opus", "48000"}},
       {"RawWithFormat", {"--raw", "--format", "44100,16,2", "-o", "x"}, {"--raw", "--format"}},
       {"RawWithContainer", {"--raw", "--container", "flac", "-o", "x"}, {"--raw", "--container"}},
-      {"CountWithoutRandom", {"--count", "3", "-o", "x"}, {"--count needs --random"}},
+      {"CountWithoutRandom", {"--count", "3", "-o", "x"}, {"--count needs --random", "--mutate"}},
       {"CountZero", {"--random", "--count", "0", "-o", "x"}, {"--count", "1..100000"}},
       {"RandomAndAllTemplates", {"--random", "--all-templates", "-o", "x"}, {"--all-templates", "--random"}},
       {"AllTemplatesAndTemplate", {"--all-templates", "--template", "鉄", "-o", "x"}, {"--all-templates", "--template"}},

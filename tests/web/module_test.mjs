@@ -51,6 +51,8 @@ const badRecipes = [
   ['--template', 'nothing'],
   ['--vcf=1'],
   ['stray'],
+  ['--gain', '-6'],
+  ['--norm'],
 ];
 
 const header = waveTemplate({ rate: 11025, bits: 8, channels: 1 });

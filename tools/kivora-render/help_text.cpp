@@ -53,7 +53,8 @@ std::string HelpText() {
                      [--all-templates [--names ascii] | --random [--count K] |
                      --mutate [--count K]] [--describe] -o FILE|-
        kivora-render --recipes FILE|- [--format RATE,BITS,CHANNELS]
-                     [--container C] [--wav-template PATH] [--describe] -o FOLDER
+                     [--container C] [--gain DB] [--norm[=DBFS]] [--quiet]
+                     [--wav-template PATH] [--describe] -o FOLDER
        kivora-render --list | --help | --version
 
 Renders one sound and writes it as saving in the window does: a WAV file in

@@ -92,9 +92,10 @@ void CheckRecipesAlone(const RenderOptions& options, bool countGiven) {
   }
 }
 
-void CheckCombination(const RenderOptions& options, bool haveOutput, bool countGiven, bool containerGiven) {
+void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound, bool haveOutput, bool countGiven,
+                      bool containerGiven) {
   if (options.recipesFile) CheckRecipesAlone(options, countGiven);
-  if (countGiven && !options.random && !options.mutate) throw UsageError("--count needs --random");
+  if (countGiven && !options.random && !options.mutate) throw UsageError("--count needs --random or --mutate");
   if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
   if (options.mutate && options.random) throw UsageError("--random and --mutate are one or the other");
   if (options.mutate && options.allTemplates) throw UsageError("--all-templates and --mutate are one or the other");
@@ -104,11 +105,7 @@ void CheckCombination(const RenderOptions& options, bool haveOutput, bool countG
   if (options.raw && (options.format || options.container != Container::Wav)) {
     throw UsageError("--raw writes the render's own 8-bit samples; it takes no --format or --container");
   }
-  if ((options.gain || options.norm) && !options.format) {
-    throw UsageError(std::string(options.gain ? "--gain" : "--norm") +
-                     " changes the converted sound; give --format too (without it the file holds the window's own "
-                     "bytes)");
-  }
+  recipe::CheckLevelsHaveFormat(sound);
   if (options.describe) return;
   if (!haveOutput && options.recipesFile) throw UsageError("--recipes needs -o FOLDER, the folder to write into");
   if (!haveOutput) throw UsageError("missing -o FILE|- (the file to write, or - for standard output)");
@@ -132,7 +129,7 @@ Invocation ParseArguments(std::span<const std::string_view> args) {
   const recipe::CommandLine line = recipe::ParseCommandLine(args);
   if (line.command != Command::Render) return Invocation{line.command, {}};
   Invocation invocation{Command::Render, RunOf(line)};
-  CheckCombination(invocation.options, line.output.has_value(), line.count.has_value(),
+  CheckCombination(invocation.options, line.recipe, line.output.has_value(), line.count.has_value(),
                    line.recipe.container.has_value());
   return invocation;
 }

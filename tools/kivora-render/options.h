@@ -13,7 +13,6 @@
 
 #include "recipe/command_line.h"
 #include "recipe/errors.h"
-#include "recipe/list_entry.h"
 #include "recipe/values.h"
 #include "render/catalog.h"
 #include "render/sound_parameters.h"

@@ -63,9 +63,7 @@ RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options,
       if (!sound.container) sound.container = options.containerGiven;
       if (!sound.gain) sound.gain = options.gain;
       if (!sound.norm) sound.norm = options.norm;
-      if ((sound.gain || sound.norm) && !sound.format) {
-        throw UsageError("--gain and --norm change the converted sound; give --format too");
-      }
+      recipe::CheckLevelsHaveFormat(sound);
       if (std::filesystem::path(fileName).extension().empty()) {
         fileName += "." + std::string(recipe::ContainerExtension(sound.container.value_or(Container::Wav)));
       }

@@ -18,6 +18,11 @@ WebRecipe ParseWebRecipe(std::string_view line) {
   if (parsed.container && *parsed.container != recipe::Container::Wav) {
     throw RecipeError("--container: the browser edition writes WAV files only");
   }
+  try {
+    recipe::CheckLevelsHaveFormat(parsed);
+  } catch (const recipe::UsageError& error) {
+    throw RecipeError(error.what());
+  }
   return {parsed.params, parsed.seed};
 }
 

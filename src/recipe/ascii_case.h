@@ -1,12 +1,9 @@
-// ASCII case folding for the option values that are ASCII words. List
-// entries and templates are found through names/names.h.
+// ASCII case folding for the option values that are ASCII words (container
+// names and extensions, --names). List entries and templates are found
+// through names/names.h, which also folds Unicode width forms.
 #pragma once
 
-#include <optional>
-#include <span>
 #include <string_view>
-
-#include "render/catalog.h"
 
 namespace kivora::recipe {
 

@@ -1,4 +1,6 @@
-#include "recipe/list_entry.h"
+#include "recipe/ascii_case.h"
+
+#include <cstddef>
 
 namespace kivora::recipe {
 
