@@ -128,12 +128,60 @@ TableCache& Cache() {
 }
 }  // namespace
 
+namespace {
+
+// The sines of i do not depend on N: each is computed once per process, into
+// a prefix that grows to the longest table asked for (at most kMaxTabledN + 1
+// values, 2 MiB, per sine), and a new N's table copies its part.
+class SharedSines {
+ public:
+  // out[i] = the sine at i for i = 0..n.
+  void Copy(Term term, std::int32_t n, double* out) {
+    Sine& sine = sines_[static_cast<std::size_t>(term)];
+    const std::lock_guard lock(sine.mutex);
+    const std::int32_t rounded = ((n + 1) + kGrowth - 1) / kGrowth * kGrowth;
+    const std::int32_t wanted = std::max(n + 1, std::min(kMaxTabledN + 1, rounded));
+    if (sine.values.size() < static_cast<std::size_t>(wanted)) {
+      const auto filled = static_cast<std::int32_t>(sine.values.size());
+      std::vector<double> grown(static_cast<std::size_t>(wanted));
+      std::copy(sine.values.begin(), sine.values.end(), grown.begin());
+      FillTerm(term, n, filled, wanted - filled, grown.data() + filled);
+      sine.values = std::move(grown);
+    }
+    std::copy_n(sine.values.data(), n + 1, out);
+  }
+
+ private:
+  static constexpr std::int32_t kGrowth = 4096;
+  struct Sine {
+    std::mutex mutex;
+    std::vector<double> values;
+  };
+  // Indexed by Term: SinI, SinIOver100, SinIOver10000.
+  std::array<Sine, 3> sines_;
+};
+
+SharedSines& Sines() {
+  static SharedSines sines;
+  return sines;
+}
+
+bool IsSineOfI(Term term) {
+  return term == Term::SinI || term == Term::SinIOver100 || term == Term::SinIOver10000;
+}
+
+}  // namespace
+
 const double* TermTables::Get(Term term) {
   const auto index = static_cast<std::size_t>(term);
   std::vector<double>& values = values_[index];
   std::call_once(once_[index], [&] {
     std::vector<double> built(static_cast<std::size_t>(n_) + 1);
-    FillTerm(term, n_, 0, n_ + 1, built.data());
+    if (IsSineOfI(term)) {
+      Sines().Copy(term, n_, built.data());
+    } else {
+      FillTerm(term, n_, 0, n_ + 1, built.data());
+    }
     values = std::move(built);
     Cache().Built(*this, values.size() * sizeof(double));
   });
