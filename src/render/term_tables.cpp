@@ -20,15 +20,16 @@ void FillRest(Term term, std::int32_t n, std::int32_t start, int count, double* 
   const WaveformRow& row = RowWithRest(term);
   const ConstantTerms& c = Constants();
   const double fiveOverN = 5.0 / static_cast<double>(n);
-  std::array<double, kRun> r{};
-  std::array<std::array<double, kRun>, kMaxGlides> runs{};
+  // Left unset: each run writes its first count values before they are read.
+  std::array<double, kRun> r;
+  std::array<std::array<double, kMaxGlides>, kRun> byLane;
+  double runs[kMaxGlides][kRun];
   for (int j = 0; j < count; ++j) r[j] = 1 + (start + j) * fiveOverN;
-  for (int k = 0; k < row.glideCount; ++k) row.glides[static_cast<std::size_t>(k)].run(r.data(), runs[k].data(), count);
-  for (int j = 0; j < count; ++j) {
-    std::array<double, kMaxGlides> glides{};
-    for (int k = 0; k < row.glideCount; ++k) glides[k] = runs[k][j];
-    out[j] = row.sum(0, c, glides.data(), r[j]);
+  for (int k = 0; k < row.glideCount; ++k) row.glides[static_cast<std::size_t>(k)].run(r.data(), runs[k], count);
+  for (int k = 0; k < row.glideCount; ++k) {
+    for (int j = 0; j < count; ++j) byLane[j][k] = runs[k][j];
   }
+  for (int j = 0; j < count; ++j) out[j] = row.sum(0, c, byLane[j].data(), r[j]);
 }
 
 // The sines of i: their arguments as ComputedSines forms them, then the
