@@ -69,31 +69,56 @@ std::uint32_t NeededTerms(const SoundParameters& p, const WaveformRow& waveform)
   return needed;
 }
 
+// Of those, the terms read only before the resonance: a sample it silences
+// is 128 whatever they hold, so a block it silences whole needs none of them.
+std::uint32_t SilenceableTerms(const SoundParameters& p, const WaveformRow& waveform) {
+  if (!p.resonance) return 0;
+  std::uint32_t terms = 0;
+  if (const auto term = RowOf(EnvelopeOf(p)).term) terms |= Bit(*term);
+  if (waveform.rest) terms |= Bit(*waveform.rest);
+  return terms;
+}
+
+// True when the resonance sets every sample of the block to 128.
+bool Silenced(const RenderTerms& t, const double* f, int count) noexcept {
+  if (!t.params.resonance) return false;
+  std::uint64_t heard = 0;
+  for (int j = 0; j < count; ++j) heard |= NotPositive(f[j] - t.resonanceSilence);
+  return heard == 0;
+}
+
 // A block's terms: pointers into the tables, or, for an N too long to
 // table, values filled for this block alone.
 class BlockTerms {
  public:
-  BlockTerms(std::int32_t n, std::uint32_t needed) : n_(n), needed_(needed) {
+  // A silenceable term's table is built on the first block that reads it.
+  BlockTerms(std::int32_t n, std::uint32_t needed, std::uint32_t silenceable)
+      : n_(n), needed_(needed), silenceable_(silenceable & needed) {
     if (needed_ != 0 && n <= kMaxTabledN) tables_ = TablesFor(n);
     if (tables_) {
       for (int k = 0; k < kTermCount; ++k) {
-        if (needed_ & (1u << k)) base_[k] = tables_->Get(static_cast<Term>(k));
+        if ((needed_ & ~silenceable_) & (1u << k)) base_[k] = tables_->Get(static_cast<Term>(k));
       }
     } else if (needed_ != 0) {
       scratch_ = std::make_unique<Scratch>();
     }
   }
 
+  // The block's terms but the silenceable ones.
   void Load(std::int32_t start, int count) {
     start_ = start;
+    LoadTerms(needed_ & ~silenceable_, start, count);
+  }
+
+  // The silenceable terms, or zeros where the block is silenced.
+  void LoadSilenceable(int count, bool silenced) {
+    if (silenceable_ == 0) return;
+    if (!silenced) {
+      LoadTerms(silenceable_, start_, count);
+      return;
+    }
     for (int k = 0; k < kTermCount; ++k) {
-      if (!(needed_ & (1u << k))) continue;
-      if (tables_) {
-        at_[k] = base_[k] + start;
-      } else {
-        FillTerm(static_cast<Term>(k), n_, start, count, (*scratch_)[k].data());
-        at_[k] = (*scratch_)[k].data();
-      }
+      if (silenceable_ & (1u << k)) at_[k] = kZeros.data();
     }
   }
 
@@ -113,9 +138,24 @@ class BlockTerms {
   Sines sines() const noexcept { return Sines{this}; }
 
  private:
+  void LoadTerms(std::uint32_t terms, std::int32_t start, int count) {
+    for (int k = 0; k < kTermCount; ++k) {
+      if (!(terms & (1u << k))) continue;
+      if (tables_) {
+        if (base_[k] == nullptr) base_[k] = tables_->Get(static_cast<Term>(k));
+        at_[k] = base_[k] + start;
+      } else {
+        FillTerm(static_cast<Term>(k), n_, start, count, (*scratch_)[k].data());
+        at_[k] = (*scratch_)[k].data();
+      }
+    }
+  }
+
+  static constexpr std::array<double, kBlockSize> kZeros{};
   using Scratch = std::array<std::array<double, kBlockSize>, kTermCount>;
   std::int32_t n_;
   std::uint32_t needed_;
+  std::uint32_t silenceable_;
   std::shared_ptr<TermTables> tables_;
   std::unique_ptr<Scratch> scratch_;
   std::array<const double*, kTermCount> base_{};
@@ -250,7 +290,7 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGene
   CheckArguments(params, n);
   const RenderTerms t(params, n, &noise);
   const WaveformRow& row = RowOf(WaveformOf(params));
-  BlockTerms terms(n, NeededTerms(params, row));
+  BlockTerms terms(n, NeededTerms(params, row), SilenceableTerms(params, row));
   const Render render{t, row, terms};
 
   SampleBuffer samples(static_cast<std::size_t>(n) + 1);
@@ -268,6 +308,7 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGene
     const int count = static_cast<int>(std::min<std::int64_t>(kBlockSize, n + 1 - start64));
     terms.Load(start, count);
     if (!constantPitch) PitchFactors(render, start, count, f.data());
+    terms.LoadSilenceable(count, Silenced(t, f.data(), count));
     const bool modFast = Phases(render, start, count, f.data(), phase.data(), sine.data());
     if (row.rest) rest = terms.At(*row.rest);
     row.block(WaveBlock{t, start, count, phase.data(), sine.data(), rest, modFast, v.data()});

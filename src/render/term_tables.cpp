@@ -20,15 +20,16 @@ void FillRest(Term term, std::int32_t n, std::int32_t start, int count, double* 
   const WaveformRow& row = RowWithRest(term);
   const ConstantTerms& c = Constants();
   const double fiveOverN = 5.0 / static_cast<double>(n);
-  std::array<double, kRun> r{};
-  std::array<std::array<double, kRun>, kMaxGlides> runs{};
+  // Left unset: each run writes its first count values before they are read.
+  std::array<double, kRun> r;
+  std::array<std::array<double, kMaxGlides>, kRun> byLane;
+  double runs[kMaxGlides][kRun];
   for (int j = 0; j < count; ++j) r[j] = 1 + (start + j) * fiveOverN;
-  for (int k = 0; k < row.glideCount; ++k) row.glides[static_cast<std::size_t>(k)].run(r.data(), runs[k].data(), count);
-  for (int j = 0; j < count; ++j) {
-    std::array<double, kMaxGlides> glides{};
-    for (int k = 0; k < row.glideCount; ++k) glides[k] = runs[k][j];
-    out[j] = row.sum(0, c, glides.data(), r[j]);
+  for (int k = 0; k < row.glideCount; ++k) row.glides[static_cast<std::size_t>(k)].run(r.data(), runs[k], count);
+  for (int k = 0; k < row.glideCount; ++k) {
+    for (int j = 0; j < count; ++j) byLane[j][k] = runs[k][j];
   }
+  for (int j = 0; j < count; ++j) out[j] = row.sum(0, c, byLane[j].data(), r[j]);
 }
 
 // The sines of i: their arguments as ComputedSines forms them, then the
@@ -128,12 +129,60 @@ TableCache& Cache() {
 }
 }  // namespace
 
+namespace {
+
+// The sines of i do not depend on N: each is computed once per process, into
+// a prefix that grows to the longest table asked for (at most kMaxTabledN + 1
+// values, 2 MiB, per sine), and a new N's table copies its part.
+class SharedSines {
+ public:
+  // out[i] = the sine at i for i = 0..n.
+  void Copy(Term term, std::int32_t n, double* out) {
+    Sine& sine = sines_[static_cast<std::size_t>(term)];
+    const std::lock_guard lock(sine.mutex);
+    const std::int32_t rounded = ((n + 1) + kGrowth - 1) / kGrowth * kGrowth;
+    const std::int32_t wanted = std::max(n + 1, std::min(kMaxTabledN + 1, rounded));
+    if (sine.values.size() < static_cast<std::size_t>(wanted)) {
+      const auto filled = static_cast<std::int32_t>(sine.values.size());
+      std::vector<double> grown(static_cast<std::size_t>(wanted));
+      std::copy(sine.values.begin(), sine.values.end(), grown.begin());
+      FillTerm(term, n, filled, wanted - filled, grown.data() + filled);
+      sine.values = std::move(grown);
+    }
+    std::copy_n(sine.values.data(), n + 1, out);
+  }
+
+ private:
+  static constexpr std::int32_t kGrowth = 4096;
+  struct Sine {
+    std::mutex mutex;
+    std::vector<double> values;
+  };
+  // Indexed by Term: SinI, SinIOver100, SinIOver10000.
+  std::array<Sine, 3> sines_;
+};
+
+SharedSines& Sines() {
+  static SharedSines sines;
+  return sines;
+}
+
+bool IsSineOfI(Term term) {
+  return term == Term::SinI || term == Term::SinIOver100 || term == Term::SinIOver10000;
+}
+
+}  // namespace
+
 const double* TermTables::Get(Term term) {
   const auto index = static_cast<std::size_t>(term);
   std::vector<double>& values = values_[index];
   std::call_once(once_[index], [&] {
     std::vector<double> built(static_cast<std::size_t>(n_) + 1);
-    FillTerm(term, n_, 0, n_ + 1, built.data());
+    if (IsSineOfI(term)) {
+      Sines().Copy(term, n_, built.data());
+    } else {
+      FillTerm(term, n_, 0, n_ + 1, built.data());
+    }
     values = std::move(built);
     Cache().Built(*this, values.size() * sizeof(double));
   });

@@ -174,6 +174,73 @@ std::vector<Case> Long() {
 INSTANTIATE_TEST_SUITE_P(Long, FastRender, testing::ValuesIn(Long()),
                          RowName);
 
+// The resonance silencing some blocks whole and hearing others, whose terms
+// only the heard blocks read: tabled, and past the longest table, where they
+// are computed block by block.
+std::vector<Case> Silenced() {
+  struct Row {
+    Waveform waveform;
+    Envelope envelope;
+    PitchMode mode;
+    bool variation;
+    std::int16_t vcfLevel;  // silence above f = (C + 30)/100
+  };
+  const Row rows[] = {
+      {Waveform::Water, Envelope::Cos, PitchMode::Square, true, 65},  // f 0.9 heard, 1.1 silenced
+      {Waveform::Saw, Envelope::Cos, PitchMode::Noise, false, 50},    // every block silenced
+      {Waveform::Question, Envelope::Cos, PitchMode::Noise, true, 70},  // every block partly heard
+      {Waveform::Chuin, Envelope::FadeOut, PitchMode::Fixed, false, 69},
+      {Waveform::Square2, Envelope::Cos, PitchMode::Fixed, true, 71},
+  };
+  std::vector<Case> all;
+  for (const Row& row : rows) {
+    for (std::int32_t n : {4410, 44099, detail::kMaxTabledN + 1}) {
+      Case c;
+      c.params.waveform = ListIndex(row.waveform);
+      c.params.envelope = ListIndex(row.envelope);
+      c.params.pitchMode = ListIndex(row.mode);
+      c.params.waveVariation = row.variation;
+      c.params.resonance = true;
+      c.params.vcfLevel = row.vcfLevel;
+      c.n = n;
+      all.push_back(c);
+    }
+  }
+  return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(Silenced, FastRender, testing::ValuesIn(Silenced()),
+                         RowName);
+
+// Recomputed samples of silenced blocks read no term the block left unset.
+TEST(FastRenderFallback, SilencedBlocksRecomputedGiveTheSameBytes) {
+  for (const Case& c : Silenced()) {
+    if (c.n > detail::kMaxTabledN) continue;
+    SCOPED_TRACE(Name(c));
+    detail::ClearTableCache();
+    ExpectSameBytes(c.params, c.n, {1.0, nullptr});
+  }
+}
+
+// A render the resonance silences whole builds only the tables of its pitch
+// factor and variation.
+TEST(FastRender, SilencedRenderBuildsNoTableOfTheWaveformOrEnvelope) {
+  SoundParameters p;
+  p.waveform = ListIndex(Waveform::Water);
+  p.envelope = ListIndex(Envelope::Cos);
+  p.pitchMode = ListIndex(PitchMode::Noise);
+  p.waveVariation = true;
+  p.resonance = true;
+  p.vcfLevel = 50;
+  detail::ClearTableCache();
+  ExpectSameBytes(p, 11024);
+  EXPECT_EQ(detail::TableCacheUsage().bytes, 2 * 11025 * sizeof(double));
+  p.vcfLevel = 70;  // f above 1 silenced, below heard: every table
+  detail::ClearTableCache();
+  ExpectSameBytes(p, 11024);
+  EXPECT_EQ(detail::TableCacheUsage().bytes, 4 * 11025 * sizeof(double));
+}
+
 // The exact path alone: with a margin of a whole unit every bounded sample
 // is recomputed by the stages, and must still give the same bytes.
 TEST(FastRenderFallback, EverySampleRecomputedGivesTheSameBytes) {

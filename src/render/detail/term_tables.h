@@ -11,6 +11,8 @@
 // kTableCacheEntries upper bounds, the least recently used going first; a
 // render in progress keeps its own tables alive until it ends, even if they
 // were dropped meanwhile. The window's default N = 11024 takes 86 KiB a table.
+// The sines of i, the same for every N, are also kept once per process for
+// the longest table asked for: at most 3 x 2 MiB more, never dropped.
 #pragma once
 
 #include <array>
