@@ -26,7 +26,7 @@ struct Setting {
 };
 
 // Waveform k at its defaults, then "Water" and "チュイーン(?)" with envelope
-// "Cos", pitch mode "ノイズ", 波形変動 and Resonance.
+// "Cos", pitch mode "ノイズ", 波形変動 and Resonance, at two VCF levels.
 std::vector<Setting> Settings() {
   std::vector<Setting> all;
   for (int w = 0; w < kivora::render::kWaveformCount; ++w) {
@@ -42,7 +42,12 @@ std::vector<Setting> Settings() {
     p.pitchMode = ListIndex(kivora::render::PitchMode::Noise);
     p.waveVariation = true;
     p.resonance = true;
-    all.push_back({std::string(kivora::render::kWaveformNames[static_cast<std::size_t>(p.waveform)]) + " heavy", p});
+    const std::string name(kivora::render::kWaveformNames[static_cast<std::size_t>(p.waveform)]);
+    all.push_back({name + " heavy", p});
+    // At the default C = 50 the resonance silences every sample of these;
+    // at C = 90 (silence above f = 1.2) every sample is heard.
+    p.vcfLevel = 90;
+    all.push_back({name + " heavy, C 90", p});
   }
   return all;
 }

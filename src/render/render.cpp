@@ -1,11 +1,13 @@
 // The fast render. It gives the bytes of the single-sample stages
 // (detail/stages.h) by three means, none of which changes a bit:
-//  - Terms that depend on i and N alone come from exact tables
-//    (detail/term_tables.h), built with the stages' own expressions.
+//  - Terms that depend on i and N alone come from tables
+//    (detail/term_tables.h): the sines of i and the envelope's cosine with
+//    the stages' own expressions, a sum's rest from fast glides within
+//    kRestError of its exact value (detail/fast_glides.h).
 //  - The sine of the phase, which depends on the controls, comes from a
 //    vectorised kernel within kSineBound of the render's own Sin
 //    (detail/fast_sine.h, render/math).
-//    Where that difference could move a byte, the sample is recomputed by
+//    Where either difference could move a byte, the sample is recomputed by
 //    the stages themselves: see Certified below.
 //  - Mod by the constants 255 and 200 and the final rounding to a byte use
 //    shift and double arithmetic with exactly Mod's and ToByte's results.
@@ -240,18 +242,22 @@ std::uint64_t StoreBytes(const double* __restrict value, int count, double margi
 // and the pitch mode's tests read f, which is exact). The distance from c
 // to the exact path's value, for |a| the phase sine's error (kSineBound):
 //  - the sum: the fast path adds the sine to its other terms summed in
-//    another order; both sums, of at most 9 terms below 15 in magnitude,
-//    are within 17 roundings, 17 * 2^-53 * 15 < 2.9e-14, of each other
-//    beyond the sine's own |a|;
+//    another order, its glides from the fast kernels; both sums, of at most
+//    9 terms below 15 in magnitude, are within 17 roundings,
+//    17 * 2^-53 * 15 < 2.9e-14, of each other beyond the sine's own |a| and
+//    the rest's kRestError (2^-32, detail/descriptors.h);
 //  - T, which the fast path leaves out, moves a sum by at most half a unit
 //    of its 15th digit: 5e-15 * 15 = 7.5e-14;
-//  - times 127 (100 or 200 for "Sine" and "Inv Sine"): below 2.9e-11;
+//  - times 127 (100 or 200 for "Sine" and "Inv Sine"): below 2.9e-11, and
+//    the rest's 127 * 2^-32 < 2.96e-8 more;
 //  - the shaping multiplies the difference by factors of at most 1 (the
 //    envelope's time term, |f - (C + 15)/100| <= 0.15 where the resonance
 //    keeps the sample, |sin(i/100)|) and adds at most 12 roundings of values
 //    below 2048 on each path: 24 * 2^-42 < 5.5e-12.
-// So the two values are within 3.5e-11, and 2^-30 is 9.3e-10,
-// over twenty times that: kCertifyMargin (detail/fast_render.h) is 2^-30.
+// So the two values are within 3e-8, and 2^-22 is 2.4e-7, eight times
+// that: kCertifyMargin (detail/fast_render.h) is 2^-22. A sample lies that
+// near a half-integer about once in two million.
+static_assert(127 * kRestError + 3.5e-11 < kCertifyMargin / 8);
 
 
 // The exact fallback: each sample of the block that StoreBytes

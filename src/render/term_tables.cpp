@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 #include "render/detail/descriptors.h"
+#include "render/detail/fast_glides.h"
 #include "render/detail/stages.h"
 #include "render/math/math.h"
 
@@ -14,22 +18,21 @@ namespace {
 
 constexpr int kRun = kTermRun;
 
-// A sum's terms after its first: each glide over the whole run, then the
-// row's sum of them with 0 in place of the first term.
+// A sum's terms after its first: each glide's fast value over the whole run,
+// then the row's sum of them with 0 in place of the first term; within the
+// row's restError of the sum of the exact glides.
 void FillRest(Term term, std::int32_t n, std::int32_t start, int count, double* out) {
   const WaveformRow& row = RowWithRest(term);
   const ConstantTerms& c = Constants();
   const double fiveOverN = 5.0 / static_cast<double>(n);
   // Left unset: each run writes its first count values before they are read.
   std::array<double, kRun> r;
-  std::array<std::array<double, kMaxGlides>, kRun> byLane;
-  double runs[kMaxGlides][kRun];
+  GlideRuns runs;
   for (int j = 0; j < count; ++j) r[j] = 1 + (start + j) * fiveOverN;
-  for (int k = 0; k < row.glideCount; ++k) row.glides[static_cast<std::size_t>(k)].run(r.data(), runs[k], count);
   for (int k = 0; k < row.glideCount; ++k) {
-    for (int j = 0; j < count; ++j) byLane[j][k] = runs[k][j];
+    FastGlideBlock(row.glides[static_cast<std::size_t>(k)].argument, r.data(), runs[k], count);
   }
-  for (int j = 0; j < count; ++j) out[j] = row.sum(0, c, byLane[j].data(), r[j]);
+  row.restRun(c, runs, r.data(), out, count);
 }
 
 // The sines of i: their arguments as ComputedSines forms them, then the
@@ -175,18 +178,20 @@ bool IsSineOfI(Term term) {
 
 const double* TermTables::Get(Term term) {
   const auto index = static_cast<std::size_t>(term);
-  std::vector<double>& values = values_[index];
+  std::unique_ptr<double[]>& values = values_[index];
   std::call_once(once_[index], [&] {
-    std::vector<double> built(static_cast<std::size_t>(n_) + 1);
+    const auto size = static_cast<std::size_t>(n_) + 1;
+    // Not zeroed first: every value is written before the table is shared.
+    auto built = std::make_unique_for_overwrite<double[]>(size);
     if (IsSineOfI(term)) {
-      Sines().Copy(term, n_, built.data());
+      Sines().Copy(term, n_, built.get());
     } else {
-      FillTerm(term, n_, 0, n_ + 1, built.data());
+      FillTerm(term, n_, 0, n_ + 1, built.get());
     }
     values = std::move(built);
-    Cache().Built(*this, values.size() * sizeof(double));
+    Cache().Built(*this, size * sizeof(double));
   });
-  return values.data();
+  return values.get();
 }
 
 std::shared_ptr<TermTables> TablesFor(std::int32_t n) { return Cache().For(n); }

@@ -47,29 +47,14 @@ double SinLnGlide(double r) noexcept {
   return math::Sin(math::Pow(g, 2.0));
 }
 
-void SinTwoPowRRun(const double* r, double* out, int count) noexcept {
-  math::Pow(2.0, r, out, static_cast<std::size_t>(count));
-  math::Sin(out, out, static_cast<std::size_t>(count));
-}
-template <int Exponent>
-void SinRPowRun(const double* r, double* out, int count) noexcept {
-  math::Pow(r, static_cast<double>(Exponent), out, static_cast<std::size_t>(count));
-  math::Sin(out, out, static_cast<std::size_t>(count));
-}
-void SinLnGlideRun(const double* r, double* out, int count) noexcept {
-  for (int j = 0; j < count; ++j) out[j] = r[j] + 1;
-  math::Log(out, out, static_cast<std::size_t>(count));
-  for (int j = 0; j < count; ++j) out[j] = out[j] + r[j];
-  math::Pow(out, 2.0, out, static_cast<std::size_t>(count));
-  math::Sin(out, out, static_cast<std::size_t>(count));
-}
+constexpr Glide kSinTwoPowR{&SinTwoPowR, GlideArgument::TwoPowR};
+constexpr Glide kSinR2{&SinRPow<2>, GlideArgument::RSquared};
+constexpr Glide kSinR3{&SinRPow<3>, GlideArgument::RCubed};
+constexpr Glide kSinR5{&SinRPow<5>, GlideArgument::RFifth};
+constexpr Glide kSinR7{&SinRPow<7>, GlideArgument::RSeventh};
+constexpr Glide kSinLnGlide{&SinLnGlide, GlideArgument::LnGlide};
 
-constexpr Glide kSinTwoPowR{&SinTwoPowR, &SinTwoPowRRun};
-constexpr Glide kSinR2{&SinRPow<2>, &SinRPowRun<2>};
-constexpr Glide kSinR3{&SinRPow<3>, &SinRPowRun<3>};
-constexpr Glide kSinR5{&SinRPow<5>, &SinRPowRun<5>};
-constexpr Glide kSinR7{&SinRPow<7>, &SinRPowRun<7>};
-constexpr Glide kSinLnGlide{&SinLnGlide, &SinLnGlideRun};
+constexpr double ErrorOf(const Glide& glide) { return GlideError(glide.argument); }
 
 // first + terms, one addition at a time from the left.
 template <class... Terms>
@@ -77,26 +62,69 @@ double AddInOrder(double first, Terms... terms) noexcept {
   return (first + ... + terms);
 }
 
-// The sums, each written once, their glides' values in g in the rows' order.
-double SquareSum(double first, const ConstantTerms& c, const double*, double) noexcept {
-  return AddInOrder(first, c.sin8Over3, c.sin32Over5, c.sin128Over7, c.sinLn2SquaredOver2, 1.0);
-}
-double SawSum(double first, const ConstantTerms& c, const double* g, double r) noexcept {
-  return AddInOrder(first, g[0] / r, c.sin4Over2, c.sin8Over2, c.sin16Over4, c.sinLn2SquaredOver2, 1.0);
-}
-double Square2Sum(double first, const ConstantTerms& c, const double* g, double) noexcept {
-  return AddInOrder(first, c.sin8Over3, c.sin32Over5, c.sin128Over7, c.sin512Over9, c.sin8Over3, g[0] / (-10),
-                    c.sinLn40SquaredOver2, 1.0);
-}
-double QuestionSum(double first, const ConstantTerms& c, const double* g, double) noexcept {
-  return AddInOrder(first, c.sin8Over3, c.sin32Over5, g[0] / 7, g[1] / 100, g[2] / 3, c.sinLn2SquaredOver2, 1.0);
-}
+// The sums, each written once, their glides' values in g in the rows' order:
+// g is an array for one sample, or one lane of the glides' runs.
+struct SquareSum {
+  template <class G>
+  static double Of(double first, const ConstantTerms& c, const G&, double) noexcept {
+    return AddInOrder(first, c.sin8Over3, c.sin32Over5, c.sin128Over7, c.sinLn2SquaredOver2, 1.0);
+  }
+};
+struct SawSum {
+  template <class G>
+  static double Of(double first, const ConstantTerms& c, const G& g, double r) noexcept {
+    return AddInOrder(first, g[0] / r, c.sin4Over2, c.sin8Over2, c.sin16Over4, c.sinLn2SquaredOver2, 1.0);
+  }
+};
+struct Square2Sum {
+  template <class G>
+  static double Of(double first, const ConstantTerms& c, const G& g, double) noexcept {
+    return AddInOrder(first, c.sin8Over3, c.sin32Over5, c.sin128Over7, c.sin512Over9, c.sin8Over3, g[0] / (-10),
+                      c.sinLn40SquaredOver2, 1.0);
+  }
+};
+struct QuestionSum {
+  template <class G>
+  static double Of(double first, const ConstantTerms& c, const G& g, double) noexcept {
+    return AddInOrder(first, c.sin8Over3, c.sin32Over5, g[0] / 7, g[1] / 100, g[2] / 3, c.sinLn2SquaredOver2, 1.0);
+  }
+};
 // "チュイーン(?)" (1) and "Water" (10) differ in the factor of their sixth
 // term; sin(r^3) appears twice and is computed once, which changes no bit.
 template <int SixthFactor>
-double ChuinSum(double first, const ConstantTerms&, const double* g, double r) noexcept {
-  return AddInOrder(first, g[0] / 3, g[1] / 5, g[2] / r, g[3] / 100, SixthFactor * (g[0] / r), g[4] / 2, 1.0);
+struct ChuinSum {
+  template <class G>
+  static double Of(double first, const ConstantTerms&, const G& g, double r) noexcept {
+    return AddInOrder(first, g[0] / 3, g[1] / 5, g[2] / r, g[3] / 100, SixthFactor * (g[0] / r), g[4] / 2, 1.0);
+  }
+};
+
+template <class S>
+double OneSum(double first, const ConstantTerms& c, const double* g, double r) noexcept {
+  return S::Of(first, c, g, r);
 }
+
+// Lane j of the glides' runs, as a sum reads its glides.
+struct GlideLane {
+  const GlideRuns& runs;
+  int j;
+  double operator[](int k) const noexcept { return runs[k][j]; }
+};
+
+// The rest of a run: a plain loop, so that it vectorises.
+template <class S>
+void RestOfRun(const ConstantTerms& c, const GlideRuns& g, const double* __restrict r, double* __restrict out,
+               int count) noexcept {
+  for (int j = 0; j < count; ++j) out[j] = S::Of(0.0, c, GlideLane{g, j}, r[j]);
+}
+
+// Each sum's rest error: its glides' errors times their factors (r >= 1).
+constexpr double kSawRestError = ErrorOf(kSinTwoPowR);
+constexpr double kSquare2RestError = ErrorOf(kSinR3) / 10;
+constexpr double kQuestionRestError = ErrorOf(kSinR7) / 7 + ErrorOf(kSinR2) / 100 + ErrorOf(kSinR3) / 3;
+template <int SixthFactor>
+constexpr double kChuinRestError = (1.0 / 3 + SixthFactor) * ErrorOf(kSinR3) + ErrorOf(kSinR5) / 5 + ErrorOf(kSinR7) +
+                                   ErrorOf(kSinR2) / 100 + ErrorOf(kSinLnGlide) / 2;
 
 // --- One sample ---
 
@@ -195,23 +223,26 @@ void Pulse2Values(const WaveBlock& b) {
 
 constexpr std::array<Glide, kMaxGlides> kNoGlides{};
 
-constexpr WaveformRow SumRow(Waveform w, std::string_view text, std::string_view ascii, Phase phase, Sum sum,
-                             std::array<Glide, kMaxGlides> glides, int glideCount, std::optional<Term> rest) {
-  return {w, text, ascii, phase, PhaseUse::Sine, 0, false, sum, glides, glideCount, rest, &SumValue, &SumValues};
+template <class S>
+constexpr WaveformRow SumRow(Waveform w, std::string_view text, std::string_view ascii, Phase phase,
+                             std::array<Glide, kMaxGlides> glides, int glideCount, std::optional<Term> rest,
+                             double restError) {
+  return {w,         text,      ascii, phase,       PhaseUse::Sine, 0, false, &OneSum<S>, &RestOfRun<S>, glides,
+          glideCount, rest,     restError, &SumValue, &SumValues};
 }
 
 constexpr WaveformRow PlainRow(Waveform w, std::string_view text, std::string_view ascii, Phase phase, PhaseUse use,
                                double modFactor, bool drawsNoise,
                                double (*value)(const WaveformRow&, const WaveSample&),
                                void (*block)(const WaveBlock&)) {
-  return {w, text, ascii, phase, use, modFactor, drawsNoise, nullptr, kNoGlides, 0, {}, value, block};
+  return {w, text, ascii, phase, use, modFactor, drawsNoise, nullptr, nullptr, kNoGlides, 0, {}, 0, value, block};
 }
 
 }  // namespace
 
 constexpr std::array<WaveformRow, kWaveformCount> kWaveformRows = {{
-    SumRow(Waveform::Square, "Square", "square", kPhaseX, &SquareSum, kNoGlides, 0, {}),
-    SumRow(Waveform::Saw, "Saw", "saw", kPhaseX, &SawSum, {kSinTwoPowR}, 1, Term::SawRest),
+    SumRow<SquareSum>(Waveform::Square, "Square", "square", kPhaseX, kNoGlides, 0, {}, 0),
+    SumRow<SawSum>(Waveform::Saw, "Saw", "saw", kPhaseX, {kSinTwoPowR}, 1, Term::SawRest, kSawRestError),
     PlainRow(Waveform::Sine, "Sine", "sine", kPhaseX, PhaseUse::Sine, 0, false, &SineValue, &SineValues),
     PlainRow(Waveform::InvSine, "Inv Sine", "inv-sine", kPhaseX20, PhaseUse::Sine, 0, false, &InvSineValue, &InvSineValues),
     // Draws one value per sample; its phase is never read.
@@ -223,14 +254,22 @@ constexpr std::array<WaveformRow, kWaveformCount> kWaveformRows = {{
              &TriangleValues),
     PlainRow(Waveform::PulseWave, "PULSE WAVE", "pulse-wave", kPhaseX, PhaseUse::Mod, 16, false, &PulseValue, &PulseValues),
     PlainRow(Waveform::PulseWave2, "PULSE WAVE 2", "pulse-wave-2", kPhaseX, PhaseUse::Mod, 16, false, &Pulse2Value, &Pulse2Values),
-    SumRow(Waveform::Square2, "Square 2", "square-2", kPhaseY, &Square2Sum, {kSinR3}, 1, Term::Square2Rest),
-    SumRow(Waveform::Question, "???", "mystery", kPhaseY, &QuestionSum, {kSinR7, kSinR2, kSinR3}, 3, Term::QuestionRest),
-    SumRow(Waveform::Chuin, "チュイーン(?)", "chuin", kPhaseY, &ChuinSum<1>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
-           Term::ChuinRest),
-    SumRow(Waveform::Water, "Water", "water", kPhaseY, &ChuinSum<10>, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
-           Term::WaterRest),
+    SumRow<Square2Sum>(Waveform::Square2, "Square 2", "square-2", kPhaseY, {kSinR3}, 1, Term::Square2Rest,
+           kSquare2RestError),
+    SumRow<QuestionSum>(Waveform::Question, "???", "mystery", kPhaseY, {kSinR7, kSinR2, kSinR3}, 3,
+           Term::QuestionRest, kQuestionRestError),
+    SumRow<ChuinSum<1>>(Waveform::Chuin, "チュイーン(?)", "chuin", kPhaseY, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
+           Term::ChuinRest, kChuinRestError<1>),
+    SumRow<ChuinSum<10>>(Waveform::Water, "Water", "water", kPhaseY, {kSinR3, kSinR5, kSinR7, kSinR2, kSinLnGlide}, 5,
+           Term::WaterRest, kChuinRestError<10>),
 }};
 static_assert(InListOrder(kWaveformRows, &WaveformRow::waveform));
+static_assert([] {
+  for (const WaveformRow& row : kWaveformRows) {
+    if (!(row.restError <= kRestError)) return false;
+  }
+  return true;
+}());
 
 const WaveformRow& RowWithRest(Term rest) noexcept {
   for (const WaveformRow& row : kWaveformRows) {

@@ -60,6 +60,12 @@ TEST_P(SineKernelBound, EveryVariantStaysWithinTheBound) {
     } else {
       EXPECT_EQ(std::memcmp(first.data(), out.data(), out.size() * sizeof(double)), 0) << "variants differ";
     }
+    // Lanes of eight and the one-by-one tail give the same bits.
+    for (std::size_t k = 0; k < 3000; ++k) {
+      double one = 0;
+      SineBlock(&a[k], &one, 1);
+      ASSERT_EQ(one, out[k]) << k;
+    }
   }
 }
 
@@ -74,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(Phases, SineKernelBound,
 // the same phases as the stages' grouping, the same sines as SineBlock on
 // them, and every sign the kernel gives is Sin's.
 TEST(SineKernel, PhaseBlocksGiveTheStagesPhasesAndTheirSines) {
-  constexpr int kCount = 1000;
+  constexpr int kCount = 1003;  // a tail beyond the lanes of eight
   std::vector<double> f(kCount);
   for (int j = 0; j < kCount; ++j) f[static_cast<std::size_t>(j)] = j % 3 ? 1.0 : -(std::sin(j / 10000.0) + 1);
   for (SineVariant variant : Variants()) {
@@ -88,6 +94,11 @@ TEST(SineKernel, PhaseBlocksGiveTheStagesPhasesAndTheirSines) {
         const auto k = static_cast<std::size_t>(j);
         ASSERT_EQ(phase[k], (((start + j) * f[k]) / divisor) * 22) << j;
         ASSERT_EQ(sine[k], expected[k]) << j;
+        // One sample alone takes the one-by-one road: the same bits.
+        double onePhase = 0, oneSine = 0;
+        PhaseSineBlock(start + j, &f[k], divisor, 22, &onePhase, &oneSine, 1);
+        ASSERT_EQ(onePhase, phase[k]) << j;
+        ASSERT_EQ(oneSine, sine[k]) << j;
       }
       PhaseSignBlock(start, f.data(), divisor, 22, phase.data(), sign.data(), kCount);
       int known = 0;

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "render/catalog.h"
+#include "render/detail/fast_glides.h"
 #include "render/detail/term_tables.h"
 #include "render/sound_parameters.h"
 
@@ -40,19 +41,29 @@ inline constexpr Phase kPhaseY{70, Slider::Pitch70};
 // sign of its sine, or times a factor as the dividend of Mod.
 enum class PhaseUse : std::uint8_t { None, Sine, SineSign, Mod };
 
-// A term of a sum that depends on the ramp r alone, such as sin(r^3): one
-// value, and a run of them through the maths' block forms with the same
-// bits (the term tables fill with it).
+// A term of a sum that depends on the ramp r alone, such as sin(r^3): its
+// exact value, and the argument whose fast sine the term tables take for it,
+// within GlideError(argument) of that value (detail/fast_glides.h).
 struct Glide {
   double (*one)(double r) noexcept = nullptr;
-  void (*run)(const double* r, double* out, int count) noexcept = nullptr;
+  GlideArgument argument = GlideArgument::RSquared;
 };
 inline constexpr int kMaxGlides = 5;
+
+// How far a sum's rest in the term tables may lie from its exact value (the
+// sum of the exact glides), for every row; the certification counts on it
+// (render.cpp), and each row's own bound is checked against it.
+inline constexpr double kRestError = 0x1p-32;
 
 // A sum's terms added one at a time, left to right, after `first`; glides
 // holds the values of the row's glides, in the row's order. With first = 0
 // it gives the sum without its first term exactly (0 + a is a).
 using Sum = double (*)(double first, const ConstantTerms& c, const double* glides, double r) noexcept;
+// The same sum with first = 0 over a run: out[j] from the glides' values
+// g[k][j] and r[j], j < count.
+using GlideRuns = double[kMaxGlides][kTermRun];
+using RestRun = void (*)(const ConstantTerms& c, const GlideRuns& g, const double* r, double* out,
+                         int count) noexcept;
 
 // One sample: the phase as the row uses it (times modFactor for Mod).
 struct WaveSample {
@@ -89,9 +100,13 @@ struct WaveformRow {
   // first come from the term tables (rest) or, without glides, are the same
   // for every sample.
   Sum sum;
+  RestRun restRun;
   std::array<Glide, kMaxGlides> glides;
   int glideCount;
   std::optional<Term> rest;
+  // The tables' rest lies within this of the exact one: its glides' errors
+  // times their factors in the sum (at most 1/r <= 1 but where written).
+  double restError;
   double (*value)(const WaveformRow& row, const WaveSample& s);
   void (*block)(const WaveBlock& b);
 

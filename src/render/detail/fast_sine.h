@@ -1,8 +1,8 @@
-// Internal to the render: a sine for whole blocks of arguments that the
-// compiler vectorises, within a proven distance of the render's own Sin
-// (render/math), about twice as fast. The render never stores its
-// value: a sample whose byte could depend on the difference is recomputed
-// with Sin (see render.cpp).
+// Internal to the render: a sine for whole blocks of arguments, eight lanes
+// at a time (detail/fast_kernels.h), within a proven distance of the
+// render's own Sin (render/math), about twice as fast. No byte rests on the
+// difference: a sample whose byte could depend on it is recomputed with Sin
+// (see render.cpp).
 #pragma once
 
 #include <bit>
@@ -74,49 +74,6 @@ void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double 
 // 1 unless d > 0, in a 64-bit lane, so that an OR over a block vectorises
 // where a bool would not. d must not be -0 or NaN (a difference of two
 // finite doubles never is -0 unless both are zeros of opposite signs).
-inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
-
-// The kernels, inlined into each variant's loops.
-inline double FastSine(double x) noexcept {
-  constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-  constexpr double kShift = 0x1.8p52;
-  constexpr double kC1 = 0x1.921fb54p+0;  // 27 bits
-  constexpr double kC2 = 0x1.10b461p-30;  // 25 bits
-  constexpr double kC3 = 0x1.a62633145c06ep-58;
-  constexpr double kS3 = -0x1.5555555555555p-3, kS5 = 0x1.1111111111111p-7, kS7 = -0x1.a01a01a01a01ap-13,
-                   kS9 = 0x1.71de3a556c734p-19, kS11 = -0x1.ae64567f544e4p-26, kS13 = 0x1.6124613a86d09p-33,
-                   kS15 = -0x1.ae7f3e733b81fp-41;
-  constexpr double kC4 = 0x1.5555555555555p-5, kC6 = -0x1.6c16c16c16c17p-10, kC8 = 0x1.a01a01a01a01ap-16,
-                   kC10 = -0x1.27e4fb7789f5cp-22, kC12 = 0x1.1eed8eff8d898p-29, kC14 = -0x1.93974a8c07c9dp-37,
-                   kC16 = 0x1.ae7f3e733b81fp-45;
-  const double shifted = x * kTwoOverPi + kShift;
-  const double k = shifted - kShift;
-  // The low bits of the shifted value hold k mod 4: which of +-sin, +-cos.
-  const std::uint64_t quadrant = std::bit_cast<std::uint64_t>(shifted);
-  const double r = ((x - k * kC1) - k * kC2) - k * kC3;
-  const double z = r * r;
-  const double sinTail = z * (kS3 + z * (kS5 + z * (kS7 + z * (kS9 + z * (kS11 + z * (kS13 + z * kS15))))));
-  const double s = r + r * sinTail;
-  const double cosTail = z * z * (kC4 + z * (kC6 + z * (kC8 + z * (kC10 + z * (kC12 + z * (kC14 + z * kC16))))));
-  const double c = (1 - 0.5 * z) + cosTail;
-  const std::uint64_t useCos = 0 - (quadrant & 1);
-  const std::uint64_t negate = (quadrant & 2) << 62;
-  const std::uint64_t bits =
-      ((std::bit_cast<std::uint64_t>(c) & useCos) | (std::bit_cast<std::uint64_t>(s) & ~useCos)) ^ negate;
-  return std::bit_cast<double>(bits);
-}
-
-inline double FastSineSign(double x) noexcept {
-  constexpr double kOneOverPi = 0x1.45f306dc9c883p-2;
-  constexpr double kShift = 0x1.8p52;
-  // pi in three parts: twice those of pi/2 above, so as exact.
-  constexpr double kP1 = 0x1.921fb54p+1, kP2 = 0x1.10b461p-29, kP3 = 0x1.a62633145c06ep-57;
-  const double shifted = x * kOneOverPi + kShift;
-  const double k = shifted - kShift;
-  const std::uint64_t odd = (std::bit_cast<std::uint64_t>(shifted) & 1) << 63;
-  const double r = ((x - k * kP1) - k * kP2) - k * kP3;
-  const double sign = r > kSineBound ? 1.0 : (r < -kSineBound ? -1.0 : 0.0);
-  return std::bit_cast<double>(std::bit_cast<std::uint64_t>(sign) ^ odd);
-}
+[[gnu::always_inline]] inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
 
 }  // namespace kivora::render::detail

@@ -1,9 +1,10 @@
 // Internal to the render: the terms of a sound that depend on i and N alone,
-// computed once per N with the very expressions of the stages, and a small
-// cache of them shared by every thread that renders. The same call on the
-// same argument gives the same bits, so a render that reads a table stores
-// exactly the bytes of one that computes each term (the tables are filled
-// through the maths' block forms, which give the scalar functions' bits).
+// computed once per N, and a small cache of them shared by every thread that
+// renders. The sines of i and the "Cos" envelope are the stages' own values:
+// the same call on the same argument (the maths' block forms give the scalar
+// functions' bits), so the pitch factor and the envelope read from a table
+// are exact. A sum's rest is built from fast glides within a proven bound of
+// its exact value (kRestError), which the fast render's certification covers.
 //
 // Memory bound: a table holds N + 1 doubles and is built only for N up to
 // kMaxTabledN, so one N has at most kTermCount tables of 2 MiB. Between
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 namespace kivora::render::detail {
 
@@ -30,8 +30,8 @@ enum class Term : int {
   SinIOver10000,  // sin(i/10000), "大変化"
   CosEnvelope,    // cos(((3.141592654/2)/N) * i), envelope 3
   // A sum's terms after its first, the varying sine, added left to right
-  // as its waveform's row adds them (the fast render adds the sine to them,
-  // within its bound).
+  // as its waveform's row adds them, from fast glides (the fast render adds
+  // the sine to them; both within their bounds).
   SawRest,
   Square2Rest,
   QuestionRest,
@@ -65,7 +65,7 @@ class TermTables {
   friend class TableCache;
   std::int32_t n_;
   std::array<std::once_flag, kTermCount> once_;
-  std::array<std::vector<double>, kTermCount> values_;
+  std::array<std::unique_ptr<double[]>, kTermCount> values_;
   // Guarded by the cache's mutex.
   std::size_t bytes_ = 0;
   std::uint64_t lastUse_ = 0;

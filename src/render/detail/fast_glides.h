@@ -1,0 +1,53 @@
+// Internal to the render: the glides of the sums (sin(2^r), sin(r^3), ...)
+// for whole runs of r, within a proven distance of their exact values
+// (Sin of Pow and Log, render/math), several times faster. The term tables
+// keep a sum's rest built from these; the fast render certifies every byte
+// that could depend on the difference and recomputes it exactly (render.cpp).
+#pragma once
+
+#include <cstdint>
+
+namespace kivora::render::detail {
+
+// The argument of a glide's sine, as a function of the ramp r.
+enum class GlideArgument : std::uint8_t { TwoPowR, RSquared, RCubed, RFifth, RSeventh, LnGlide };
+
+// out[j] = FastSine of the argument at r[j], for 1 <= r[j] <= 6 (1 + 2^-50).
+// Compiled for the fast sine's variants, whose bits are the same.
+void FastGlideBlock(GlideArgument argument, const double* r, double* out, int count) noexcept;
+
+// Distances, with u = 2^-53 and r <= 6 (1 + 2^-50), for the ramp's range.
+// Pow and Log are taken within one ulp (2u relative) of the true values,
+// Sin within one ulp of sin, FastSine within 7e-16 of sin (fast_sine.h);
+// sin is 1-Lipschitz, so a glide's error is 9.3e-16 plus the distance of
+// its fast argument from the exact one:
+//  - r^2: r * r is Pow(r, 2) itself;
+//  - r^n by k products ((r r) r; (r^2)^2 r; (r^2)^2 (r^2 r)) is within
+//    k u r^n of r^n, Pow within 2u r^n: (k + 2) u r^n, so r^3: 4u 216.1,
+//    r^5: 5u 7777, r^7: 6u 279937;
+//  - 2^r: FastExp2 within 4u relative (fast_kernels.h), Pow within 2u: 6u 64.01;
+//  - (ln(r + 1) + r)^2: FastLog within 8u of ln x for the same x = r + 1
+//    (fast_kernels.h), Log within one ulp (3.9u): 12u apart; adding r rounds each
+//    below 8 by at most 4u: the two g within 20u; g'^2 - g^2 <= 15.9 * 20u,
+//    and each square rounds by at most 32u: 382u.
+inline constexpr double kGlideSineError = 9.3e-16;
+inline constexpr double kUnit = 0x1p-53;
+constexpr double GlideError(GlideArgument argument) noexcept {
+  switch (argument) {
+    case GlideArgument::TwoPowR:
+      return kGlideSineError + 6 * kUnit * 64.01;
+    case GlideArgument::RSquared:
+      return kGlideSineError;
+    case GlideArgument::RCubed:
+      return kGlideSineError + 4 * kUnit * 216.1;
+    case GlideArgument::RFifth:
+      return kGlideSineError + 5 * kUnit * 7777;
+    case GlideArgument::RSeventh:
+      return kGlideSineError + 6 * kUnit * 279937;
+    case GlideArgument::LnGlide:
+      return kGlideSineError + 382 * kUnit;
+  }
+  return 1;
+}
+
+}  // namespace kivora::render::detail
