@@ -136,30 +136,33 @@ namespace {
 
 // The sines of i do not depend on N: each is computed once per process, into
 // a prefix that grows to the longest table asked for (at most kMaxTabledN + 1
-// values, 2 MiB, per sine), and a new N's table copies its part.
+// values, 2 MiB, per sine), and a new N's table is a view of it. The prefix
+// at least doubles when it grows, so that every generation still held by a
+// table takes at most twice the last: 4 MiB per sine.
 class SharedSines {
  public:
-  // out[i] = the sine at i for i = 0..n.
-  void Copy(Term term, std::int32_t n, double* out) {
+  // The sine at i for i = 0..n at least, kept alive by the pointer.
+  std::shared_ptr<const double> Share(Term term, std::int32_t n) {
     Sine& sine = sines_[static_cast<std::size_t>(term)];
     const std::lock_guard lock(sine.mutex);
-    const std::int32_t rounded = ((n + 1) + kGrowth - 1) / kGrowth * kGrowth;
-    const std::int32_t wanted = std::max(n + 1, std::min(kMaxTabledN + 1, rounded));
-    if (sine.values.size() < static_cast<std::size_t>(wanted)) {
-      const auto filled = static_cast<std::int32_t>(sine.values.size());
-      std::vector<double> grown(static_cast<std::size_t>(wanted));
-      std::copy(sine.values.begin(), sine.values.end(), grown.begin());
-      FillTerm(term, n, filled, wanted - filled, grown.data() + filled);
+    const std::size_t filled = sine.values ? sine.values->size() : 0;
+    const auto needed = static_cast<std::size_t>(n) + 1;
+    if (filled < needed) {
+      const std::size_t longest = static_cast<std::size_t>(kMaxTabledN) + 1;
+      const std::size_t wanted = std::max(needed, std::min(longest, std::max(2 * filled, kFirst)));
+      auto grown = std::make_shared<std::vector<double>>(wanted);
+      if (sine.values) std::copy(sine.values->begin(), sine.values->end(), grown->begin());
+      FillTerm(term, n, static_cast<std::int32_t>(filled), static_cast<int>(wanted - filled), grown->data() + filled);
       sine.values = std::move(grown);
     }
-    std::copy_n(sine.values.data(), n + 1, out);
+    return {sine.values, sine.values->data()};
   }
 
  private:
-  static constexpr std::int32_t kGrowth = 4096;
+  static constexpr std::size_t kFirst = 4096;
   struct Sine {
     std::mutex mutex;
-    std::vector<double> values;
+    std::shared_ptr<const std::vector<double>> values;
   };
   // Indexed by Term: SinI, SinIOver100, SinIOver10000.
   std::array<Sine, 3> sines_;
@@ -178,17 +181,19 @@ bool IsSineOfI(Term term) {
 
 const double* TermTables::Get(Term term) {
   const auto index = static_cast<std::size_t>(term);
-  std::unique_ptr<double[]>& values = values_[index];
+  std::shared_ptr<const double>& values = values_[index];
   std::call_once(once_[index], [&] {
     const auto size = static_cast<std::size_t>(n_) + 1;
-    // Not zeroed first: every value is written before the table is shared.
-    auto built = std::make_unique_for_overwrite<double[]>(size);
     if (IsSineOfI(term)) {
-      Sines().Copy(term, n_, built.get());
+      values = Sines().Share(term, n_);
     } else {
+      // Not zeroed first: every value is written before the table is shared.
+      std::shared_ptr<double[]> built = std::make_unique_for_overwrite<double[]>(size);
       FillTerm(term, n_, 0, n_ + 1, built.get());
+      values = std::shared_ptr<const double>(built, built.get());
     }
-    values = std::move(built);
+    // A view of a shared sine is charged as a table of its own, so that the
+    // budget stays a bound on what the upper bounds hold.
     Cache().Built(*this, size * sizeof(double));
   });
   return values.get();

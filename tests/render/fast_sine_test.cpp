@@ -60,7 +60,7 @@ TEST_P(SineKernelBound, EveryVariantStaysWithinTheBound) {
     } else {
       EXPECT_EQ(std::memcmp(first.data(), out.data(), out.size() * sizeof(double)), 0) << "variants differ";
     }
-    // Lanes of eight and the one-by-one tail give the same bits.
+    // The vector loop and its one-by-one tail give the same bits.
     for (std::size_t k = 0; k < 3000; ++k) {
       double one = 0;
       SineBlock(&a[k], &one, 1);

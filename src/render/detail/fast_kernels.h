@@ -14,9 +14,11 @@ namespace kivora::render::detail {
 
 // The kernels are written once over D, a double or eight of them (GCC and
 // clang's vector extension: each operation rounds each lane as the scalar
-// one would). Eight lanes make each step two AVX2 or four SSE2 instructions
-// that do not wait for each other, where a loop of four-lane steps waits on
-// each step's latency.
+// one would). The glides run eight lanes at a time: each step is then two
+// AVX2 or four SSE2 instructions that do not wait for each other, which
+// shortens their long chains (2^x or ln x, then the sine) by about a
+// quarter. The phases' loops keep the one-lane kernels, which the compiler
+// vectorises, and which measured faster there.
 using Double8 = double __attribute__((vector_size(64)));
 using Bits8 = std::uint64_t __attribute__((vector_size(64)));
 using Mask8 = std::int64_t __attribute__((vector_size(64)));

@@ -1,6 +1,6 @@
-// Internal to the render: a sine for whole blocks of arguments, eight lanes
-// at a time (detail/fast_kernels.h), within a proven distance of the
-// render's own Sin (render/math), about twice as fast. No byte rests on the
+// Internal to the render: a sine for whole blocks of arguments that the
+// compiler vectorises (the kernel is in detail/fast_kernels.h), within a
+// proven distance of the render's own Sin (render/math), about twice as fast. No byte rests on the
 // difference: a sample whose byte could depend on it is recomputed with Sin
 // (see render.cpp).
 #pragma once

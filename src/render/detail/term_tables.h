@@ -12,8 +12,9 @@
 // kTableCacheEntries upper bounds, the least recently used going first; a
 // render in progress keeps its own tables alive until it ends, even if they
 // were dropped meanwhile. The window's default N = 11024 takes 86 KiB a table.
-// The sines of i, the same for every N, are also kept once per process for
-// the longest table asked for: at most 3 x 2 MiB more, never dropped.
+// The sines of i, the same for every N, are kept once per process for the
+// longest table asked for, and an upper bound's tables of them are views of
+// that: at most 3 x 4 MiB with the generations tables still hold.
 #pragma once
 
 #include <array>
@@ -65,7 +66,8 @@ class TermTables {
   friend class TableCache;
   std::int32_t n_;
   std::array<std::once_flag, kTermCount> once_;
-  std::array<std::unique_ptr<double[]>, kTermCount> values_;
+  // Own tables, or views of the shared sines of i.
+  std::array<std::shared_ptr<const double>, kTermCount> values_;
   // Guarded by the cache's mutex.
   std::size_t bytes_ = 0;
   std::uint64_t lastUse_ = 0;
