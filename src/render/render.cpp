@@ -245,18 +245,18 @@ std::uint64_t StoreBytes(const double* __restrict value, int count, double margi
 //    another order, its glides from the fast kernels; both sums, of at most
 //    9 terms below 15 in magnitude, are within 17 roundings,
 //    17 * 2^-53 * 15 < 2.9e-14, of each other beyond the sine's own |a| and
-//    the rest's kRestError (2^-32, detail/descriptors.h);
+//    the rest's kRestError (2^-31, detail/descriptors.h);
 //  - T, which the fast path leaves out, moves a sum by at most half a unit
 //    of its 15th digit: 5e-15 * 15 = 7.5e-14;
 //  - times 127 (100 or 200 for "Sine" and "Inv Sine"): below 2.9e-11, and
-//    the rest's 127 * 2^-32 < 2.96e-8 more;
+//    the rest's 127 * 2^-31 < 5.92e-8 more;
 //  - the shaping multiplies the difference by factors of at most 1 (the
 //    envelope's time term, |f - (C + 15)/100| <= 0.15 where the resonance
 //    keeps the sample, |sin(i/100)|) and adds at most 12 roundings of values
 //    below 2048 on each path: 24 * 2^-42 < 5.5e-12.
-// So the two values are within 3e-8, and 2^-22 is 2.4e-7, eight times
-// that: kCertifyMargin (detail/fast_render.h) is 2^-22. A sample lies that
-// near a half-integer about once in two million.
+// So the two values are within 5.93e-8, and 2^-21 is 4.77e-7, eight times
+// that: kCertifyMargin (detail/fast_render.h) is 2^-21. A sample lies that
+// near a half-integer about once in a million.
 static_assert(127 * kRestError + 3.5e-11 < kCertifyMargin / 8);
 
 

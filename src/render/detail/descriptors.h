@@ -53,7 +53,7 @@ inline constexpr int kMaxGlides = 5;
 // How far a sum's rest in the term tables may lie from its exact value (the
 // sum of the exact glides), for every row; the certification counts on it
 // (render.cpp), and each row's own bound is checked against it.
-inline constexpr double kRestError = 0x1p-32;
+inline constexpr double kRestError = 0x1p-31;
 
 // A sum's terms added one at a time, left to right, after `first`; glides
 // holds the values of the row's glides, in the row's order. With first = 0

@@ -22,9 +22,11 @@ void FastGlideBlock(GlideArgument argument, const double* r, double* out, int co
 // sin is 1-Lipschitz, so a glide's error is 9.3e-16 plus the distance of
 // its fast argument from the exact one:
 //  - r^2: r * r is Pow(r, 2) itself;
-//  - r^n by k products ((r r) r; (r^2)^2 r; (r^2)^2 (r^2 r)) is within
-//    k u r^n of r^n, Pow within 2u r^n: (k + 2) u r^n, so r^3: 4u 216.1,
-//    r^5: 5u 7777, r^7: 6u 279937;
+//  - r^n by products ((r r) r; (r^2)^2 r; (r^2)^2 (r^2 r)) carries each
+//    product's rounding once for every time its result is a factor: r^3
+//    two, r^5 four (r^2's twice), r^7 six (r^2's three times), so within
+//    k u r^n of r^n for k = 2, 4, 6 (n - 1); Pow is within 2u r^n: (k + 2)
+//    u r^n, so r^3: 4u 216.1, r^5: 6u 7777, r^7: 8u 279937;
 //  - 2^r: FastExp2 within 4u relative (fast_kernels.h), Pow within 2u: 6u 64.01;
 //  - (ln(r + 1) + r)^2: FastLog within 8u of ln x for the same x = r + 1
 //    (fast_kernels.h), Log within one ulp (3.9u): 12u apart; adding r rounds each
@@ -41,9 +43,9 @@ constexpr double GlideError(GlideArgument argument) noexcept {
     case GlideArgument::RCubed:
       return kGlideSineError + 4 * kUnit * 216.1;
     case GlideArgument::RFifth:
-      return kGlideSineError + 5 * kUnit * 7777;
+      return kGlideSineError + 6 * kUnit * 7777;
     case GlideArgument::RSeventh:
-      return kGlideSineError + 6 * kUnit * 279937;
+      return kGlideSineError + 8 * kUnit * 279937;
     case GlideArgument::LnGlide:
       return kGlideSineError + 382 * kUnit;
   }

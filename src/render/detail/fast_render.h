@@ -10,7 +10,7 @@ namespace kivora::render::detail {
 
 // How near a half-integer a bounded sample's value may lie before the
 // sample is recomputed exactly; the derivation is in render.cpp.
-inline constexpr double kCertifyMargin = 0x1p-22;
+inline constexpr double kCertifyMargin = 0x1p-21;
 
 struct FastRenderOptions {
   // Tests widen it to send every bounded sample down the exact path.
