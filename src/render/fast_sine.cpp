@@ -67,13 +67,9 @@ std::atomic<SineVariant>& Active() noexcept {
   return active;
 }
 
-bool UseAvx2() noexcept {
 #ifdef KIVORA_HAVE_AVX2_VARIANT
-  return ActiveSineVariant() == SineVariant::Avx2;
-#else
-  return false;
+bool UseAvx2() noexcept { return ActiveSineVariant() == SineVariant::Avx2; }
 #endif
-}
 
 // Beyond the reduction's exact range Sin's own value, or its sign.
 template <class Exact>

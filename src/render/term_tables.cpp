@@ -187,8 +187,9 @@ const double* TermTables::Get(Term term) {
     if (IsSineOfI(term)) {
       values = Sines().Share(term, n_);
     } else {
-      // Not zeroed first: every value is written before the table is shared.
-      std::shared_ptr<double[]> built = std::make_unique_for_overwrite<double[]>(size);
+      // Not zeroed first (new without braces): every value is written before
+      // the table is shared.
+      const std::shared_ptr<double[]> built(new double[size]);
       FillTerm(term, n_, 0, n_ + 1, built.get());
       values = std::shared_ptr<const double>(built, built.get());
     }

@@ -36,7 +36,8 @@ const ConstantTerms& Constants() noexcept {
 
 namespace {
 
-// The glides: terms of the sums that depend on r alone, one value and a run.
+// The glides: terms of the sums that depend on r alone, exactly, and the
+// arguments whose fast sines the tables take for them.
 double SinTwoPowR(double r) noexcept { return math::Sin(math::Pow(2.0, r)); }
 template <int Exponent>
 double SinRPow(double r) noexcept {
@@ -227,8 +228,8 @@ template <class S>
 constexpr WaveformRow SumRow(Waveform w, std::string_view text, std::string_view ascii, Phase phase,
                              std::array<Glide, kMaxGlides> glides, int glideCount, std::optional<Term> rest,
                              double restError) {
-  return {w,         text,      ascii, phase,       PhaseUse::Sine, 0, false, &OneSum<S>, &RestOfRun<S>, glides,
-          glideCount, rest,     restError, &SumValue, &SumValues};
+  return {w, text, ascii, phase, PhaseUse::Sine, 0, false, &OneSum<S>, &RestOfRun<S>, glides, glideCount, rest,
+          restError, &SumValue, &SumValues};
 }
 
 constexpr WaveformRow PlainRow(Waveform w, std::string_view text, std::string_view ascii, Phase phase, PhaseUse use,

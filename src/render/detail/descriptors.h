@@ -105,7 +105,7 @@ struct WaveformRow {
   int glideCount;
   std::optional<Term> rest;
   // The tables' rest lies within this of the exact one: its glides' errors
-  // times their factors in the sum (at most 1/r <= 1 but where written).
+  // times their factors in the sum, a factor 1/r <= 1 counted as 1.
   double restError;
   double (*value)(const WaveformRow& row, const WaveSample& s);
   void (*block)(const WaveBlock& b);

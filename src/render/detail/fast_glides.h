@@ -18,7 +18,8 @@ void FastGlideBlock(GlideArgument argument, const double* r, double* out, int co
 
 // Distances, with u = 2^-53 and r <= 6 (1 + 2^-50), for the ramp's range.
 // Pow and Log are taken within one ulp (2u relative) of the true values,
-// Sin within one ulp of sin, FastSine within 7e-16 of sin (fast_sine.h);
+// Sin within one ulp of sin, FastSine within 7e-16 of sin (fast_sine.h;
+// every argument here is below 2^19, well inside its reduction's range);
 // sin is 1-Lipschitz, so a glide's error is 9.3e-16 plus the distance of
 // its fast argument from the exact one:
 //  - r^2: r * r is Pow(r, 2) itself;
