@@ -9,50 +9,20 @@
 
 #include "render/detail/fast_glides.h"
 #include "render/detail/fast_sine.h"
+#include "render/math/lanes.h"
 
 namespace kivora::render::detail {
 
-// The kernels are written once over D, a double or eight of them (GCC and
-// clang's vector extension: each operation rounds each lane as the scalar
-// one would). The glides run eight lanes at a time: each step is then two
-// AVX2 or four SSE2 instructions that do not wait for each other, which
-// shortens their long chains (2^x or ln x, then the sine) by about a
+// The kernels are written once over D, a double or eight of them
+// (render/math/lanes.h). The glides run eight lanes at a time: each step is
+// then two AVX2 or four SSE2 instructions that do not wait for each other,
+// which shortens their long chains (2^x or ln x, then the sine) by about a
 // quarter. The phases' loops keep the one-lane kernels, which the compiler
 // vectorises, and which measured faster there.
-using Double8 = double __attribute__((vector_size(64)));
-using Bits8 = std::uint64_t __attribute__((vector_size(64)));
-using Mask8 = std::int64_t __attribute__((vector_size(64)));
-
-template <class D>
-struct LanesOf {
-  using Bits = std::uint64_t;
-  using Mask = bool;
-};
-template <>
-struct LanesOf<Double8> {
-  using Bits = Bits8;
-  using Mask = Mask8;
-};
-template <class D>
-using BitsOf = typename LanesOf<D>::Bits;
-
-template <class D>
-[[gnu::always_inline]] inline BitsOf<D> BitsOfLanes(D x) noexcept {
-  return std::bit_cast<BitsOf<D>>(x);
-}
-template <class D>
-[[gnu::always_inline]] inline D LanesOfBits(BitsOf<D> u) noexcept {
-  return std::bit_cast<D>(u);
-}
-// a where the mask holds, else b.
-[[gnu::always_inline]] inline double Select(bool mask, double a, double b) noexcept { return mask ? a : b; }
-[[gnu::always_inline]] inline Double8 Select(Mask8 mask, Double8 a, Double8 b) noexcept {
-  const Bits8 m = std::bit_cast<Bits8>(mask);
-  return std::bit_cast<Double8>((std::bit_cast<Bits8>(a) & m) | (std::bit_cast<Bits8>(b) & ~m));
-}
-// 1 where the mask holds, else 0.
-[[gnu::always_inline]] inline std::uint64_t OneWhere(bool mask) noexcept { return mask ? 1 : 0; }
-[[gnu::always_inline]] inline Bits8 OneWhere(Mask8 mask) noexcept { return std::bit_cast<Bits8>(mask) & 1; }
+using lanes::BitsOf;
+using lanes::Double8;
+using lanes::OneWhere;
+using lanes::Select;
 
 [[gnu::always_inline]] inline Double8 Load8(const double* p) noexcept {
   Double8 v;
@@ -79,7 +49,7 @@ template <class D>
   const D shifted = x * kTwoOverPi + kShift;
   const D k = shifted - kShift;
   // The low bits of the shifted value hold k mod 4: which of +-sin, +-cos.
-  const Bits quadrant = BitsOfLanes(shifted);
+  const Bits quadrant = lanes::Bits(shifted);
   const D r = ((x - k * kC1) - k * kC2) - k * kC3;
   const D z = r * r;
   const D sinTail = z * (kS3 + z * (kS5 + z * (kS7 + z * (kS9 + z * (kS11 + z * (kS13 + z * kS15))))));
@@ -88,8 +58,8 @@ template <class D>
   const D c = (1 - 0.5 * z) + cosTail;
   const Bits useCos = 0 - (quadrant & 1);
   const Bits negate = (quadrant & 2) << 62;
-  const Bits bits = ((BitsOfLanes(c) & useCos) | (BitsOfLanes(s) & ~useCos)) ^ negate;
-  return LanesOfBits<D>(bits);
+  const Bits bits = ((lanes::Bits(c) & useCos) | (lanes::Bits(s) & ~useCos)) ^ negate;
+  return lanes::FromBits(bits);
 }
 
 template <class D>
@@ -101,12 +71,12 @@ template <class D>
   constexpr double kP1 = 0x1.921fb54p+1, kP2 = 0x1.10b461p-29, kP3 = 0x1.a62633145c06ep-57;
   const D shifted = x * kOneOverPi + kShift;
   const D k = shifted - kShift;
-  const Bits odd = (BitsOfLanes(shifted) & 1) << 63;
+  const Bits odd = (lanes::Bits(shifted) & 1) << 63;
   const D r = ((x - k * kP1) - k * kP2) - k * kP3;
   const D one = D{} + 1.0;
   const D zero = D{};
   const D sign = Select(r > kSineBound, one, Select(r < -kSineBound, -one, zero));
-  return LanesOfBits<D>(BitsOfLanes(sign) ^ odd);
+  return lanes::FromBits(lanes::Bits(sign) ^ odd);
 }
 
 // 2^x for 1 <= x <= 6.01, within 4u relative. n = nearest(x) by the 1.5 * 2^52
@@ -138,8 +108,8 @@ template <class D>
   h = 0.5 + p * h;
   h = 1.0 + p * h;
   h = 1.0 + p * h;
-  const BitsOf<D> scale = (BitsOfLanes(shifted) - std::bit_cast<std::uint64_t>(kShift) + 1023) << 52;
-  return h * LanesOfBits<D>(scale);
+  const BitsOf<D> scale = (lanes::Bits(shifted) - std::bit_cast<std::uint64_t>(kShift) + 1023) << 52;
+  return h * lanes::FromBits(scale);
 }
 
 // ln x for 2 <= x <= 7.01, within 8u absolute. x = 2^e m with m in
@@ -154,13 +124,13 @@ template <class D>
   constexpr double kSqrt2 = 0x1.6a09e667f3bcdp0;
   constexpr double kShift52 = 0x1p52;
   using Bits = BitsOf<D>;
-  const Bits bits = BitsOfLanes(x);
+  const Bits bits = lanes::Bits(x);
   const Bits unit = (bits & 0x000fffffffffffffULL) | 0x3ff0000000000000ULL;  // in [1, 2)
   // In integers, so that the loop stays free of branches: halving is one off
   // the exponent, and the biased exponent becomes a double by the 2^52 shift.
   const Bits above = OneWhere(unit > std::bit_cast<std::uint64_t>(kSqrt2));
-  const D m = LanesOfBits<D>(unit - (above << 52));
-  const D e = LanesOfBits<D>(((bits >> 52) + above) | std::bit_cast<std::uint64_t>(kShift52)) - (kShift52 + 1023);
+  const D m = lanes::FromBits(unit - (above << 52));
+  const D e = lanes::FromBits(((bits >> 52) + above) | std::bit_cast<std::uint64_t>(kShift52)) - (kShift52 + 1023);
   const D s = (m - 1) / (m + 1);
   const D z = s * s;
   D tail = D{} + 1.0 / 19;

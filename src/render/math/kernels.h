@@ -7,44 +7,25 @@
 #include <bit>
 #include <cstdint>
 
+#include "render/math/lanes.h"
+
 namespace kivora::render::math::detail {
 
 #include "render/math/tables.inc"
 
 #define KIVORA_MATH_INLINE [[gnu::always_inline]] inline
 
-// A kernel is written once over D, a double or a vector of four (GCC and
-// clang's vector extension: each operation rounds each lane as the scalar
-// one would), so that a block's lanes do exactly the scalar operations.
-using Double4 = double __attribute__((vector_size(32)));
-using Bits4 = std::uint64_t __attribute__((vector_size(32)));
-using Mask4 = std::int64_t __attribute__((vector_size(32)));
+// A kernel is written once over D, a double or a vector of four
+// (render/math/lanes.h), so that a block's lanes do exactly the scalar
+// operations.
+using lanes::Bits;
+using lanes::Bits4;
+using lanes::BitsOf;
+using lanes::Double4;
+using lanes::FromBits;
+using lanes::Mask4;
+using lanes::Select;
 
-template <class D>
-struct Lanes;
-template <>
-struct Lanes<double> {
-  using Bits = std::uint64_t;
-  using Mask = bool;
-};
-template <>
-struct Lanes<Double4> {
-  using Bits = Bits4;
-  using Mask = Mask4;
-};
-template <class D>
-using BitsOf = typename Lanes<D>::Bits;
-
-KIVORA_MATH_INLINE std::uint64_t Bits(double x) noexcept { return std::bit_cast<std::uint64_t>(x); }
-KIVORA_MATH_INLINE Bits4 Bits(Double4 x) noexcept { return std::bit_cast<Bits4>(x); }
-KIVORA_MATH_INLINE double FromBits(std::uint64_t u) noexcept { return std::bit_cast<double>(u); }
-KIVORA_MATH_INLINE Double4 FromBits(Bits4 u) noexcept { return std::bit_cast<Double4>(u); }
-// a where the mask holds, else b.
-KIVORA_MATH_INLINE double Select(bool mask, double a, double b) noexcept { return mask ? a : b; }
-KIVORA_MATH_INLINE Double4 Select(Mask4 mask, Double4 a, Double4 b) noexcept {
-  const Bits4 m = std::bit_cast<Bits4>(mask);
-  return FromBits((Bits(a) & m) | (Bits(b) & ~m));
-}
 // Both, either: && and || for one lane, & and | for four.
 KIVORA_MATH_INLINE bool And(bool a, bool b) noexcept { return a && b; }
 KIVORA_MATH_INLINE Mask4 And(Mask4 a, Mask4 b) noexcept { return a & b; }
