@@ -3,7 +3,8 @@
 // (BM_RenderReference), for every waveform at its defaults and for the two
 // heaviest settings; warm (the same N again, its tables built) and cold (a
 // new N every iteration, so every table is built during the render). Also
-// the decimal round trip alone.
+// the fast glides and the phase sine per value, and the decimal round trip
+// alone.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "render/catalog.h"
+#include "render/detail/fast_glides.h"
 #include "render/detail/fast_sine.h"
 #include "render/numeric.h"
 #include "render/reference.h"
@@ -105,6 +107,40 @@ void BM_DecimalRoundTripText(benchmark::State& state) {
   RoundTripLoop<kivora::render::DecimalRoundTripSlow>(state);
 }
 
+// A glide's fast values over the ramp of one second at 44100 Hz, as a cold
+// render fills a rest's table, against the phase's sine on the same count.
+std::vector<double> Ramp44100() {
+  std::vector<double> r(44100);
+  for (std::size_t i = 0; i < r.size(); ++i) r[i] = 1 + static_cast<double>(i) * (5.0 / 44099);
+  return r;
+}
+
+void BM_FastGlide(benchmark::State& state, kivora::render::detail::GlideArgument argument) {
+  const std::vector<double> r = Ramp44100();
+  std::vector<double> out(r.size());
+  for (auto _ : state) {
+    kivora::render::detail::FastGlideBlock(argument, r.data(), out.data(), static_cast<int>(r.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(r.size()));
+}
+
+void BM_SineBlock(benchmark::State& state) {
+  std::vector<double> a = Ramp44100();
+  for (double& x : a) x *= 1000;
+  std::vector<double> out(a.size());
+  for (auto _ : state) {
+    kivora::render::detail::SineBlock(a.data(), out.data(), static_cast<int>(a.size()));
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(a.size()));
+}
+
+BENCHMARK_CAPTURE(BM_FastGlide, two_pow_r, kivora::render::detail::GlideArgument::TwoPowR);
+BENCHMARK_CAPTURE(BM_FastGlide, r_squared, kivora::render::detail::GlideArgument::RSquared);
+BENCHMARK_CAPTURE(BM_FastGlide, r_seventh, kivora::render::detail::GlideArgument::RSeventh);
+BENCHMARK_CAPTURE(BM_FastGlide, ln_glide, kivora::render::detail::GlideArgument::LnGlide);
+BENCHMARK(BM_SineBlock);
 BENCHMARK(BM_DecimalRoundTrip);
 BENCHMARK(BM_DecimalRoundTripText);
 
