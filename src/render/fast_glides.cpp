@@ -38,7 +38,7 @@ void BaselineGlides(GlideArgument argument, const double* r, double* out, int co
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KIVORA_HAVE_AVX2_GLIDES 1
-// No "fma": the same roundings as the baseline, four lanes at a time.
+// No "fma": each product and sum rounded as in the baseline.
 __attribute__((target("avx2"))) void Avx2Glides(GlideArgument argument, const double* r, double* out,
                                                 int count) noexcept {
   Glides(argument, r, out, count);

@@ -1,10 +1,9 @@
 #include "render/detail/fast_sine.h"
 
-#include "render/detail/fast_kernels.h"
-
 #include <atomic>
 #include <cmath>
 
+#include "render/detail/fast_kernels.h"
 #include "render/math/math.h"
 
 namespace kivora::render::detail {

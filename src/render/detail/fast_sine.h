@@ -1,8 +1,8 @@
 // Internal to the render: a sine for whole blocks of arguments that the
 // compiler vectorises (the kernel is in detail/fast_kernels.h), within a
-// proven distance of the render's own Sin (render/math), about twice as fast. No byte rests on the
-// difference: a sample whose byte could depend on it is recomputed with Sin
-// (see render.cpp).
+// proven distance of the render's own Sin (render/math), about twice as
+// fast. No byte rests on the difference: a sample whose byte could depend on
+// it is recomputed with Sin (see render.cpp).
 #pragma once
 
 #include <bit>
@@ -74,6 +74,8 @@ void PhaseSignBlock(std::int32_t start, const double* f, double divisor, double 
 // 1 unless d > 0, in a 64-bit lane, so that an OR over a block vectorises
 // where a bool would not. d must not be -0 or NaN (a difference of two
 // finite doubles never is -0 unless both are zeros of opposite signs).
-[[gnu::always_inline]] inline std::uint64_t NotPositive(double d) noexcept { return (std::bit_cast<std::uint64_t>(d) - 1) >> 63; }
+[[gnu::always_inline]] inline std::uint64_t NotPositive(double d) noexcept {
+  return (std::bit_cast<std::uint64_t>(d) - 1) >> 63;
+}
 
 }  // namespace kivora::render::detail
