@@ -10,8 +10,8 @@ namespace {
 template <GlideArgument kArgument>
 [[gnu::always_inline]] inline void GlideLoop(const double* __restrict r, double* __restrict out, int count) noexcept {
   int j = 0;
-  for (; j + 8 <= count; j += 8) Store8(out + j, FastSine(FastGlideArgument<kArgument>(Load8(r + j))));
-  for (; j < count; ++j) out[j] = FastSine(FastGlideArgument<kArgument>(r[j]));
+  for (; j + 8 <= count; j += 8) Store8(out + j, GlideSine(FastGlideArgument<kArgument>(Load8(r + j))));
+  for (; j < count; ++j) out[j] = GlideSine(FastGlideArgument<kArgument>(r[j]));
 }
 
 // The argument's switch outside the loops, inlined into each variant.

@@ -12,16 +12,16 @@ namespace kivora::render::detail {
 // The argument of a glide's sine, as a function of the ramp r.
 enum class GlideArgument : std::uint8_t { TwoPowR, RSquared, RCubed, RFifth, RSeventh, LnGlide };
 
-// out[j] = FastSine of the argument at r[j], for 1 <= r[j] <= 6 (1 + 2^-50).
+// out[j] = GlideSine of the argument at r[j], for 1 <= r[j] <= 6 (1 + 2^-50).
 // Compiled for the fast sine's variants, whose bits are the same.
 void FastGlideBlock(GlideArgument argument, const double* r, double* out, int count) noexcept;
 
 // Distances, with u = 2^-53 and r <= 6 (1 + 2^-50), for the ramp's range.
 // Pow and Log are taken within one ulp (2u relative) of the true values,
-// Sin within one ulp of sin, FastSine within 7e-16 of sin (fast_sine.h;
-// every argument here is below 2^19, well inside its reduction's range);
-// sin is 1-Lipschitz, so a glide's error is 9.3e-16 plus the distance of
-// its fast argument from the exact one:
+// Sin within one ulp of sin, GlideSine within 7.6e-12 of sin
+// (fast_kernels.h; every argument here is below 2^19, well inside its
+// reduction's range); sin is 1-Lipschitz, so a glide's error is 7.7e-12 plus
+// the distance of its fast argument from the exact one:
 //  - r^2: r * r is Pow(r, 2) itself;
 //  - r^n by products ((r r) r; (r^2)^2 r; (r^2)^2 (r^2 r)) carries each
 //    product's rounding once for every time its result is a factor: r^3
@@ -33,7 +33,7 @@ void FastGlideBlock(GlideArgument argument, const double* r, double* out, int co
 //    (fast_kernels.h), Log within one ulp (3.9u): 12u apart; adding r rounds each
 //    below 8 by at most 4u: the two g within 20u; g'^2 - g^2 <= 15.9 * 20u,
 //    and each square rounds by at most 32u: 382u.
-inline constexpr double kGlideSineError = 9.3e-16;
+inline constexpr double kGlideSineError = 7.7e-12;
 inline constexpr double kUnit = 0x1p-53;
 constexpr double GlideError(GlideArgument argument) noexcept {
   switch (argument) {

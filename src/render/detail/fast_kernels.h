@@ -1,7 +1,8 @@
 // Internal to the render's fast kernels (fast_sine.cpp, fast_glides.cpp):
-// the sine, its sign, 2^x and ln x, written once over a double and over eight
-// lanes, and inlined into each variant's loops. The bounds they are held to
-// are stated in fast_sine.h and fast_glides.h.
+// the sine, its sign, the glides' shorter sine, 2^x and ln x, written once
+// over a double and over eight lanes, and inlined into each variant's loops.
+// The bounds they are held to are stated beside them, in fast_sine.h and in
+// fast_glides.h.
 #pragma once
 
 #include <bit>
@@ -77,6 +78,33 @@ template <class D>
   const D zero = D{};
   const D sign = Select(r > kSineBound, one, Select(r < -kSineBound, -one, zero));
   return lanes::FromBits(lanes::Bits(sign) ^ odd);
+}
+
+// The glides' sine: the phase kernel's reduction (|r| < 0.79, within
+// 3.4e-16), then Taylor series of sin to r^11 and cos to r^12, whose first
+// omitted terms are below 0.79^13/13! = 7.5e-12 and 0.79^14/14! = 4.2e-13;
+// the evaluation, as the phase kernel's, adds below 5e-16. So within 7.6e-12
+// of sin, a quarter cheaper than FastSine: the glides' budget is their
+// arguments' error, up to 2.5e-10 for r^7, not the sine's.
+template <class D>
+[[gnu::always_inline]] inline D GlideSine(D x) noexcept {
+  using Bits = BitsOf<D>;
+  constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
+  constexpr double kShift = 0x1.8p52;
+  constexpr double kC1 = 0x1.921fb54p+0, kC2 = 0x1.10b461p-30, kC3 = 0x1.a62633145c06ep-58;
+  const D shifted = x * kTwoOverPi + kShift;
+  const D k = shifted - kShift;
+  const Bits quadrant = lanes::Bits(shifted);
+  const D r = ((x - k * kC1) - k * kC2) - k * kC3;
+  const D z = r * r;
+  const D sinTail = z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800)))));
+  const D s = r + r * sinTail;
+  const D cosTail =
+      z * z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 + z * (1.0 / 479001600)))));
+  const D c = (1 - 0.5 * z) + cosTail;
+  const Bits useCos = 0 - (quadrant & 1);
+  const Bits negate = (quadrant & 2) << 62;
+  return lanes::FromBits(((lanes::Bits(c) & useCos) | (lanes::Bits(s) & ~useCos)) ^ negate);
 }
 
 // 2^x for 1 <= x <= 6.01, within 4u relative. n = nearest(x) by the 1.5 * 2^52
