@@ -33,34 +33,52 @@ using lanes::Select;
 [[gnu::always_inline]] inline void Store8(double* p, Double8 v) noexcept { __builtin_memcpy(p, &v, sizeof v); }
 
 // The kernels, inlined into each variant's loops.
+
+// x = k pi/2 + r for k = nearest(x 2/pi): r by pi/2 in three parts, |r| <
+// 0.79 within 3.4e-16 of its value for |x| <= kSineMaxArgument (fast_sine.h),
+// and k mod 4 in the low bits of quadrant.
 template <class D>
-[[gnu::always_inline]] inline D FastSine(D x) noexcept {
-  using Bits = BitsOf<D>;
+struct QuarterTurns {
+  BitsOf<D> quadrant;
+  D r;
+};
+template <class D>
+[[gnu::always_inline]] inline QuarterTurns<D> ReduceByQuarterTurns(D x) noexcept {
   constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
   constexpr double kShift = 0x1.8p52;
   constexpr double kC1 = 0x1.921fb54p+0;  // 27 bits
   constexpr double kC2 = 0x1.10b461p-30;  // 25 bits
   constexpr double kC3 = 0x1.a62633145c06ep-58;
+  const D shifted = x * kTwoOverPi + kShift;
+  const D k = shifted - kShift;
+  return {lanes::Bits(shifted), ((x - k * kC1) - k * kC2) - k * kC3};
+}
+
+// sin x from sin r and cos r: +-sin r or +-cos r by k mod 4.
+template <class D>
+[[gnu::always_inline]] inline D ByQuadrant(BitsOf<D> quadrant, D s, D c) noexcept {
+  using Bits = BitsOf<D>;
+  const Bits useCos = 0 - (quadrant & 1);
+  const Bits negate = (quadrant & 2) << 62;
+  return lanes::FromBits(((lanes::Bits(c) & useCos) | (lanes::Bits(s) & ~useCos)) ^ negate);
+}
+
+template <class D>
+[[gnu::always_inline]] inline D FastSine(D x) noexcept {
   constexpr double kS3 = -0x1.5555555555555p-3, kS5 = 0x1.1111111111111p-7, kS7 = -0x1.a01a01a01a01ap-13,
                    kS9 = 0x1.71de3a556c734p-19, kS11 = -0x1.ae64567f544e4p-26, kS13 = 0x1.6124613a86d09p-33,
                    kS15 = -0x1.ae7f3e733b81fp-41;
   constexpr double kC4 = 0x1.5555555555555p-5, kC6 = -0x1.6c16c16c16c17p-10, kC8 = 0x1.a01a01a01a01ap-16,
                    kC10 = -0x1.27e4fb7789f5cp-22, kC12 = 0x1.1eed8eff8d898p-29, kC14 = -0x1.93974a8c07c9dp-37,
                    kC16 = 0x1.ae7f3e733b81fp-45;
-  const D shifted = x * kTwoOverPi + kShift;
-  const D k = shifted - kShift;
-  // The low bits of the shifted value hold k mod 4: which of +-sin, +-cos.
-  const Bits quadrant = lanes::Bits(shifted);
-  const D r = ((x - k * kC1) - k * kC2) - k * kC3;
+  const QuarterTurns<D> turns = ReduceByQuarterTurns(x);
+  const D r = turns.r;
   const D z = r * r;
   const D sinTail = z * (kS3 + z * (kS5 + z * (kS7 + z * (kS9 + z * (kS11 + z * (kS13 + z * kS15))))));
   const D s = r + r * sinTail;
   const D cosTail = z * z * (kC4 + z * (kC6 + z * (kC8 + z * (kC10 + z * (kC12 + z * (kC14 + z * kC16))))));
   const D c = (1 - 0.5 * z) + cosTail;
-  const Bits useCos = 0 - (quadrant & 1);
-  const Bits negate = (quadrant & 2) << 62;
-  const Bits bits = ((lanes::Bits(c) & useCos) | (lanes::Bits(s) & ~useCos)) ^ negate;
-  return lanes::FromBits(bits);
+  return ByQuadrant(turns.quadrant, s, c);
 }
 
 template <class D>
@@ -88,23 +106,15 @@ template <class D>
 // arguments' error, up to 2.5e-10 for r^7, not the sine's.
 template <class D>
 [[gnu::always_inline]] inline D GlideSine(D x) noexcept {
-  using Bits = BitsOf<D>;
-  constexpr double kTwoOverPi = 0x1.45f306dc9c883p-1;
-  constexpr double kShift = 0x1.8p52;
-  constexpr double kC1 = 0x1.921fb54p+0, kC2 = 0x1.10b461p-30, kC3 = 0x1.a62633145c06ep-58;
-  const D shifted = x * kTwoOverPi + kShift;
-  const D k = shifted - kShift;
-  const Bits quadrant = lanes::Bits(shifted);
-  const D r = ((x - k * kC1) - k * kC2) - k * kC3;
+  const QuarterTurns<D> turns = ReduceByQuarterTurns(x);
+  const D r = turns.r;
   const D z = r * r;
   const D sinTail = z * (-1.0 / 6 + z * (1.0 / 120 + z * (-1.0 / 5040 + z * (1.0 / 362880 + z * (-1.0 / 39916800)))));
   const D s = r + r * sinTail;
   const D cosTail =
       z * z * (1.0 / 24 + z * (-1.0 / 720 + z * (1.0 / 40320 + z * (-1.0 / 3628800 + z * (1.0 / 479001600)))));
   const D c = (1 - 0.5 * z) + cosTail;
-  const Bits useCos = 0 - (quadrant & 1);
-  const Bits negate = (quadrant & 2) << 62;
-  return lanes::FromBits(((lanes::Bits(c) & useCos) | (lanes::Bits(s) & ~useCos)) ^ negate);
+  return ByQuadrant(turns.quadrant, s, c);
 }
 
 // 2^x for 1 <= x <= 6.01, within 4u relative. n = nearest(x) by the 1.5 * 2^52
