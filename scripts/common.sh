@@ -61,7 +61,9 @@ kivora_install_packages() {
   apt-get -o DPkg::Lock::Timeout=300 install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# KIVORA_JOBS caps the parallel jobs, for a machine that several builds share.
 kivora_jobs() {
+  if [[ -n ${KIVORA_JOBS:-} ]]; then echo "$KIVORA_JOBS"; return; fi
   nproc 2>/dev/null || echo 2
 }
 
