@@ -2,7 +2,7 @@
 // puts them, the sliders' steps, the previews, the About box, links, Play's
 // samples in Web Audio and SAVE's download against kivora-render.
 //
-//   node page_test.mjs --root SRC --dist DIR --render KIVORA_RENDER --check layout|link|play|save
+//   node page_test.mjs --root SRC --dist DIR --render KIVORA_RENDER --check layout|link|play|save|load
 import assert from 'node:assert/strict';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -357,7 +357,83 @@ const saveCases = [
   }],
 ];
 
-const groups = { layout: layoutCases, link: linkCases, play: playCases, save: saveCases };
+// What the font measures and draws, once it is in: the frames' etched
+// lines, the template captions' narrowing and the preview's pixels.
+async function fontDependentLook(page) {
+  await page.click('#HScroll2 .arrow.up');
+  return page.evaluate(() => ({
+    etches: [...document.querySelectorAll('#Form1 .frame > .etch')].map((e) => e.style.top),
+    captions: [...document.querySelectorAll('#Form1 [data-template] > .fit')].map((e) => e.style.transform),
+    preview: document.querySelector('#Picture1 canvas').toDataURL(),
+  }));
+}
+
+const loadCases = [
+  ['everything the first sound needs is asked for at once, packed', async () => {
+    const page = await browser.newPage();
+    const session = await page.createCDPSession();
+    await session.send('Network.enable');
+    await session.send('Network.setCacheDisabled', { cacheDisabled: true });
+    // Slow answers, so that a request made only after another's answer shows.
+    await session.send('Network.emulateNetworkConditions', { offline: false, latency: 300, downloadThroughput: -1, uploadThroughput: -1 });
+    const sent = {};
+    const finished = {};
+    const encodings = {};
+    const name = (address) => new URL(address).pathname.slice(1) || 'index.html';
+    session.on('Network.requestWillBeSent', (e) => { sent[name(e.request.url)] ??= e.timestamp; });
+    session.on('Network.responseReceived', (e) => {
+      const headers = Object.fromEntries(Object.entries(e.response.headers).map(([k, v]) => [k.toLowerCase(), v]));
+      encodings[name(e.response.url)] = headers['content-encoding'];
+    });
+    session.on('Network.loadingFinished', (e) => { finished[e.requestId] = e.timestamp; });
+    const ids = {};
+    session.on('Network.requestWillBeSent', (e) => { ids[name(e.request.url)] ??= e.requestId; });
+    await page.goto(url);
+    await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+    const pageModuleDone = finished[ids['page.mjs']];
+    for (const file of ['page.mjs', 'kivora.mjs', 'kivora-glue.mjs', 'kivora.wasm', 'tables.json', 'kivora-font.woff2']) {
+      assert.ok(sent[file] !== undefined, `${file} was asked for`);
+      assert.ok(sent[file] < pageModuleDone, `${file} asked for before page.mjs had arrived`);
+      assert.equal(encodings[file], file.endsWith('.woff2') ? undefined : 'br', `${file} sent packed`);
+    }
+    assert.equal(sent['ipagp.ttf'], undefined, 'the whole font is not loaded');
+    await page.close();
+  }],
+  ['Play sounds before the font has arrived; the font then swaps in and the look is as if it had come first', async () => {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(recordAudio);
+    await page.setRequestInterception(true);
+    const held = [];
+    page.on('request', (request) => {
+      if (/kivora-font\.(woff2|ttf)$/.test(request.url())) held.push(request);
+      else request.continue();
+    });
+    await page.goto(url);
+    await page.waitForSelector('body[data-playable]', { timeout: 30000 });
+    await page.click('#cmdPlay');
+    await page.waitForFunction(() => window.kivoraStarted.length === 1, { timeout: 5000 });
+    assert.ok(held.length > 0, 'the font was asked for');
+    assert.equal(await page.$('body[data-ready]'), null, 'the page waits on for the font');
+    await fontDependentLook(page);
+    for (const request of held.splice(0)) request.continue();
+    page.on('request', (request) => request.continue());
+    await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+    assert.deepEqual(page.kivoraErrors ?? [], []);
+    const swapped = await page.evaluate(() => window.kivoraPage.redrawPreview && document.fonts.check(`9pt "${window.kivoraPage.tables.fonts.family}"`, 'Play'));
+    assert.ok(swapped, 'the font is in');
+    const after = await page.evaluate(() => ({
+      etches: [...document.querySelectorAll('#Form1 .frame > .etch')].map((e) => e.style.top),
+      captions: [...document.querySelectorAll('#Form1 [data-template] > .fit')].map((e) => e.style.transform),
+      preview: document.querySelector('#Picture1 canvas').toDataURL(),
+    }));
+    const first = await openPage(browser, url, { beforeLoad: recordAudio });
+    assert.deepEqual(after, await fontDependentLook(first));
+    await page.close();
+    await first.close();
+  }],
+];
+
+const groups = { layout: layoutCases, link: linkCases, play: playCases, save: saveCases, load: loadCases };
 assert.ok(groups[check], `--check: one of ${Object.keys(groups).join(', ')}`);
 let failed;
 try {

@@ -162,6 +162,7 @@ function interfaceFont() {
 }
 
 function draws(shape) {
+  page.redrawPreview = () => draws(shape);
   const canvas = page.preview;
   canvas.cls();
   canvas.setScaleWidth(shape.length - 1);
@@ -170,6 +171,7 @@ function draws(shape) {
 }
 
 function drawVcfPlot(vcfLevel, extent) {
+  page.redrawPreview = () => drawVcfPlot(vcfLevel, extent);
   const canvas = page.preview;
   const texts = page.tables.texts;
   canvas.cls();
@@ -421,11 +423,7 @@ function buildForm1() {
   for (const row of page.tables.form1.controls) {
     const element = buildControl(row);
     containers[row.parent].append(element);
-    if (row.kind === 'frame') {
-      containers[row.name] = element;
-      const caption = element.querySelector('.caption');
-      element.querySelector('.etch').style.top = caption ? `${Math.floor(caption.offsetHeight / 2)}px` : '0';
-    }
+    if (row.kind === 'frame') containers[row.name] = element;
     page.controls[row.name] = element;
   }
   const c = page.controls;
@@ -435,8 +433,22 @@ function buildForm1() {
     const event = settings.name === 'HScroll1' ? HScroll1_Change : HScroll2_Change;
     page[settings.name] = new ScrollBar(c[settings.name], settings, event);
   }
-  for (const button of form.querySelectorAll('[data-template]')) fitCaption(button);
+  fitToFont();
   c.cmdPlay.disabled = true;
+}
+
+// What depends on the font's measures: a frame's etched line through the
+// middle of its caption, the template buttons' narrowed captions.
+function fitToFont() {
+  const form = document.getElementById('Form1');
+  for (const frame of form.querySelectorAll('.frame')) {
+    const caption = frame.querySelector(':scope > .caption');
+    frame.querySelector(':scope > .etch').style.top = caption ? `${Math.floor(caption.offsetHeight / 2)}px` : '0';
+  }
+  for (const button of form.querySelectorAll('[data-template]')) {
+    button.firstChild.style.transform = '';
+    fitCaption(button);
+  }
 }
 
 // ---- Reading and setting the controls.
@@ -812,13 +824,24 @@ function connectHandlers() {
   window.addEventListener('hashchange', () => applyHash());
 }
 
+// The font may arrive after Play is ready: then what it measures is fitted
+// again and the preview drawn again in it.
+function fontArrived() {
+  fitToFont();
+  page.redrawPreview?.();
+}
+
 async function start() {
+  // The module and the wasm were asked for with the page (index.html's
+  // preloads); the tables come meanwhile.
+  const loading = load();
+  loading.catch(() => {});
   const response = await fetch('tables.json');
   page.tables = await response.json();
   const fonts = page.tables.fonts;
-  const face = new FontFace(fonts.family, 'url(ipagp.ttf)');
+  const face = new FontFace(fonts.family, "url(kivora-font.woff2) format('woff2'), url(kivora-font.ttf) format('truetype')", { display: 'swap' });
   document.fonts.add(face);
-  await face.load();
+  const fontLoading = face.load();
   document.documentElement.style.setProperty('--interface-family', `"${fonts.family}"`);
   document.documentElement.style.setProperty('--interface-size', `${fonts.interfacePt}pt`);
   document.title = page.tables.title;
@@ -826,7 +849,7 @@ async function start() {
   document.querySelector('#form1-window .titleicon').src = page.tables.icon;
 
   buildForm1();
-  page.kivora = await load();
+  page.kivora = await loading;
   connectHandlers();
   connectHeader();
   const opened = location.hash;
@@ -838,6 +861,14 @@ async function start() {
   applyHash(opened);
   controlsChanged();
   page.controls.cmdPlay.disabled = false;
+  document.body.dataset.playable = 'true';
+  try {
+    await fontLoading;
+    fontArrived();
+  } catch (error) {
+    // The page works on in the browser's own font.
+    console.warn(`kivora-font: ${error.message ?? error}`);
+  }
   document.body.dataset.ready = 'true';
 }
 
