@@ -81,7 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int32_t n = UpperBound(in);
   const std::uint64_t seed = in.Take(8);
   using kivora::render::detail::SineVariant;
-  const kivora::render::detail::ScopedSineVariant forced(in.Take(1) % 2 ? SineVariant::Avx2 : SineVariant::Baseline);
+  // A variant the CPU lacks is not forced: the best one runs instead.
+  constexpr SineVariant kVariants[] = {SineVariant::Baseline, SineVariant::Avx2, SineVariant::Avx512};
+  const kivora::render::detail::ScopedSineVariant forced(kVariants[in.Take(1) % 3]);
 
   kivora::render::NoiseGenerator fastNoise(seed);
   kivora::render::NoiseGenerator referenceNoise(seed);

@@ -1,6 +1,7 @@
 #include "render/detail/fast_glides.h"
 
 #include "render/detail/fast_kernels.h"
+#include "render/math/variant.h"
 
 namespace kivora::render::detail {
 
@@ -43,13 +44,25 @@ __attribute__((target("avx2"))) void Avx2Glides(GlideArgument argument, const do
                                                 int count) noexcept {
   Glides(argument, r, out, count);
 }
+// One 512-bit register per eight lanes.
+__attribute__((target(KIVORA_AVX512_TARGET))) void Avx512Glides(GlideArgument argument, const double* r, double* out,
+                                                                int count) noexcept {
+  Glides(argument, r, out, count);
+}
 #endif
 
 }  // namespace
 
 void FastGlideBlock(GlideArgument argument, const double* r, double* out, int count) noexcept {
 #ifdef KIVORA_HAVE_AVX2_GLIDES
-  if (ActiveSineVariant() == SineVariant::Avx2) return Avx2Glides(argument, r, out, count);
+  switch (ActiveSineVariant()) {
+    case SineVariant::Avx2:
+      return Avx2Glides(argument, r, out, count);
+    case SineVariant::Avx512:
+      return Avx512Glides(argument, r, out, count);
+    case SineVariant::Baseline:
+      break;
+  }
 #endif
   BaselineGlides(argument, r, out, count);
 }

@@ -5,6 +5,7 @@
 
 #include "render/detail/fast_kernels.h"
 #include "render/math/math.h"
+#include "render/math/variant.h"
 
 namespace kivora::render::detail {
 
@@ -52,10 +53,22 @@ __attribute__((target("avx2"))) std::uint64_t Avx2Phase(bool sign, std::int32_t 
   if (sign) return PhaseLoop<FastSineSign<double>>(start, f, divisor, slider, phase, out, count);
   return PhaseLoop<FastSine<double>>(start, f, divisor, slider, phase, out, count);
 }
+// Eight lanes at a time; the same source, so the same operations per lane.
+__attribute__((target(KIVORA_AVX512_TARGET))) void Avx512Sine(const double* a, double* out, int count) noexcept {
+  SineLoop(a, out, count);
+}
+__attribute__((target(KIVORA_AVX512_TARGET))) std::uint64_t Avx512Phase(bool sign, std::int32_t start,
+                                                                        const double* f, double divisor,
+                                                                        double slider, double* phase,
+                                                                        double* out, int count) noexcept {
+  if (sign) return PhaseLoop<FastSineSign<double>>(start, f, divisor, slider, phase, out, count);
+  return PhaseLoop<FastSine<double>>(start, f, divisor, slider, phase, out, count);
+}
 #endif
 
 SineVariant BestVariant() noexcept {
 #ifdef KIVORA_HAVE_AVX2_VARIANT
+  if (math::detail::CpuRunsAvx512()) return SineVariant::Avx512;
   if (__builtin_cpu_supports("avx2")) return SineVariant::Avx2;
 #endif
   return SineVariant::Baseline;
@@ -66,9 +79,6 @@ std::atomic<SineVariant>& Active() noexcept {
   return active;
 }
 
-#ifdef KIVORA_HAVE_AVX2_VARIANT
-bool UseAvx2() noexcept { return ActiveSineVariant() == SineVariant::Avx2; }
-#endif
 
 // Beyond the reduction's exact range Sin's own value, or its sign.
 template <class Exact>
@@ -81,7 +91,14 @@ void TakeSinBeyondRange(const double* a, double* out, int count, Exact exact) no
 std::uint64_t Phase(bool sign, std::int32_t start, const double* f, double divisor, double slider, double* phase,
                     double* out, int count) noexcept {
 #ifdef KIVORA_HAVE_AVX2_VARIANT
-  if (UseAvx2()) return Avx2Phase(sign, start, f, divisor, slider, phase, out, count);
+  switch (ActiveSineVariant()) {
+    case SineVariant::Avx2:
+      return Avx2Phase(sign, start, f, divisor, slider, phase, out, count);
+    case SineVariant::Avx512:
+      return Avx512Phase(sign, start, f, divisor, slider, phase, out, count);
+    case SineVariant::Baseline:
+      break;
+  }
 #endif
   return BaselinePhase(sign, start, f, divisor, slider, phase, out, count);
 }
@@ -101,6 +118,12 @@ bool SineVariantSupported(SineVariant variant) noexcept {
 #else
       return false;
 #endif
+    case SineVariant::Avx512:
+#ifdef KIVORA_HAVE_AVX2_VARIANT
+      return math::detail::CpuRunsAvx512();
+#else
+      return false;
+#endif
   }
   return false;
 }
@@ -114,15 +137,18 @@ void ForceSineVariant(SineVariant variant) noexcept {
 void ResetSineVariant() noexcept { Active().store(BestVariant(), std::memory_order_relaxed); }
 
 void SineBlock(const double* a, double* out, int count) noexcept {
+  switch (ActiveSineVariant()) {
 #ifdef KIVORA_HAVE_AVX2_VARIANT
-  if (UseAvx2()) {
-    Avx2Sine(a, out, count);
-  } else {
-    BaselineSine(a, out, count);
-  }
-#else
-  BaselineSine(a, out, count);
+    case SineVariant::Avx2:
+      Avx2Sine(a, out, count);
+      break;
+    case SineVariant::Avx512:
+      Avx512Sine(a, out, count);
+      break;
 #endif
+    default:
+      BaselineSine(a, out, count);
+  }
   TakeSinBeyondRange(a, out, count, ExactSine);
 }
 

@@ -28,6 +28,7 @@
 #include "render/detail/stages.h"
 #include "render/detail/term_tables.h"
 #include "render/math/math.h"
+#include "render/math/variant.h"
 
 namespace kivora::render {
 
@@ -49,7 +50,7 @@ constexpr double kModFastLimit = 0x1p30;
 
 // True when every |x[j]| is below kModFastLimit; the rare block that is not
 // takes Mod itself.
-inline bool AllModFast(const double* x, int count) noexcept {
+[[gnu::always_inline]] inline bool AllModFast(const double* x, int count) noexcept {
   std::uint64_t slow = 0;
   for (int j = 0; j < count; ++j) slow |= NotPositive(kModFastLimit - std::fabs(x[j]));
   return slow == 0;
@@ -82,7 +83,7 @@ std::uint32_t SilenceableTerms(const SoundParameters& p, const WaveformRow& wave
 }
 
 // True when the resonance sets every sample of the block to 128.
-bool Silenced(const RenderTerms& t, const double* f, int count) noexcept {
+[[gnu::always_inline]] inline bool Silenced(const RenderTerms& t, const double* f, int count) noexcept {
   if (!t.params.resonance) return false;
   std::uint64_t heard = 0;
   for (int j = 0; j < count; ++j) heard |= NotPositive(f[j] - t.resonanceSilence);
@@ -173,14 +174,14 @@ struct Render {
 };
 
 // The pitch factor of each sample of the block.
-void PitchFactors(const Render& r, std::int32_t start, int count, double* __restrict f) {
+[[gnu::always_inline]] inline void PitchFactors(const Render& r, std::int32_t start, int count, double* __restrict f) {
   const BlockTerms::Sines sines = r.terms.sines();
   for (int j = 0; j < count; ++j) f[j] = PitchFactorWith(r.t, start + j, sines);
 }
 
 // The phases as the waveform uses them, and their sines or signs.
 // Returns whether every Mod dividend of the block is in the fast range.
-bool Phases(const Render& r, std::int32_t start, int count, const double* f, double* phase, double* sine) {
+[[gnu::always_inline]] inline bool Phases(const Render& r, std::int32_t start, int count, const double* f, double* phase, double* sine) {
   const Phase& p = r.row.phase;
   const double slider = p.slider == Slider::Pitch10 ? r.t.pitch10 : r.t.pitch70;
   switch (r.row.use) {
@@ -210,7 +211,7 @@ bool Phases(const Render& r, std::int32_t start, int count, const double* f, dou
 }
 
 // The shaping: envelope, resonance and variation, then the clamp to 0..255.
-void Shape(const Render& r, std::int32_t start, int count, const double* __restrict f, const double* __restrict v,
+[[gnu::always_inline]] inline void Shape(const Render& r, std::int32_t start, int count, const double* __restrict f, const double* __restrict v,
            double* __restrict value) {
   const BlockTerms::Sines sines = r.terms.sines();
   WithShape(r.t.params, [&]<Envelope E, bool R, bool V>() {
@@ -225,7 +226,7 @@ void Shape(const Render& r, std::int32_t start, int count, const double* __restr
 
 // The bytes. Returns nonzero when some value lies within `margin`
 // of a byte's half-way point, where its byte is not certified.
-std::uint64_t StoreBytes(const double* __restrict value, int count, double margin, std::uint8_t* __restrict out) {
+[[gnu::always_inline]] inline std::uint64_t StoreBytes(const double* __restrict value, int count, double margin, std::uint8_t* __restrict out) {
   const double farFromAHalf = 0.5 - margin;
   std::uint64_t near = 0;
   for (int j = 0; j < count; ++j) {
@@ -289,6 +290,72 @@ const double* ConstantRest(const WaveformRow& row, const RenderTerms& t, std::ar
   return rest.data();
 }
 
+// The blocks of one render, written once and compiled for each variant of
+// the fast sine (fast_sine.h): the stages above are inlined into each, so
+// each copy does the same operations per lane for its instruction set.
+struct Blocks {
+  const Render& render;
+  BlockTerms& terms;
+  std::int32_t n;
+  const double* constantRest;
+  // Pitch mode "周波数固定" without "大変化": one f for every sample.
+  bool constantPitch;
+  double constantF;
+  double margin;
+  std::uint8_t* samples;
+};
+
+// Each stage is its own loop over the block with its switch outside, so
+// that the loops stay free of calls and of stores the compiler must assume
+// alias the render's terms (bytes alias everything). Returns how many
+// samples took the exact fallback.
+[[gnu::always_inline]] inline std::int64_t RenderBlocks(const Blocks& b) {
+  const Render& render = b.render;
+  const RenderTerms& t = render.t;
+  const WaveformRow& row = render.row;
+  std::array<double, kBlockSize> f{}, phase{}, sine{}, v{}, value{};
+  const double* rest = b.constantRest;
+  if (b.constantPitch) f.fill(b.constantF);
+  std::int64_t fallbacks = 0;
+  for (std::int64_t start64 = 0; start64 <= b.n; start64 += kBlockSize) {
+    const auto start = static_cast<std::int32_t>(start64);
+    const int count = static_cast<int>(std::min<std::int64_t>(kBlockSize, b.n + 1 - start64));
+    b.terms.Load(start, count);
+    if (!b.constantPitch) PitchFactors(render, start, count, f.data());
+    b.terms.LoadSilenceable(count, Silenced(t, f.data(), count));
+    const bool modFast = Phases(render, start, count, f.data(), phase.data(), sine.data());
+    if (row.rest) rest = b.terms.At(*row.rest);
+    row.block(WaveBlock{t, start, count, phase.data(), sine.data(), rest, modFast, v.data()});
+    Shape(render, start, count, f.data(), v.data(), value.data());
+    std::uint8_t* out = b.samples + start;
+    if (StoreBytes(value.data(), count, b.margin, out) != 0 && row.Bounded()) {
+      fallbacks += Recompute(render, start, count, f.data(), value.data(), b.margin, out);
+    }
+  }
+  return fallbacks;
+}
+
+std::int64_t BaselineBlocks(const Blocks& b) { return RenderBlocks(b); }
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define KIVORA_HAVE_BLOCK_VARIANTS 1
+__attribute__((target("avx2"))) std::int64_t Avx2Blocks(const Blocks& b) { return RenderBlocks(b); }
+__attribute__((target(KIVORA_AVX512_TARGET))) std::int64_t Avx512Blocks(const Blocks& b) { return RenderBlocks(b); }
+#endif
+
+std::int64_t AllBlocks(const Blocks& b) {
+#ifdef KIVORA_HAVE_BLOCK_VARIANTS
+  switch (ActiveSineVariant()) {
+    case SineVariant::Avx2:
+      return Avx2Blocks(b);
+    case SineVariant::Avx512:
+      return Avx512Blocks(b);
+    case SineVariant::Baseline:
+      break;
+  }
+#endif
+  return BaselineBlocks(b);
+}
+
 }  // namespace
 
 SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise,
@@ -300,30 +367,11 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGene
   const Render render{t, row, terms};
 
   SampleBuffer samples(static_cast<std::size_t>(n) + 1);
-  std::array<double, kBlockSize> f{}, phase{}, sine{}, v{}, value{}, constantRest{};
-  const double* rest = ConstantRest(row, t, constantRest);
-  // Pitch mode "周波数固定" without "大変化": one f for every sample.
+  std::array<double, kBlockSize> constantRest{};
   const bool constantPitch = !params.bigChange && PitchModeOf(params) == PitchMode::Fixed;
-  if (constantPitch) f.fill(PitchFactorWith(t, 0, ComputedSines{t.cosStep}));
-  std::int64_t fallbacks = 0;
-  // Each stage is its own loop over the block with its switch outside, so
-  // that the loops stay free of calls and of stores the compiler must
-  // assume alias the render's terms (bytes alias everything).
-  for (std::int64_t start64 = 0; start64 <= n; start64 += kBlockSize) {
-    const auto start = static_cast<std::int32_t>(start64);
-    const int count = static_cast<int>(std::min<std::int64_t>(kBlockSize, n + 1 - start64));
-    terms.Load(start, count);
-    if (!constantPitch) PitchFactors(render, start, count, f.data());
-    terms.LoadSilenceable(count, Silenced(t, f.data(), count));
-    const bool modFast = Phases(render, start, count, f.data(), phase.data(), sine.data());
-    if (row.rest) rest = terms.At(*row.rest);
-    row.block(WaveBlock{t, start, count, phase.data(), sine.data(), rest, modFast, v.data()});
-    Shape(render, start, count, f.data(), v.data(), value.data());
-    std::uint8_t* out = samples.data() + start;
-    if (StoreBytes(value.data(), count, options.certifyMargin, out) != 0 && row.Bounded()) {
-      fallbacks += Recompute(render, start, count, f.data(), value.data(), options.certifyMargin, out);
-    }
-  }
+  const std::int64_t fallbacks = AllBlocks(Blocks{
+      render, terms, n, ConstantRest(row, t, constantRest), constantPitch,
+      constantPitch ? PitchFactorWith(t, 0, ComputedSines{t.cosStep}) : 0.0, options.certifyMargin, samples.data()});
   if (options.fallbacks) *options.fallbacks = fallbacks;
   return samples;
 }

@@ -40,7 +40,7 @@ const GlideCase kGlides[] = {
 
 std::vector<SineVariant> Variants() {
   std::vector<SineVariant> all;
-  for (SineVariant v : {SineVariant::Baseline, SineVariant::Avx2}) {
+  for (SineVariant v : {SineVariant::Baseline, SineVariant::Avx2, SineVariant::Avx512}) {
     if (SineVariantSupported(v)) all.push_back(v);
   }
   return all;

@@ -5,6 +5,7 @@
 // and warm (read back).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,10 +44,22 @@ std::string Name(const Case& c) {
 
 std::vector<SineVariant> Variants() {
   std::vector<SineVariant> all;
-  for (SineVariant v : {SineVariant::Baseline, SineVariant::Avx2}) {
+  for (SineVariant v : {SineVariant::Baseline, SineVariant::Avx2, SineVariant::Avx512}) {
     if (detail::SineVariantSupported(v)) all.push_back(v);
   }
   return all;
+}
+
+const char* VariantName(SineVariant variant) {
+  switch (variant) {
+    case SineVariant::Avx2:
+      return "avx2";
+    case SineVariant::Avx512:
+      return "avx512";
+    case SineVariant::Baseline:
+      break;
+  }
+  return "baseline";
 }
 
 // Renders fast and by the reference from the same noise state.
@@ -68,7 +81,7 @@ std::string RowName(const testing::TestParamInfo<Case>& row) { return Name(row.p
 TEST_P(FastRender, GivesTheReferenceBytes) {
   const Case& c = GetParam();
   for (SineVariant variant : Variants()) {
-    SCOPED_TRACE(variant == SineVariant::Avx2 ? "avx2" : "baseline");
+    SCOPED_TRACE(VariantName(variant));
     const ScopedSineVariant forced(variant);
     detail::ClearTableCache();
     ExpectSameBytes(c.params, c.n);  // cold: the render builds its tables
@@ -366,6 +379,50 @@ TEST(FastRender, ParallelRendersShareTheCache) {
   for (std::thread& t : threads) t.join();
   for (int k = 0; k < 8; ++k) EXPECT_EQ(mismatches[k], 0) << "thread " << k;
 }
+
+// Each variant, forced, against the baseline on one random grid of
+// settings and lengths, cold and warm: the bytes of every copy of the
+// kernels and block stages are the same. A variant the CPU lacks is skipped.
+class EveryVariant : public testing::TestWithParam<SineVariant> {};
+
+TEST_P(EveryVariant, GivesTheBaselineBytesOnARandomGrid) {
+  const SineVariant variant = GetParam();
+  if (!detail::SineVariantSupported(variant)) GTEST_SKIP() << VariantName(variant) << " is not available on this CPU";
+  std::mt19937_64 rng(20270104);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  for (int k = 0; k < 400; ++k) {
+    SoundParameters p;
+    p.waveform = static_cast<std::int16_t>(pick(0, kWaveformCount - 1));
+    p.envelope = static_cast<std::int16_t>(pick(0, kEnvelopeCount - 1));
+    p.pitchMode = static_cast<std::int16_t>(pick(0, kPitchModeCount - 1));
+    const int switches = pick(0, 31);
+    p.waveVariation = switches & 1;
+    p.bigChange = switches & 2;
+    p.bpo = switches & 4;
+    p.vcf = switches & 8;
+    p.resonance = switches & 16;
+    p.pitch = static_cast<std::int16_t>(pick(70, 210));
+    p.vcfLevel = static_cast<std::int16_t>(pick(1, 500));
+    const std::int32_t n = pick(1, 3) == 1 ? pick(1, 300000) : pick(1, 48000);
+    const std::uint64_t seed = rng();
+    SampleBuffer want;
+    {
+      const ScopedSineVariant forced(SineVariant::Baseline);
+      NoiseGenerator noise(seed);
+      want = RenderSamples(p, n, noise);
+    }
+    const ScopedSineVariant forced(variant);
+    for (const char* temperature : {"cold", "warm"}) {
+      if (temperature[0] == 'c') detail::ClearTableCache();
+      NoiseGenerator noise(seed);
+      ASSERT_EQ(RenderSamples(p, n, noise), want) << temperature << " " << Name(Case{p, n});
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, EveryVariant,
+                         testing::Values(SineVariant::Baseline, SineVariant::Avx2, SineVariant::Avx512),
+                         [](const testing::TestParamInfo<SineVariant>& row) { return std::string(VariantName(row.param)); });
 
 }  // namespace
 }  // namespace kivora::render

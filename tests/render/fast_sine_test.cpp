@@ -36,7 +36,7 @@ std::vector<double> Arguments(const Range& range) {
 
 std::vector<SineVariant> Variants() {
   std::vector<SineVariant> all;
-  for (SineVariant v : {SineVariant::Baseline, SineVariant::Avx2}) {
+  for (SineVariant v : {SineVariant::Baseline, SineVariant::Avx2, SineVariant::Avx512}) {
     if (SineVariantSupported(v)) all.push_back(v);
   }
   return all;

@@ -33,7 +33,7 @@ inline constexpr double kSineMaxArgument = 0x1p25;
 
 // The variants the kernel is compiled for. Their results are bit for bit the
 // same (the same operations, no fused multiply-add); only the speed differs.
-enum class SineVariant { Baseline, Avx2 };
+enum class SineVariant { Baseline, Avx2, Avx512 };
 
 bool SineVariantSupported(SineVariant variant) noexcept;
 // The variant SineBlock uses: the best the CPU supports unless one is forced.

@@ -10,6 +10,10 @@
 #include "render/math/kernels.h"
 #include "render/math/variant.h"
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
+
 namespace kivora::render::math {
 
 namespace {
@@ -301,10 +305,12 @@ KIVORA_MATH_VARIANT(Baseline, )
 #define KIVORA_MATH_HAVE_AVX2 1
 // No "fma" in the target: every product and sum stays separately rounded.
 KIVORA_MATH_VARIANT(Avx2, __attribute__((target("avx2"))))
+KIVORA_MATH_VARIANT(Avx512, __attribute__((target(KIVORA_AVX512_TARGET))))
 #endif
 
 Variant BestVariant() noexcept {
 #ifdef KIVORA_MATH_HAVE_AVX2
+  if (CpuRunsAvx512()) return Variant::Avx512;
   if (__builtin_cpu_supports("avx2")) return Variant::Avx2;
 #endif
   return Variant::Baseline;
@@ -317,7 +323,14 @@ std::atomic<Variant>& Active() noexcept {
 
 const Kernels& Current() noexcept {
 #ifdef KIVORA_MATH_HAVE_AVX2
-  if (Active().load(std::memory_order_relaxed) == Variant::Avx2) return kAvx2;
+  switch (Active().load(std::memory_order_relaxed)) {
+    case Variant::Avx2:
+      return kAvx2;
+    case Variant::Avx512:
+      return kAvx512;
+    case Variant::Baseline:
+      break;
+  }
 #endif
   return kBaseline;
 }
@@ -366,13 +379,39 @@ void Pow(double x, const double* y, double* out, std::size_t count) noexcept { C
 
 namespace detail {
 
-bool VariantSupported(Variant variant) noexcept {
-  if (variant == Variant::Baseline) return true;
-#ifdef KIVORA_MATH_HAVE_AVX2
-  return __builtin_cpu_supports("avx2");
+bool CpuRunsAvx512() noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool runs = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE)) return false;
+    unsigned low = 0, high = 0;
+    __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    constexpr unsigned kSseAvxOpmaskZmm = 0xe6;
+    if ((low & kSseAvxOpmaskZmm) != kSseAvxOpmaskZmm) return false;
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+           __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512cd");
+  }();
+  return runs;
 #else
   return false;
 #endif
+}
+
+bool VariantSupported(Variant variant) noexcept {
+  switch (variant) {
+    case Variant::Baseline:
+      return true;
+    case Variant::Avx2:
+#ifdef KIVORA_MATH_HAVE_AVX2
+      return __builtin_cpu_supports("avx2");
+#else
+      return false;
+#endif
+    case Variant::Avx512:
+      return CpuRunsAvx512();
+  }
+  return false;
 }
 
 Variant ActiveVariant() noexcept { return Active().load(std::memory_order_relaxed); }

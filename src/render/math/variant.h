@@ -6,7 +6,16 @@
 
 namespace kivora::render::math::detail {
 
-enum class Variant { Baseline, Avx2 };
+enum class Variant { Baseline, Avx2, Avx512 };
+
+// The AVX-512 copies are built for x86-64-v4's AVX-512 subsets. They contain
+// no fused multiply-add: the render is built with -ffp-contract=off, which
+// holds for every target (checked on the objects by a test).
+#define KIVORA_AVX512_TARGET "avx512f,avx512dq,avx512vl,avx512bw,avx512cd"
+
+// True when the CPU has those subsets and the operating system saves the
+// 512-bit registers (XCR0's opmask, ZMM and SSE/AVX state bits).
+bool CpuRunsAvx512() noexcept;
 
 bool VariantSupported(Variant variant) noexcept;
 Variant ActiveVariant() noexcept;

@@ -102,7 +102,7 @@ std::vector<double> MixedArguments(std::uint64_t seed, double low, double high) 
 
 std::vector<detail::Variant> Variants() {
   std::vector<detail::Variant> all;
-  for (detail::Variant v : {detail::Variant::Baseline, detail::Variant::Avx2}) {
+  for (detail::Variant v : {detail::Variant::Baseline, detail::Variant::Avx2, detail::Variant::Avx512}) {
     if (detail::VariantSupported(v)) all.push_back(v);
   }
   return all;
@@ -141,7 +141,7 @@ TEST_P(BlockForms, GiveTheScalarBitsInEveryVariantAndInPlace) {
   }
   for (detail::Variant variant : Variants()) {
     const detail::ScopedVariant forced(variant);
-    SCOPED_TRACE(variant == detail::Variant::Avx2 ? "AVX2" : "baseline");
+    SCOPED_TRACE(variant == detail::Variant::Avx512 ? "AVX-512" : variant == detail::Variant::Avx2 ? "AVX2" : "baseline");
     std::vector<double> out(x.size());
     Sin(x.data(), out.data(), x.size());
     ExpectSameBits(out, sin, x, "Sin");
