@@ -290,9 +290,9 @@ const double* ConstantRest(const WaveformRow& row, const RenderTerms& t, std::ar
   return rest.data();
 }
 
-// The blocks of one render, written once and compiled for each variant of
-// the fast sine (fast_sine.h): the stages above are inlined into each, so
-// each copy does the same operations per lane for its instruction set.
+// The blocks of one render, written once and compiled for the baseline and
+// for AVX-512 (the fast sine's variant, fast_sine.h): the stages above are
+// inlined into each, so each copy does the same operations per lane.
 struct Blocks {
   const Render& render;
   BlockTerms& terms;
@@ -335,23 +335,17 @@ struct Blocks {
   return fallbacks;
 }
 
+// No AVX2 copy: on a batch of random sounds it measured a tenth slower than
+// the baseline's (AMD EPYC), the kernels it calls having their own.
 std::int64_t BaselineBlocks(const Blocks& b) { return RenderBlocks(b); }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KIVORA_HAVE_BLOCK_VARIANTS 1
-__attribute__((target("avx2"))) std::int64_t Avx2Blocks(const Blocks& b) { return RenderBlocks(b); }
 __attribute__((target(KIVORA_AVX512_TARGET))) std::int64_t Avx512Blocks(const Blocks& b) { return RenderBlocks(b); }
 #endif
 
 std::int64_t AllBlocks(const Blocks& b) {
 #ifdef KIVORA_HAVE_BLOCK_VARIANTS
-  switch (ActiveSineVariant()) {
-    case SineVariant::Avx2:
-      return Avx2Blocks(b);
-    case SineVariant::Avx512:
-      return Avx512Blocks(b);
-    case SineVariant::Baseline:
-      break;
-  }
+  if (ActiveSineVariant() == SineVariant::Avx512) return Avx512Blocks(b);
 #endif
   return BaselineBlocks(b);
 }

@@ -5,7 +5,12 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "render/detail/descriptors.h"
 #include "render/detail/fast_glides.h"
@@ -134,6 +139,99 @@ TableCache& Cache() {
 
 namespace {
 
+// Memory for the tables. A table's values are written once, in order, right
+// after it is taken; on fresh pages every 4 KiB of that writing first
+// faults, about a quarter of a cold render's time. So a dropped table's
+// memory is kept for the next table of about its size, and fresh memory
+// comes mapped at once where the system can (Linux's MAP_POPULATE).
+class TableMemory {
+ public:
+  TableMemory() { kept_.reserve(64); }
+
+  // Room for count doubles, uninitialised.
+  std::shared_ptr<double[]> Take(std::size_t count) {
+    const std::size_t bytes = count * sizeof(double);
+    if (bytes < kKeptFrom) return std::shared_ptr<double[]>(new double[count]);
+    const std::size_t length = (bytes + kPage - 1) / kPage * kPage;
+    Block block = Reuse(length);
+    if (block.memory == nullptr) block = {Fresh(length), length};
+    return std::shared_ptr<double[]>(static_cast<double*>(block.memory), Giver{this, block.length});
+  }
+
+ private:
+  struct Block {
+    void* memory = nullptr;
+    std::size_t length = 0;
+  };
+  struct Giver {
+    TableMemory* memory;
+    std::size_t length;
+    void operator()(double* values) const noexcept { memory->Give({values, length}); }
+  };
+
+  // The smallest kept block that holds length bytes and wastes at most half.
+  Block Reuse(std::size_t length) {
+    const std::lock_guard lock(mutex_);
+    auto best = kept_.end();
+    for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+      if (it->length >= length && it->length / 2 <= length && (best == kept_.end() || it->length < best->length)) {
+        best = it;
+      }
+    }
+    if (best == kept_.end()) return {};
+    const Block block = *best;
+    kept_.erase(best);
+    keptBytes_ -= block.length;
+    return block;
+  }
+
+  void Give(Block block) noexcept {
+    {
+      const std::lock_guard lock(mutex_);
+      if (keptBytes_ + block.length <= kKeptBudget && kept_.size() < kept_.capacity()) {
+        kept_.push_back(block);
+        keptBytes_ += block.length;
+        return;
+      }
+    }
+    Release(block);
+  }
+
+  static void* Fresh(std::size_t length) {
+#if defined(__linux__)
+    void* memory = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    if (memory == MAP_FAILED) throw std::bad_alloc();
+    return memory;
+#else
+    return ::operator new(length, std::align_val_t{kPage});
+#endif
+  }
+
+  static void Release(Block block) noexcept {
+#if defined(__linux__)
+    munmap(block.memory, block.length);
+#else
+    ::operator delete(block.memory, std::align_val_t{kPage});
+#endif
+  }
+
+  static constexpr std::size_t kPage = 4096;
+  // Smaller tables are left to the allocator, which keeps them itself.
+  static constexpr std::size_t kKeptFrom = 64 << 10;
+  // A cache's worth of tables dropped at once, about: 8 of 2 MiB.
+  static constexpr std::size_t kKeptBudget = 16 << 20;
+
+  std::mutex mutex_;
+  std::vector<Block> kept_;
+  std::size_t keptBytes_ = 0;
+};
+
+// Never destroyed: tables may be dropped during the program's exit.
+TableMemory& Memory() {
+  static TableMemory* memory = new TableMemory;
+  return *memory;
+}
+
 // The sines of i do not depend on N: each is computed once per process, into
 // a prefix that grows to the longest table asked for (at most kMaxTabledN + 1
 // values, 2 MiB, per sine), and a new N's table is a view of it. The prefix
@@ -145,24 +243,26 @@ class SharedSines {
   std::shared_ptr<const double> Share(Term term, std::int32_t n) {
     Sine& sine = sines_[static_cast<std::size_t>(term)];
     const std::lock_guard lock(sine.mutex);
-    const std::size_t filled = sine.values ? sine.values->size() : 0;
+    const std::size_t filled = sine.filled;
     const auto needed = static_cast<std::size_t>(n) + 1;
     if (filled < needed) {
       const std::size_t longest = static_cast<std::size_t>(kMaxTabledN) + 1;
       const std::size_t wanted = std::max(needed, std::min(longest, std::max(2 * filled, kFirst)));
-      auto grown = std::make_shared<std::vector<double>>(wanted);
-      if (sine.values) std::copy(sine.values->begin(), sine.values->end(), grown->begin());
-      FillTerm(term, n, static_cast<std::int32_t>(filled), static_cast<int>(wanted - filled), grown->data() + filled);
+      std::shared_ptr<double[]> grown = Memory().Take(wanted);
+      if (sine.values) std::copy(sine.values.get(), sine.values.get() + filled, grown.get());
+      FillTerm(term, n, static_cast<std::int32_t>(filled), static_cast<int>(wanted - filled), grown.get() + filled);
       sine.values = std::move(grown);
+      sine.filled = wanted;
     }
-    return {sine.values, sine.values->data()};
+    return {sine.values, sine.values.get()};
   }
 
  private:
   static constexpr std::size_t kFirst = 4096;
   struct Sine {
     std::mutex mutex;
-    std::shared_ptr<const std::vector<double>> values;
+    std::shared_ptr<const double[]> values;
+    std::size_t filled = 0;
   };
   // Indexed by Term: SinI, SinIOver100, SinIOver10000.
   std::array<Sine, 3> sines_;
@@ -187,9 +287,8 @@ const double* TermTables::Get(Term term) {
     if (IsSineOfI(term)) {
       values = Sines().Share(term, n_);
     } else {
-      // Not zeroed first (new without braces): every value is written before
-      // the table is shared.
-      const std::shared_ptr<double[]> built(new double[size]);
+      // Not zeroed first: every value is written before the table is shared.
+      const std::shared_ptr<double[]> built = Memory().Take(size);
       FillTerm(term, n_, 0, n_ + 1, built.get());
       values = std::shared_ptr<const double>(built, built.get());
     }
