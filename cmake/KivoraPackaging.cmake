@@ -69,6 +69,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KIVORA_HOMEPAGE}")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# kivora-render loads libsndfile and libsoxr when a sound needs them, so
+# shlibdeps does not see them; CPack adds what it finds to these.
+get_property(kivora_loaded_packages GLOBAL PROPERTY KIVORA_LOADED_LIBRARY_PACKAGES)
+list(JOIN kivora_loaded_packages ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 # The window's Japanese text needs a Japanese font, and Qt's own dialogs
 # speak Japanese only with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")

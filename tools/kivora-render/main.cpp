@@ -119,11 +119,17 @@ int main(int argc, char** argv) {
     invocation = ParseArguments(args);
   } catch (const UsageError& error) {
     return Fail(2, error.what());
+  } catch (const std::exception& error) {  // a library the container needs is missing
+    return Fail(1, error.what());
   }
 
   switch (invocation.command) {
     case Command::Help:
-      return Print(HelpText());
+      try {
+        return Print(HelpText());
+      } catch (const std::exception& error) {
+        return Fail(1, error.what());
+      }
     case Command::Version:
       return Print(VersionText());
     case Command::List:

@@ -1,8 +1,5 @@
 #include "sound_export.h"
 
-#include <sndfile.h>
-#include <soxr.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +8,7 @@
 #include <string>
 
 #include "audio/wav_writer.h"
+#include "codec_libraries.h"
 
 namespace kivora::cli {
 
@@ -86,7 +84,7 @@ struct MemoryFile {
 };
 
 struct SndFileCloser {
-  void operator()(SNDFILE* file) const noexcept { sf_close(file); }
+  void operator()(SNDFILE* file) const noexcept { SndFile().close(file); }
 };
 
 // Frames interleaved: ints at full 32-bit scale, or floats in [-1, 1).
@@ -130,21 +128,21 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
   info.format = SndFileFormat(container, frames.bits, frames.isFloat);
   const std::string what = "cannot encode the sound as " + std::string(recipe::InfoOf(container).title) + " (" +
                            std::to_string(frames.rate) + " Hz, " + std::to_string(frames.channels) + " channel(s))";
-  if (sf_format_check(&info) == 0) throw SoundError(FailureCause::Write, what + ": libsndfile refuses the format");
+  if (SndFile().format_check(&info) == 0) throw SoundError(FailureCause::Write, what + ": libsndfile refuses the format");
 
   SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write, &MemoryFile::Tell};
   MemoryFile memory;
-  std::unique_ptr<SNDFILE, SndFileCloser> file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
-  if (!file) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(nullptr));
+  std::unique_ptr<SNDFILE, SndFileCloser> file(SndFile().open_virtual(&io, SFM_WRITE, &info, &memory));
+  if (!file) throw SoundError(FailureCause::Write, what + ": " + SndFile().strerror(nullptr));
   // The PEAK chunk holds the time of writing: without it two runs give the
   // same bytes.
-  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  SndFile().command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const sf_count_t count = static_cast<sf_count_t>(frames.isFloat ? frames.floats.size() : frames.ints.size());
-  const sf_count_t written = frames.isFloat ? sf_write_float(file.get(), frames.floats.data(), count)
-                                            : sf_write_int(file.get(), frames.ints.data(), count);
-  if (written != count) throw SoundError(FailureCause::Write, what + ": " + sf_strerror(file.get()));
-  if (const int error = sf_close(file.release()); error != 0) {
-    throw SoundError(FailureCause::Write, what + ": " + sf_error_number(error));
+  const sf_count_t written = frames.isFloat ? SndFile().write_float(file.get(), frames.floats.data(), count)
+                                            : SndFile().write_int(file.get(), frames.ints.data(), count);
+  if (written != count) throw SoundError(FailureCause::Write, what + ": " + SndFile().strerror(file.get()));
+  if (const int error = SndFile().close(file.release()); error != 0) {
+    throw SoundError(FailureCause::Write, what + ": " + SndFile().error_number(error));
   }
   const sf_count_t frameCount = count / frames.channels;
   if (container == Container::Aiff && frames.bits == 8 && !frames.isFloat && count % 2 == 1) {
@@ -231,7 +229,7 @@ bool SndFileWrites(Container container) {
   info.samplerate = 48000;
   info.channels = 1;
   info.format = SndFileFormat(container, 16, false);
-  return sf_format_check(&info) != 0;
+  return SndFile().format_check(&info) != 0;
 }
 
 std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
@@ -246,11 +244,11 @@ std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const
   if (from == to) return source;
   const auto frames = static_cast<std::size_t>((bufferBytes * to + from / 2) / from);
   std::vector<float> output(frames, 0.0f);
-  const soxr_io_spec_t io = soxr_io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = soxr_quality_spec(SOXR_HQ, 0);
+  const soxr_io_spec_t io = Soxr().io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = Soxr().quality_spec(SOXR_HQ, 0);
   std::size_t done = 0;
   const soxr_error_t error =
-      soxr_oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(), nullptr,
+      Soxr().oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(), nullptr,
                    output.data(), output.size(), &done, &io, &quality, nullptr);
   if (error != nullptr) {
     throw audio::SoundError(audio::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +

@@ -1,0 +1,73 @@
+#include "codec_libraries.h"
+
+#include <dlfcn.h>
+
+#include <string>
+
+#include "audio/errors.h"
+
+namespace kivora::cli {
+
+namespace {
+
+// A library once loaded stays: its calls are kept in a static table.
+class Library {
+ public:
+  Library(const char* soname, const char* package, audio::FailureCause cause)
+      : soname_(soname), package_(package), cause_(cause), handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+    if (handle_ == nullptr) Fail(dlerror());
+  }
+
+  template <class Call>
+  void Take(Call& call, const char* name) const {
+    void* address = dlsym(handle_, name);
+    if (address == nullptr) Fail(std::string("it has no ") + name);
+    call = reinterpret_cast<Call>(address);
+  }
+
+ private:
+  [[noreturn]] void Fail(const char* reason) const { Fail(std::string(reason ? reason : "unknown reason")); }
+  [[noreturn]] void Fail(const std::string& reason) const {
+    throw audio::SoundError(cause_, std::string("cannot load ") + soname_ + " (Debian package " + package_ +
+                                        "), which this sound needs: " + reason);
+  }
+
+  const char* soname_;
+  const char* package_;
+  audio::FailureCause cause_;
+  void* handle_;
+};
+
+}  // namespace
+
+const SndFileCalls& SndFile() {
+  // A failed load throws out of the initialiser, so the next call tries again.
+  static const SndFileCalls calls = [] {
+    const Library library(KIVORA_SNDFILE_SONAME, KIVORA_SNDFILE_PACKAGE, audio::FailureCause::Write);
+    SndFileCalls c{};
+    library.Take(c.format_check, "sf_format_check");
+    library.Take(c.open_virtual, "sf_open_virtual");
+    library.Take(c.command, "sf_command");
+    library.Take(c.write_int, "sf_write_int");
+    library.Take(c.write_float, "sf_write_float");
+    library.Take(c.close, "sf_close");
+    library.Take(c.strerror, "sf_strerror");
+    library.Take(c.error_number, "sf_error_number");
+    return c;
+  }();
+  return calls;
+}
+
+const SoxrCalls& Soxr() {
+  static const SoxrCalls calls = [] {
+    const Library library(KIVORA_SOXR_SONAME, KIVORA_SOXR_PACKAGE, audio::FailureCause::Render);
+    SoxrCalls c{};
+    library.Take(c.io_spec, "soxr_io_spec");
+    library.Take(c.quality_spec, "soxr_quality_spec");
+    library.Take(c.oneshot, "soxr_oneshot");
+    return c;
+  }();
+  return calls;
+}
+
+}  // namespace kivora::cli

@@ -1,0 +1,35 @@
+// libsndfile and libsoxr, loaded the first time a sound needs them: a plain
+// WAV run (saving's own writer, the template's rate) never maps them, nor
+// the codecs and libgomp they bring with them. The sonames are the ones the
+// build found, so the library loaded is the one the headers describe.
+#pragma once
+
+#include <sndfile.h>
+#include <soxr.h>
+
+namespace kivora::cli {
+
+struct SndFileCalls {
+  decltype(&::sf_format_check) format_check;
+  decltype(&::sf_open_virtual) open_virtual;
+  decltype(&::sf_command) command;
+  decltype(&::sf_write_int) write_int;
+  decltype(&::sf_write_float) write_float;
+  decltype(&::sf_close) close;
+  decltype(&::sf_strerror) strerror;
+  decltype(&::sf_error_number) error_number;
+};
+
+struct SoxrCalls {
+  decltype(&::soxr_io_spec) io_spec;
+  decltype(&::soxr_quality_spec) quality_spec;
+  decltype(&::soxr_oneshot) oneshot;
+};
+
+// Load on the first call; throw audio::SoundError (Write for libsndfile,
+// Render for libsoxr) naming the library and the loader's reason when it is
+// missing or lacks a call. Safe from several threads.
+const SndFileCalls& SndFile();
+const SoxrCalls& Soxr();
+
+}  // namespace kivora::cli
