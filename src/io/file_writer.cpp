@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -315,10 +316,14 @@ class NewFile {
     return true;
   }
 
-  void Write(std::span<const std::uint8_t> bytes) {
+  // Unsynced, the caller syncs the file system before the file is put in place.
+  void Write(std::span<const std::uint8_t> bytes, bool sync = true) {
     if (const int error = WriteAll(fd_.Get(), bytes); error != 0) Fail(d_->shown, SystemReason(error));
-    if (RetryInterrupted([&] { return ::fsync(fd_.Get()); }) != 0) FailWithErrno(d_->shown);
+    if (sync && RetryInterrupted([&] { return ::fsync(fd_.Get()); }) != 0) FailWithErrno(d_->shown);
   }
+
+  // Flushes every file of this file's file system; the system's error, or 0.
+  int SyncFileSystem() const noexcept { return RetryInterrupted([&] { return ::syncfs(fd_.Get()); }) == 0 ? 0 : errno; }
 
   // Puts the complete file at the destination's name: linked there when the
   // name is new, renamed over the old file when it still holds it.
@@ -428,17 +433,25 @@ void WriteInPlace(const Destination& d, std::span<const std::uint8_t> bytes) {
   if (closed != 0 && errno != EINTR) FailWithErrno(d.shown);
 }
 
-// Replaces the file (or makes the new one); false when it must be written in
-// place instead.
-bool WriteReplacement(const Destination& d, std::span<const std::uint8_t> bytes) {
+// The replacement (or the new file), written but not yet in place; nothing
+// when the file must be written in place instead.
+std::optional<NewFile> WrittenReplacement(const Destination& d, std::span<const std::uint8_t> bytes, bool sync) {
   int error = 0;
   std::optional<NewFile> file = NewFile::Create(d, error);
   if (!file) {
-    if (d.old && (error == EACCES || error == EPERM)) return false;
+    if (d.old && (error == EACCES || error == EPERM)) return std::nullopt;
     Fail(d.shown, SystemReason(error) + " (creating a temporary file in " + Quoted(d.folderShown) + ")");
   }
-  if (d.old && !file->TakeIdentityOf(*d.old, d.node.Get())) return false;
-  file->Write(bytes);
+  if (d.old && !file->TakeIdentityOf(*d.old, d.node.Get())) return std::nullopt;
+  file->Write(bytes, sync);
+  return file;
+}
+
+// Replaces the file (or makes the new one); false when it must be written in
+// place instead.
+bool WriteReplacement(const Destination& d, std::span<const std::uint8_t> bytes) {
+  std::optional<NewFile> file = WrittenReplacement(d, bytes, true);
+  if (!file) return false;
   file->PutInPlace();
   return true;
 }
@@ -465,7 +478,92 @@ void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> 
   if ((d.old && d.old->st_nlink > 1) || !WriteReplacement(d, bytes)) WriteInPlace(d, bytes);
 }
 
+// The folder's own descriptor for fsync (an O_PATH one cannot be synced).
+int SyncFolder(const Destination& d) noexcept {
+  const UniqueFd folder(::openat(d.folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.Valid()) return errno;
+  return RetryInterrupted([&] { return ::fsync(folder.Get()); }) == 0 ? 0 : errno;
+}
+
 }  // namespace
+
+struct FileSet::Staged {
+  std::size_t key = 0;
+  Destination d;
+  std::optional<NewFile> file;  // refers to d
+};
+
+FileSet::FileSet() = default;
+FileSet::~FileSet() = default;
+
+void FileSet::Add(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t key) {
+  auto staged = std::make_unique<Staged>();
+  staged->key = key;
+  staged->d = Resolve(path);
+  const Destination& d = staged->d;
+  if (d.old && !S_ISREG(d.old->st_mode)) Fail(path, "not a regular file");
+  if (!(d.old && d.old->st_nlink > 1)) {
+    if (std::optional<NewFile> file = WrittenReplacement(d, bytes, false)) staged->file.emplace(std::move(*file));
+  }
+  if (!staged->file) {
+    WriteInPlace(d, bytes);
+    return;
+  }
+  const std::lock_guard lock(mutex_);
+  staged_.push_back(std::move(staged));
+}
+
+std::size_t FileSet::Pending() {
+  const std::lock_guard lock(mutex_);
+  return staged_.size();
+}
+
+std::vector<std::pair<std::size_t, std::string>> FileSet::Commit() {
+  std::vector<std::unique_ptr<Staged>> staged;
+  {
+    const std::lock_guard lock(mutex_);
+    staged.swap(staged_);
+  }
+  std::vector<std::pair<std::size_t, std::string>> failures;
+  // The data first, all of it on disk before any name changes.
+  std::map<dev_t, int> synced;  // file system -> its syncfs's error
+  for (const auto& s : staged) {
+    struct stat folder {};
+    const int error = ::fstat(s->d.folder.Get(), &folder) == 0 ? 0 : errno;
+    if (error == 0 && !synced.contains(folder.st_dev)) synced[folder.st_dev] = s->file->SyncFileSystem();
+    const int failed = error != 0 ? error : synced[folder.st_dev];
+    if (failed != 0) {
+      failures.emplace_back(s->key, SystemReason(failed));
+      s->file.reset();
+    }
+  }
+  // Then the names, and each folder once.
+  std::map<std::pair<dev_t, ino_t>, const Destination*> folders;
+  std::map<std::pair<dev_t, ino_t>, std::vector<std::size_t>> placedIn;
+  for (const auto& s : staged) {
+    if (!s->file) continue;
+    try {
+      s->file->PutInPlace();
+    } catch (const WriteError& error) {
+      failures.emplace_back(s->key, error.Reason());
+      continue;
+    }
+    struct stat folder {};
+    if (::fstat(s->d.folder.Get(), &folder) != 0) {
+      failures.emplace_back(s->key, SystemReason(errno) + " (syncing its folder)");
+      continue;
+    }
+    const std::pair id{folder.st_dev, folder.st_ino};
+    folders.try_emplace(id, &s->d);
+    placedIn[id].push_back(s->key);
+  }
+  for (const auto& [id, d] : folders) {
+    if (const int error = SyncFolder(*d); error != 0) {
+      for (const std::size_t key : placedIn[id]) failures.emplace_back(key, SystemReason(error) + " (syncing its folder)");
+    }
+  }
+  return failures;
+}
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
   WriteFile(path, bytes, false);

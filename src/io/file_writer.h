@@ -2,9 +2,15 @@
 // the path as the kernel does for any other program.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace kivora::io {
 
@@ -28,5 +34,36 @@ void WriteFileAtomically(const std::filesystem::path& path, std::span<const std:
 // the bytes as a stream (the same node that was examined, never one put in
 // its place meanwhile).
 void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// Files written as one set, for a batch: the safe writes of
+// WriteFileAtomically with one sync for many files instead of one each.
+// Add writes a file's bytes into its new file beside the name, not yet
+// synced nor in place; Commit syncs all the files added since the last
+// Commit (one syncfs per file system), then puts each in place and syncs
+// each folder once. Until a file is put in place its name keeps the old
+// file (or none), so a crash at any time leaves every name with its old
+// file or its whole new one. A file that must be overwritten in place is
+// written and synced by Add itself. Each added file holds a descriptor
+// until Commit. Add and Commit may be called from several threads.
+class FileSet {
+ public:
+  FileSet();
+  // What was added and not committed is dropped; no name changes.
+  ~FileSet();
+  FileSet(const FileSet&) = delete;
+  FileSet& operator=(const FileSet&) = delete;
+
+  // Throws WriteError for this file alone. `key` names it in Commit's failures.
+  void Add(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t key);
+  // The files added and not yet committed.
+  std::size_t Pending();
+  // Puts them in place; the keys of those that failed, with the reason.
+  std::vector<std::pair<std::size_t, std::string>> Commit();
+
+ private:
+  struct Staged;
+  std::mutex mutex_;
+  std::vector<std::unique_ptr<Staged>> staged_;
+};
 
 }  // namespace kivora::io

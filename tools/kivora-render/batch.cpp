@@ -1,9 +1,13 @@
 #include "batch.h"
 
 #include <sched.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <atomic>
 #include <exception>
+#include <future>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -33,6 +37,22 @@ void MakeFolder(const std::filesystem::path& folder) {
   }
 }
 
+// Every sound of a batch takes buffers of the same few sizes, each freed
+// before the next sound: memory the allocator would hand back to the system
+// (large blocks are mapped afresh, the heap's top trimmed) is kept, so that
+// the next sound's buffers are pages already there, not new ones to fault
+// in. Each worker thread's arena then serves its sounds from what it holds.
+void KeepFreedMemory() noexcept {
+#if defined(__GLIBC__)
+  mallopt(M_MMAP_THRESHOLD, 64 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
+// Files written before one sync puts them in place: few syncs, and few
+// descriptors held (one per file until then).
+constexpr std::size_t kCommitEvery = 64;
+
 // A job's own format and container: a recipe line's may differ from the
 // run's; without a container the file's extension decides.
 RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
@@ -51,11 +71,30 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
                                       const ClipReport& clipReport) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
+  KeepFreedMemory();
 
   std::mutex reportLock;
   std::atomic<std::size_t> next{0};
   std::size_t done = 0;
   std::vector<std::optional<std::string>> reasons(jobs.size());
+  // The files go into place kCommitEvery at a time, after one sync for all
+  // of them (io::FileSet): a crash leaves each name old or whole.
+  // A commit waits on the disk: it runs beside the rendering, one at a time,
+  // so at most two sets of files hold descriptors.
+  io::FileSet files;
+  const auto commit = [&] {
+    for (auto& [k, reason] : files.Commit()) {
+      const std::lock_guard lock(reportLock);
+      reasons[k] = std::move(reason);
+    }
+  };
+  std::mutex commitLock;
+  std::future<void> committing;
+  const auto commitBeside = [&] {
+    const std::lock_guard lock(commitLock);
+    if (committing.valid()) committing.get();
+    committing = std::async(std::launch::async, commit);
+  };
 
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
@@ -66,17 +105,20 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
         CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
-        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
+        files.Add(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped), k);
       } catch (const io::WriteError& error) {
         reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {
         reason = error.what();
       }
-      const std::lock_guard lock(reportLock);
-      reasons[k] = std::move(reason);
-      if (clipped > 0 && !reasons[k] && clipReport) clipReport(k, clipped);
-      ++done;
-      if (progress) progress(done, jobs.size());
+      {
+        const std::lock_guard lock(reportLock);
+        reasons[k] = std::move(reason);
+        if (clipped > 0 && !reasons[k] && clipReport) clipReport(k, clipped);
+        ++done;
+        if (progress) progress(done, jobs.size());
+      }
+      if (files.Pending() >= kCommitEvery) commitBeside();
     }
   };
 
@@ -85,6 +127,8 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
   for (unsigned k = 1; k < count; ++k) pool.emplace_back(work);
   work();
   pool.clear();  // joins
+  if (committing.valid()) committing.get();
+  commit();
 
   std::vector<BatchFailure> failures;
   for (std::size_t k = 0; k < jobs.size(); ++k) {
