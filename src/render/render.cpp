@@ -336,7 +336,9 @@ struct Blocks {
 }
 
 // No AVX2 copy: on a batch of random sounds it measured a tenth slower than
-// the baseline's (AMD EPYC), the kernels it calls having their own.
+// the baseline's (AMD EPYC), the kernels it calls having their own. The
+// shaping's per-setting loops (WithShape's lambdas) stay shared baseline
+// code in both copies: inlining them cost the baseline 2 % warm.
 std::int64_t BaselineBlocks(const Blocks& b) { return RenderBlocks(b); }
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KIVORA_HAVE_BLOCK_VARIANTS 1
