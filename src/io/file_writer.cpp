@@ -322,8 +322,16 @@ class NewFile {
     if (sync && RetryInterrupted([&] { return ::fsync(fd_.Get()); }) != 0) FailWithErrno(d_->shown);
   }
 
-  // Flushes every file of this file's file system; the system's error, or 0.
-  int SyncFileSystem() const noexcept { return RetryInterrupted([&] { return ::syncfs(fd_.Get()); }) == 0 ? 0 : errno; }
+  // Starts writing the file back without waiting, so that the syncs of a set
+  // of files overlap.
+  void StartWriteBack() const noexcept {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd_.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+#endif
+  }
+
+  // The system's error, or 0.
+  int Sync() const noexcept { return RetryInterrupted([&] { return ::fsync(fd_.Get()); }) == 0 ? 0 : errno; }
 
   // Puts the complete file at the destination's name: linked there when the
   // name is new, renamed over the old file when it still holds it.
@@ -525,15 +533,14 @@ std::vector<std::pair<std::size_t, std::string>> FileSet::Commit() {
     staged.swap(staged_);
   }
   std::vector<std::pair<std::size_t, std::string>> failures;
-  // The data first, all of it on disk before any name changes.
-  std::map<dev_t, int> synced;  // file system -> its syncfs's error
+  // The data first, all of it on disk before any name changes: every file's
+  // write-back started, then each waited for (the first fsync commits the
+  // journal for them all; a file system's other dirty data is not waited on,
+  // as syncfs would).
+  for (const auto& s : staged) s->file->StartWriteBack();
   for (const auto& s : staged) {
-    struct stat folder {};
-    const int error = ::fstat(s->d.folder.Get(), &folder) == 0 ? 0 : errno;
-    if (error == 0 && !synced.contains(folder.st_dev)) synced[folder.st_dev] = s->file->SyncFileSystem();
-    const int failed = error != 0 ? error : synced[folder.st_dev];
-    if (failed != 0) {
-      failures.emplace_back(s->key, SystemReason(failed));
+    if (const int error = s->file->Sync(); error != 0) {
+      failures.emplace_back(s->key, SystemReason(error));
       s->file.reset();
     }
   }

@@ -39,8 +39,9 @@ void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::u
 // WriteFileAtomically with one sync for many files instead of one each.
 // Add writes a file's bytes into its new file beside the name, not yet
 // synced nor in place; Commit syncs all the files added since the last
-// Commit (one syncfs per file system), then puts each in place and syncs
-// each folder once. Until a file is put in place its name keeps the old
+// Commit together (the write-back of all started at once, then an fsync
+// each, the first of which commits the journal for all), then puts each in
+// place and syncs each folder once. Until a file is put in place its name keeps the old
 // file (or none), so a crash at any time leaves every name with its old
 // file or its whole new one. A file that must be overwritten in place is
 // written and synced by Add itself. Each added file holds a descriptor
