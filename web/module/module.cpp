@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "audio/errors.h"
-#include "audio/sound_plan.h"
-#include "audio/wav_writer.h"
-#include "audio/wave_template.h"
+#include "sound/sound_plan.h"
+#include "sound/wav_writer.h"
+#include "sound/wave_template.h"
 #include "recipe_bridge.h"
 #include "render/catalog.h"
 #include "render/noise.h"
@@ -30,39 +30,35 @@ namespace {
 
 using emscripten::val;
 
-// The template's bytes live in the in-memory file system under the name the
-// desktop reads, so the reader, its refusals and its messages are the same.
-constexpr const char* kTemplateName = "wav.wav";
+// The template's bytes are read as the desktop reads wav.wav, and named so
+// in messages, so the reader, its refusals and its messages are the same.
+const std::string kTemplateName = "'wav.wav'";
 
 std::vector<std::uint8_t> DefaultTemplate() {
-  const std::vector<std::uint8_t> silence(audio::kDefaultWaveFormat.samplesPerSec,
-                                          audio::SilenceByte(audio::kDefaultWaveFormat));
-  return audio::EncodeWaveFile(audio::kDefaultWaveFormat, silence);
+  const std::vector<std::uint8_t> silence(sound::kDefaultWaveFormat.samplesPerSec,
+                                          sound::SilenceByte(sound::kDefaultWaveFormat));
+  return sound::EncodeWaveFile(sound::kDefaultWaveFormat, silence);
 }
 
-void PutTemplate(const val& bytes) {
-  const std::vector<std::uint8_t> data =
-      bytes.isUndefined() || bytes.isNull() ? DefaultTemplate() : emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
-  std::FILE* file = std::fopen(kTemplateName, "wb");
-  if (file == nullptr) throw audio::TemplateError("cannot hold the template in memory");
-  const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  if (std::fclose(file) != 0 || !written) throw audio::TemplateError("cannot hold the template in memory");
+std::vector<std::uint8_t> TemplateBytes(const val& bytes) {
+  return bytes.isUndefined() || bytes.isNull() ? DefaultTemplate()
+                                               : emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
 }
+
+sound::SoundPlan PlanOf(const val& templateBytes) { return sound::PlanSound(TemplateBytes(templateBytes), kTemplateName); }
 
 struct Sound {
-  audio::SoundPlan plan;
+  sound::SoundPlan plan;
   std::vector<std::uint8_t> buffer;  // the B bytes of the sound buffer
 };
 
 enum class NoiseSource { Page, Recipe };
 
 Sound Render(const WebRecipe& recipe, const val& templateBytes, NoiseSource source) {
-  PutTemplate(templateBytes);
-  audio::WaveTemplateReader reader(kTemplateName);
-  Sound sound{audio::PlanSound(reader), {}};
+  Sound sound{PlanOf(templateBytes), {}};
   render::NoiseGenerator own = recipe.seed ? render::NoiseGenerator(*recipe.seed) : render::NoiseGenerator();
   render::NoiseGenerator& noise = source == NoiseSource::Page && !recipe.seed ? render::ProcessNoise() : own;
-  sound.buffer = audio::SoundBufferBytes(sound.plan, audio::RenderSound(sound.plan, recipe.params, noise));
+  sound.buffer = sound::SoundBufferBytes(sound.plan, sound::RenderSound(sound.plan, recipe.params, noise));
   return sound;
 }
 
@@ -80,17 +76,17 @@ val Failure(const char* cause, const char* message) {
   return result;
 }
 
-const char* CauseName(audio::FailureCause cause) {
+const char* CauseName(sound::FailureCause cause) {
   switch (cause) {
-    case audio::FailureCause::Template:
+    case sound::FailureCause::Template:
       return "template";
-    case audio::FailureCause::Format:
+    case sound::FailureCause::Format:
       return "format";
-    case audio::FailureCause::Render:
+    case sound::FailureCause::Render:
       return "render";
-    case audio::FailureCause::Device:
+    case sound::FailureCause::Device:
       return "device";
-    case audio::FailureCause::Write:
+    case sound::FailureCause::Write:
       return "write";
   }
   return "render";
@@ -105,9 +101,9 @@ val Guarded(Body body) {
     return result;
   } catch (const RecipeError& error) {
     return Failure("usage", error.what());
-  } catch (const audio::SoundError& error) {
+  } catch (const sound::SoundError& error) {
     return Failure(CauseName(error.cause()), error.what());
-  } catch (const audio::TemplateError& error) {
+  } catch (const sound::TemplateError& error) {
     return Failure("template", error.what());
   } catch (const std::exception& error) {
     return Failure("render", error.what());
@@ -118,7 +114,7 @@ val RenderWav(const std::string& recipe, const val& templateBytes, bool pageNois
   return Guarded([&](val& result) {
     const Sound sound =
         Render(ParseWebRecipe(recipe), templateBytes, pageNoise ? NoiseSource::Page : NoiseSource::Recipe);
-    result.set("bytes", Bytes(audio::EncodeWaveFile(sound.plan.format, sound.buffer)));
+    result.set("bytes", Bytes(sound::EncodeWaveFile(sound.plan.format, sound.buffer)));
   });
 }
 
@@ -137,9 +133,7 @@ val RenderSamples(const std::string& recipe, const val& templateBytes, bool page
 // the refusal Play would meet.
 val CheckTemplate(const val& templateBytes) {
   return Guarded([&](val& result) {
-    PutTemplate(templateBytes);
-    audio::WaveTemplateReader reader(kTemplateName);
-    const audio::SoundPlan plan = audio::PlanSound(reader);
+    const sound::SoundPlan plan = PlanOf(templateBytes);
     result.set("rate", plan.format.samplesPerSec);
     result.set("bits", plan.format.bitsPerSample);
     result.set("channels", plan.format.channels);
