@@ -50,6 +50,10 @@ SoundPlan PlanSound(const TemplateHeader& header, const std::string& shown) {
   return PlanOf(header.format, header.rejectReason, header.dataLength.value_or(0), shown);
 }
 
+SoundPlan PlanSound(const WaveFormat& format, std::int32_t dataLength, const std::string& shown) {
+  return PlanOf(format, "", dataLength, shown);
+}
+
 SoundPlan PlanSound(std::span<const std::uint8_t> templateBytes, const std::string& shown) {
   return PlanSound(ReadTemplateHeader(templateBytes, shown), shown);
 }

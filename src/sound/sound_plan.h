@@ -38,6 +38,8 @@ SoundPlan PlanSound(WaveTemplateReader& reader);
 // The same from a header already read; `shown` names the template in
 // messages ("'wav.wav'").
 SoundPlan PlanSound(const TemplateHeader& header, const std::string& shown);
+// The same from a format record and D as a template gave them.
+SoundPlan PlanSound(const WaveFormat& format, std::int32_t dataLength, const std::string& shown);
 // The same from a template's bytes.
 SoundPlan PlanSound(std::span<const std::uint8_t> templateBytes, const std::string& shown);
 
