@@ -47,7 +47,11 @@ constexpr std::int32_t kDefaultDataLength = 11025;
 
 void PutError(char* error, std::size_t errorSize, const char* message) noexcept {
   if (error == nullptr || errorSize == 0) return;
-  const std::size_t length = std::min(std::strlen(message), errorSize - 1);
+  std::size_t length = std::min(std::strlen(message), errorSize - 1);
+  // Cut at a character: never inside a UTF-8 sequence.
+  if (length < std::strlen(message)) {
+    while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
+  }
   std::memcpy(error, message, length);
   error[length] = '\0';
 }

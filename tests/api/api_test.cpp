@@ -283,7 +283,7 @@ class BadRecipeTest : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(BadRecipeTest, RefusedWithKivoraRendersMessage) {
   kivora_sound* made = reinterpret_cast<kivora_sound*>(&made);
-  char message[512];
+  char message[4096];
   EXPECT_EQ(kivora_sound_parse(GetParam(), &made, message, sizeof message), KIVORA_E_RECIPE);
   EXPECT_EQ(made, nullptr);
   std::vector<std::string> args = Words(GetParam());
@@ -375,6 +375,15 @@ TEST(ApiErrors, ShortErrorBufferTakesTheMessageCut) {
   std::memset(shortBuffer, 'x', sizeof shortBuffer);
   EXPECT_EQ(kivora_sound_parse("--pitch 5", &made, shortBuffer, sizeof shortBuffer), KIVORA_E_RECIPE);
   EXPECT_EQ(std::string(shortBuffer), std::string(full, 8));
+  // A cut never splits a character.
+  char japanese[90];
+  ASSERT_EQ(kivora_sound_parse("--template Command9", &made, japanese, sizeof japanese), KIVORA_E_RECIPE);
+  ASSERT_EQ(kivora_sound_parse("--template Command9", &made, full, sizeof full), KIVORA_E_RECIPE);
+  ASSERT_GT(std::strlen(full), sizeof japanese);
+  const std::size_t kept = std::strlen(japanese);
+  EXPECT_EQ(std::string(japanese), std::string(full, kept));
+  EXPECT_NE(static_cast<unsigned char>(full[kept]) & 0xC0, 0x80);
+  EXPECT_GE(kept, sizeof japanese - 4);
   char untouched = 'x';
   EXPECT_EQ(kivora_sound_parse("--pitch 5", &made, &untouched, 0), KIVORA_E_RECIPE);
   EXPECT_EQ(untouched, 'x');
