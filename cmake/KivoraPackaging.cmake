@@ -72,4 +72,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The window's Japanese text needs a Japanese font, and Qt's own dialogs
 # speak Japanese only with Qt's translations.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-ipafont-gothic, qt6-translations-l10n")
+# The library, its headers and build files are not part of the programs'
+# package.
+set(CPACK_COMPONENTS_ALL Unspecified)
 include(CPack)
