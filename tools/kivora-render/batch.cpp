@@ -37,10 +37,8 @@ void MakeFolder(const std::filesystem::path& folder) {
 // run's; without a container the file's extension decides.
 RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
   RenderOptions own = options;
-  own.format = job.format;
-  own.gain = job.gain;
-  own.norm = job.norm;
-  own.container = job.container ? *job.container : recipe::ContainerOf(job.fileName).value_or(Container::Wav);
+  own.recipe = job.recipe;
+  own.container = job.recipe.container ? *job.recipe.container : recipe::ContainerOf(job.fileName).value_or(Container::Wav);
   return own;
 }
 
@@ -65,7 +63,7 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
         const RenderOptions own = OptionsFor(options, jobs[k]);
         CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
-        const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].params, noise);
+        const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].recipe.params, noise);
         io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
       } catch (const io::WriteError& error) {
         reason = error.Reason();  // the list names the file

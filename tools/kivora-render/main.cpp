@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool drawn = options.random || options.mutate;
-  const std::uint64_t randomSeed = drawn && !options.seed ? FreshSeed() : options.seed.value_or(0);
+  const std::uint64_t randomSeed = drawn && !options.recipe.seed ? FreshSeed() : options.recipe.seed.value_or(0);
   const std::vector<SoundJob> jobs = ExpandSounds(options, randomSeed);
   if (options.describe) {
     std::string text;

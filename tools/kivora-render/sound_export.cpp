@@ -190,15 +190,15 @@ void Normalise(std::vector<float>& signal, double target, double positiveLimit) 
 
 Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                        const RenderOptions& options, std::size_t& clipped) {
-  const OutputFormat& format = *options.format;
+  const OutputFormat& format = *options.recipe.format;
   Frames frames;
   frames.rate = format.rate;
   frames.channels = format.channels;
   frames.bits = format.bits;
   frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
   const double scale = std::ldexp(1.0, format.bits - 1);
-  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.gain ? options.gain->Factor() : 1.0);
-  if (options.norm) Normalise(signal, options.norm->Factor(), frames.isFloat ? 1.0 : (scale - 1) / scale);
+  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.recipe.gain ? options.recipe.gain->Factor() : 1.0);
+  if (options.recipe.norm) Normalise(signal, options.recipe.norm->Factor(), frames.isFloat ? 1.0 : (scale - 1) / scale);
   const auto channels = static_cast<std::size_t>(format.channels);
   // Past full scale whatever the width, as a player reading floats clips.
   clipped = static_cast<std::size_t>(
@@ -260,14 +260,14 @@ std::vector<float> ConvertedSignal(const sound::SoundPlan& plan, std::span<const
 }
 
 void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptions& options) {
-  if (options.raw || options.format) return;
+  if (options.raw || options.recipe.format) return;
   CheckContainerHolds(options.container, static_cast<int>(plan.format.samplesPerSec), plan.format.bitsPerSample, false);
 }
 
 std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                                       const RenderOptions& options, std::size_t* clipped) {
   if (options.raw) return {samples.begin(), samples.end()};
-  if (!options.format) {
+  if (!options.recipe.format) {
     if (options.container == Container::Wav) {
       return sound::EncodeWaveFile(plan.format, sound::SoundBufferBytes(plan, samples));
     }

@@ -41,7 +41,7 @@ sound::SoundPlan PlanOutput(const RenderOptions& options) {
 std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
                                       std::size_t* clipped) {
   render::NoiseGenerator noise = NoiseFor(job);
-  const render::SampleBuffer samples = sound::RenderSound(plan, job.params, noise);
+  const render::SampleBuffer samples = sound::RenderSound(plan, job.recipe.params, noise);
   return EncodeSound(plan, samples, options, clipped);
 }
 

@@ -54,7 +54,7 @@ struct Sound {
 
 enum class NoiseSource { Page, Recipe };
 
-Sound Render(const WebRecipe& recipe, const val& templateBytes, NoiseSource source) {
+Sound Render(const recipe::Recipe& recipe, const val& templateBytes, NoiseSource source) {
   Sound sound{PlanOf(templateBytes), {}};
   render::NoiseGenerator own = recipe.seed ? render::NoiseGenerator(*recipe.seed) : render::NoiseGenerator();
   render::NoiseGenerator& noise = source == NoiseSource::Page && !recipe.seed ? render::ProcessNoise() : own;
@@ -147,7 +147,7 @@ val Describe(const std::string& recipe) {
 
 val Settings(const std::string& recipe) {
   return Guarded([&](val& result) {
-    const WebRecipe parsed = ParseWebRecipe(recipe);
+    const recipe::Recipe parsed = ParseWebRecipe(recipe);
     const render::SoundParameters& p = parsed.params;
     val settings = val::object();
     settings.set("waveform", p.waveform);
@@ -190,7 +190,9 @@ val RecipeOf(const val& settings) {
     within("pitchMode", p.pitchMode, 0, render::kPitchModeCount - 1);
     within("pitch", p.pitch, render::kMinPitch, render::kMaxPitch);
     within("vcfLevel", p.vcfLevel, render::kMinVcfLevel, render::kMaxVcfLevel);
-    result.set("recipe", FormatWebRecipe({p, std::nullopt}));
+    recipe::Recipe made;
+    made.params = p;
+    result.set("recipe", FormatWebRecipe(made));
   });
 }
 
