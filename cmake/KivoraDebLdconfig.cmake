@@ -1,10 +1,10 @@
 # After cpack: CPack's DEB generator gives a package with a library in
 # /usr/lib maintainer scripts that call ldconfig; dpkg runs it through the
-# ldconfig trigger the package declares instead, so libkivora1 is rebuilt
-# without those scripts.
+# ldconfig trigger the package declares instead, so the library packages
+# are rebuilt without those scripts.
 foreach(deb IN LISTS CPACK_PACKAGE_FILES)
   get_filename_component(name ${deb} NAME)
-  if(NOT name MATCHES "^libkivora1_")
+  if(NOT name MATCHES "^libkivora(-export)?1_")
     continue()
   endif()
   set(tree ${CPACK_TOPLEVEL_DIRECTORY}/ldconfig-trigger)

@@ -63,7 +63,8 @@ enum {
   KIVORA_E_UNSUPPORTED = -7  /* export options (--format, --gain, --norm,
                                 a container other than WAV) or a float rate
                                 other than the template's: they need the
-                                resampler and encoders of kivora-render */
+                                resampler and encoders, which
+                                libkivora-export (kivora_export.h) adds */
 };
 
 /* "1.0.2": the library's version, equal to the KIVORA_VERSION_* macros it
@@ -146,7 +147,8 @@ KIVORA_API int kivora_format_from_template(const void *bytes, size_t size, kivor
 
 /* The bytes `kivora-render RECIPE -o -` writes with that template: a WAV
    file of the template's format holding the sound buffer, as the window's
-   SAVE writes it. */
+   SAVE writes it. A sound with export options gives KIVORA_E_UNSUPPORTED:
+   kivora_export_file (kivora_export.h) writes those. */
 KIVORA_API int kivora_render_wav(const kivora_sound *sound, const kivora_format *format, void **wav, size_t *size);
 
 /* The sound buffer the window plays: sample_rate bytes in the template's

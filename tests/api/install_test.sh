@@ -14,10 +14,10 @@ prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 libdir=$(find "$prefix" -name libkivora.so.1 -printf '%h\n' | head -n 1)
 [[ -n $libdir ]] || fail "no libkivora.so.1 under $prefix"
-for file in include/kivora/kivora.h include/kivora/kivora.hpp; do
+for file in include/kivora/kivora.h include/kivora/kivora.hpp include/kivora/kivora_export.h; do
   [[ -f $prefix/$file ]] || fail "$file not installed"
 done
-for file in libkivora.a libkivora.so pkgconfig/kivora.pc cmake/Kivora/KivoraConfig.cmake \
+for file in libkivora.a libkivora.so libkivora-export.so.1 pkgconfig/kivora.pc pkgconfig/kivora-export.pc cmake/Kivora/KivoraConfig.cmake \
   cmake/Kivora/KivoraConfigVersion.cmake cmake/Kivora/KivoraTargets.cmake; do
   [[ -e $libdir/$file ]] || fail "$libdir/$file not installed"
 done
@@ -38,6 +38,10 @@ objdump -p "$work/shared" | grep -q 'NEEDED.*libkivora\.so\.1' || fail "the pkg-
 cc -std=c99 -o "$work/static" "$program" $(pkg-config --cflags kivora) "$libdir/libkivora.a" \
   $(pkg-config --static --libs kivora | sed 's/-lkivora\b//')
 objdump -p "$work/static" | grep -q 'libkivora' && fail "the static build still needs libkivora.so"
+# shellcheck disable=SC2046
+cc -std=c99 -pedantic -Wall -Wextra -Werror -DKIVORA_EXPORT -o "$work/export" "$program" $(pkg-config --cflags --libs kivora-export)
+others=$(nm -D --defined-only "$libdir/libkivora-export.so.1" | awk '{print $NF}' | grep -v '^kivora_export_' || true)
+[[ -z $others ]] || fail "libkivora-export.so.1 exports more than kivora_export_*: $(echo "$others" | head -n 5)"
 
 cat > "$work/CMakeLists.txt" <<EOF
 cmake_minimum_required(VERSION 3.16)
@@ -47,6 +51,9 @@ add_executable(render_lines "$program")
 target_link_libraries(render_lines PRIVATE Kivora::kivora)
 add_executable(render_lines_static "$program")
 target_link_libraries(render_lines_static PRIVATE Kivora::kivora_static)
+add_executable(render_lines_export "$program")
+target_compile_definitions(render_lines_export PRIVATE KIVORA_EXPORT)
+target_link_libraries(render_lines_export PRIVATE Kivora::kivora_export)
 add_subdirectory("$source/examples" examples)
 EOF
 cmake -S "$work" -B "$work/game" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" > "$work/game.log" 2>&1 ||
@@ -116,6 +123,20 @@ for program in "$work/shared" "$work/static" "$work/game/render_lines" "$work/ga
 done
 for wav in "${templates[@]}"; do
   check_lines "$work/shared" "$wav"
+done
+
+# Export options and containers through libkivora-export (Ogg streams take
+# a random serial number, so their bytes are not compared).
+exported=$work/exported.txt
+head -n 300 "$lines" | sed 's/$/ --format 44100,16,2 --gain -3/' > "$exported"
+head -n 300 "$lines" | sed 's/^\([^:]*\)\.wav:/\1.flac:/; s/$/ --container flac --format 22050,24,1 --norm=-1/' >> "$exported"
+head -n 100 "$lines" | sed 's/^\([^:]*\)\.wav:/\1.aiff:/; s/$/ --container aiff/' >> "$exported"
+for program in "$work/export" "$work/game/render_lines_export"; do
+  rm -rf "$work/ours" "$work/theirs"
+  mkdir -p "$work/ours"
+  "$program" lines "$work/ours" < "$exported" > /dev/null
+  "$render" --quiet --recipes "$exported" -o "$work/theirs"
+  compare "$(basename "$program")" "$work/ours" "$work/theirs"
 done
 
 # The examples: a WAV file, and a float buffer.

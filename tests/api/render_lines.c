@@ -4,8 +4,13 @@
  *   render_lines [-t TEMPLATE] mutate SEED COUNT OUTDIR BASE-RECIPE
  * Each sound goes to OUTDIR/NAME (random-SEED-K.wav, mutate-SEED-K.wav for
  * the draws, as kivora-render names a batch's files), and its recipe to
- * standard output as "NAME: RECIPE". Exit 1 at the first failure. */
+ * standard output as "NAME: RECIPE". Exit 1 at the first failure. Built
+ * with KIVORA_EXPORT, it writes through libkivora-export, export options
+ * and all. */
 #include <kivora/kivora.h>
+#ifdef KIVORA_EXPORT
+#include <kivora/kivora_export.h>
+#endif
 
 #include <inttypes.h>
 #include <stdio.h>
@@ -25,8 +30,14 @@ static int write_sound(const char *dir, const char *name, const kivora_sound *so
   char path[4096];
   FILE *file;
   char *recipe;
+#ifdef KIVORA_EXPORT
+  char message[512];
+  int code = kivora_export_file(sound, &format, &wav, &size, message, sizeof message);
+  if (code != KIVORA_OK) return fail(name, code, message);
+#else
   int code = kivora_render_wav(sound, &format, &wav, &size);
   if (code != KIVORA_OK) return fail(name, code, "");
+#endif
   snprintf(path, sizeof path, "%s/%s", dir, name);
   file = fopen(path, "wb");
   if (file == NULL || fwrite(wav, 1, size, file) != size || fclose(file) != 0) {
