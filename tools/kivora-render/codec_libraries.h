@@ -26,7 +26,7 @@ struct SoxrCalls {
   decltype(&::soxr_oneshot) oneshot;
 };
 
-// Load on the first call; throw audio::SoundError (Write for libsndfile,
+// Load on the first call; throw sound::SoundError (Write for libsndfile,
 // Render for libsoxr) naming the library and the loader's reason when it is
 // missing or lacks a call. Safe from several threads.
 const SndFileCalls& SndFile();
