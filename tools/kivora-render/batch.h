@@ -30,7 +30,8 @@ using BatchProgress = std::function<void(std::size_t done, std::size_t total)>;
 using ClipReport = std::function<void(std::size_t job, std::size_t clipped)>;
 
 // Renders every job into the folder options.output (made if missing) on up
-// to `threads` threads, each file written atomically. A "Noise" render
+// to `threads` threads, each file written atomically (io::FileSet: a group
+// of files synced together, then put in place). A "Noise" render
 // draws from a generator of its job's own, so each file equals the single
 // render of its recipe. Throws sound::WriteError when the folder cannot be made;
 // returns the files that failed, in job order.
