@@ -48,7 +48,7 @@ void RemoveAndEnd(int signal) {
 }  // namespace
 
 void RemoveTemporariesOnSignals() noexcept {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
     struct sigaction action {};

@@ -102,11 +102,11 @@ TEST_F(RecipesCli, FromStandardInputWithCommentsBlankLinesAndBadLines) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "kivora-render: 5 of 8 files failed:\n"
-            "  '" + Path("out/boom.wav") + "': line 5: --pitch: '300' is out of range, allowed 70..210\n"
-            "  'standard input': line 6: no NAME: before the recipe (lines read NAME: RECIPE)\n"
-            "  '" + Path("out/jump.wav") + "': line 8: line 3 writes this file already\n"
-            "  '" + Path("out/odd.wav") + "': line 9: the recipe ends inside a single quote\n"
-            "  '" + Path("out/loud.wav") + "': line 10: --gain changes the converted sound; give --format too (without "
+            "  line 5 ('boom'): --pitch: '300' is out of range, allowed 70..210\n"
+            "  line 6: no NAME: before the recipe (lines read NAME: RECIPE)\n"
+            "  line 8 ('jump.wav'): line 3 writes this file already\n"
+            "  line 9 ('odd'): the recipe ends inside a single quote\n"
+            "  line 10 ('loud'): --gain changes the converted sound; give --format too (without "
             "it the file holds the window's own bytes)\n");
   EXPECT_EQ(Files("out"), (std::set<std::string>{"jump.wav", "coin.wav", "bell.flac"}));
   EXPECT_EQ(ReadBytes(Path("out/jump.wav")), Single("--template 木琴 --pitch 140", "jump-one.wav"));
