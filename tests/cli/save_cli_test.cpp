@@ -32,6 +32,7 @@
 #include "support/case_name.h"
 #include "support/folder_snapshot.h"
 #include "support/kernel_setting.h"
+#include "support/wait_child.h"
 #include "support/scratch_dir.h"
 #include "support/small_file_system.h"
 
@@ -45,6 +46,7 @@ using test_support::ReadBytes;
 using test_support::ScratchDir;
 using test_support::SmallFileSystem;
 using test_support::Snapshot;
+using test_support::WaitWithin;
 using test_support::WriteBytes;
 
 constexpr uid_t kNobody = 65534;
@@ -395,23 +397,6 @@ std::vector<std::string> WithoutTmpfile() {
   return {"env", "LD_PRELOAD=" KIVORA_FS_FAULTS_PATH, "KIVORA_FS_FAULTS=no-tmpfile,no-fallocate",
           // The shim comes before a sanitizer's runtime.
           std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
-}
-
-// waitpid with a deadline: a child that hangs is killed and the test fails
-// in seconds.
-bool WaitWithin(pid_t child, std::chrono::seconds limit, int& status) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (;;) {
-    const pid_t done = ::waitpid(child, &status, WNOHANG);
-    if (done == child) return true;
-    if (done < 0 && errno != EINTR) return false;
-    if (std::chrono::steady_clock::now() > deadline) {
-      ::kill(child, SIGKILL);
-      ::waitpid(child, &status, 0);
-      return false;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
 }
 
 // The output name flips between a FIFO and a link to a regular file while
