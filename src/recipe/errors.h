@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/shown_text.h"
+
 namespace kivora::recipe {
 
 // An unknown option, a missing or out-of-range value, a combination that
@@ -14,7 +16,8 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// An argument as messages show it: between single quotes, as given.
-inline std::string QuotedArgument(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument as messages show it: between single quotes, as given, a long
+// one cut with an ellipsis (io::ShownText).
+inline std::string QuotedArgument(std::string_view text) { return "'" + io::ShownText(text) + "'"; }
 
 }  // namespace kivora::recipe

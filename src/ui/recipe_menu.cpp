@@ -207,7 +207,15 @@ void RecipeMenu::Copy() {
 // The window takes a recipe's sound settings; its seed, format and
 // container belong to kivora-render.
 void RecipeMenu::Paste() {
-  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).trimmed();
+  const QString whole = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+  // Refused before it is read or quoted: a pasted megabyte would hold the
+  // window for seconds.
+  if (static_cast<std::size_t>(whole.size()) > recipe::kLongestRecipe ||
+      static_cast<std::size_t>(whole.toUtf8().size()) > recipe::kLongestRecipe) {
+    Refuse(QStringLiteral("クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。"));
+    return;
+  }
+  const QString text = whole.trimmed();
   if (text.isEmpty()) {
     Refuse(QStringLiteral("クリップボードにレシピがありません。kivora-render --describe が出す行か、"
                           "「レシピをコピー」でコピーした行を貼り付けてください。"));

@@ -479,6 +479,7 @@ int Written(const std::filesystem::path& folder, std::uintmax_t oldSize) {
   int count = 0;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().starts_with(".kivora-")) continue;  // a temporary
     if (entry.is_regular_file(error) && entry.file_size(error) != oldSize) ++count;
   }
   return count;

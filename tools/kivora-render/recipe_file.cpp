@@ -24,7 +24,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // A line longer than any recipe needs: the rest of the input is not read.
-constexpr std::size_t kLongestLine = 65536;
+constexpr std::size_t kLongestLine = recipe::kLongestRecipe;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
