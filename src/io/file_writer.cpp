@@ -14,11 +14,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -516,10 +518,15 @@ void WriteInPlace(const Destination& d, std::span<const std::uint8_t> bytes) {
 // A folder that keeps every name it is given (chattr +a or +i): a temporary
 // named there could never be removed again.
 bool KeepsItsNames(int folder) {
+#ifdef FS_IOC_GETFLAGS
   const UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
   int flags = 0;
   if (!dir.Valid() || ::ioctl(dir.Get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
   return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+  (void)folder;
+  return false;
+#endif
 }
 
 // A new file where no temporary may be named: made under its own name, its

@@ -13,7 +13,14 @@ namespace kivora::recipe {
 // does not go together. The message is one line naming the option and what
 // it allows, as kivora-render prints it.
 class UsageError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+ public:
+  explicit UsageError(const std::string& message) : std::runtime_error(message), message_(message) {}
+
+  // The whole message: what() ends at a NUL that a quoted value brought in.
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // An argument as messages show it: between single quotes, as given, a long

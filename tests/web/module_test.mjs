@@ -105,6 +105,24 @@ const failed = await runCases([
       assert.equal(sha256(kivora.renderWav(good)), expected, `after ${words.join(' ')}`);
     }
   }],
+  ['a refusal keeps every character of the value it quotes, and cuts a long one as kivora-render does', () => {
+    const values = [['a\u0000b', 'a\u0000b'], ['x\uD800y', 'x\uFFFDy'], ['\uDC00', '\uFFFD'],
+      ['\uD83D\uDE00\uD83D', '\uD83D\uDE00\uFFFD'], ['名\u0001前', '名\u0001前']];
+    for (const [value, shown] of values) {
+      assert.throws(() => kivora.describe(`--waveform '${value}'`), (error) => {
+        assert.ok(error.message.startsWith(`--waveform: '${shown}' is not a waveform`), JSON.stringify(error.message));
+        return true;
+      });
+    }
+    const long = '名'.repeat(500);
+    const native = nativeRender(render, ['--waveform', long, '-o', '-']);
+    assert.equal(native.status, 2);
+    assert.ok(native.stderr.includes(`'${'名'.repeat(79)}…'`), native.stderr);
+    assert.throws(() => kivora.describe(`--waveform ${long}`), (error) => {
+      assert.equal(`kivora-render: ${error.message}\n`, native.stderr);
+      return true;
+    });
+  }],
   ['refused templates throw kivora-render\'s message and their cause', () => {
     const expected = goodHash();
     for (const [name, bytes, cause] of badTemplates) {

@@ -222,6 +222,19 @@ const linkCases = [
   }],
 ];
 
+linkCases.push(['a broken link starts with the defaults, says so and plays', async () => {
+  const defaults = await (await openPage(browser, url)).evaluate(controlState);
+  for (const fragment of ['%E6%9C', '%', '%ZZ--pitch%20140', `--pitch%20140%${'E6%9C'.repeat(3)}`]) {
+    const page = await openPage(browser, `${url}#${fragment}`);
+    assert.deepEqual(await page.evaluate(controlState), defaults, fragment);
+    assert.equal(await page.$eval('#page-status', (e) => e.textContent), 'リンクが壊れています。初期設定で始めます。',
+      fragment);
+    assert.equal(await page.$eval('#cmdPlay', (e) => e.disabled), false, fragment);
+    assert.equal(await page.$('.message'), null, fragment);
+    assert.deepEqual(page.kivoraErrors, [], fragment);
+  }
+}]);
+
 function withoutSeed(settings) {
   const { seed, ...rest } = settings;
   return rest;

@@ -10,7 +10,7 @@ WebRecipe ParseWebRecipe(std::string_view line) {
   try {
     parsed = recipe::ParseRecipe(line);
   } catch (const recipe::UsageError& error) {
-    throw RecipeError(error.what());
+    throw RecipeError(error.Message());
   }
   // Converting to another rate or container needs the native resampler and
   // encoders; the page writes the sound as SAVE does.
@@ -21,7 +21,7 @@ WebRecipe ParseWebRecipe(std::string_view line) {
   try {
     recipe::CheckLevelsHaveFormat(parsed);
   } catch (const recipe::UsageError& error) {
-    throw RecipeError(error.what());
+    throw RecipeError(error.Message());
   }
   return {parsed.params, parsed.seed};
 }

@@ -18,9 +18,15 @@ struct WebRecipe {
   std::optional<std::uint64_t> seed;  // none: the noise of a fresh process
 };
 
-// A bad recipe; what() is kivora-render's message for the same options.
+// A bad recipe; Message() is kivora-render's message for the same options,
+// every character of it (what() ends at a NUL).
 class RecipeError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+ public:
+  explicit RecipeError(const std::string& message) : std::runtime_error(message), message_(message) {}
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
 };
 
 WebRecipe ParseWebRecipe(std::string_view line);
