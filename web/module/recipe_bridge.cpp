@@ -23,13 +23,14 @@ WebRecipe ParseWebRecipe(std::string_view line) {
   } catch (const recipe::UsageError& error) {
     throw RecipeError(error.Message());
   }
-  return {parsed.params, parsed.seed};
+  return {parsed.params, parsed.seed, parsed.container.has_value()};
 }
 
 std::string FormatWebRecipe(const WebRecipe& web) {
   recipe::Recipe recipe;
   recipe.params = web.params;
   recipe.seed = web.seed;
+  if (web.wavContainer) recipe.container = recipe::Container::Wav;
   return recipe::FormatRecipe(recipe);
 }
 

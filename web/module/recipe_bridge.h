@@ -16,6 +16,7 @@ namespace kivora::web {
 struct WebRecipe {
   render::SoundParameters params;
   std::optional<std::uint64_t> seed;  // none: the noise of a fresh process
+  bool wavContainer = false;          // --container wav given, as --describe keeps it
 };
 
 // A bad recipe; Message() is kivora-render's message for the same options,
