@@ -640,6 +640,32 @@ INSTANTIATE_TEST_SUITE_P(Files, WriteFileAtomicallyProtected,
                                                          false}),
                          CaseName());
 
+// Run by a user without privilege (the suite runs so too when started as
+// root): the user's own read-only file is refused and kept, a new name and a
+// writable file are written, and no temporary stays.
+TEST(WriteFileAtomically, UnprivilegedCallerKeepsItsReadOnlyFile) {
+  if (IsRoot()) GTEST_SKIP() << "root may write any file";
+  ScratchDir dir;
+  WriteBytes(dir / "kept.wav", Bytes(100, 1));
+  std::filesystem::permissions(dir / "kept.wav", std::filesystem::perms(0444));
+  WriteBytes(dir / "open.wav", Bytes(100, 1));
+  std::filesystem::create_hard_link(dir / "kept.wav", dir / "kept-too.wav");
+  for (const char* name : {"kept.wav", "kept-too.wav"}) {
+    try {
+      WriteFileAtomically(dir / name, Ramp(301));
+      ADD_FAILURE() << name << ": no error";
+    } catch (const WriteError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot write " + Quoted(dir / name) + ": Permission denied");
+    }
+  }
+  WriteFileAtomically(dir / "open.wav", Ramp(301));
+  WriteFileAtomically(dir / "new.wav", Ramp(301));
+  EXPECT_EQ(ReadBytes(dir / "kept.wav"), Bytes(100, 1));
+  EXPECT_EQ(ReadBytes(dir / "open.wav"), Ramp(301));
+  EXPECT_EQ(ReadBytes(dir / "new.wav"), Ramp(301));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"kept.wav", "kept-too.wav", "open.wav", "new.wav"}));
+}
+
 // Root writes any file, as cp does as root.
 TEST(WriteFileAtomically, RootReplacesAReadOnlyFile) {
   if (!IsRoot()) GTEST_SKIP() << "needs root";
