@@ -69,6 +69,7 @@ struct Destination {
   std::string name;                // the file's name in that folder
   UniqueFd node;                   // the existing node, when there is one
   std::optional<struct stat> old;  // what it was when examined
+  bool created = false;            // made just now where a dangling link pointed
 };
 
 UniqueFd OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& shown) {
@@ -231,6 +232,7 @@ Destination Resolve(const std::filesystem::path& path, bool batchLinks) {
   }
   d.node = UniqueFd(::openat(from, opened.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (!d.node.Valid()) FailWithErrno(path);
+  d.created = true;
   Examine(d);
   if (!S_ISREG(d.old->st_mode)) Fail(path, kNameChanged);
   LocateThroughLinks(d);
@@ -599,7 +601,7 @@ void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> 
     WriteStream(d, bytes);
     return;
   }
-  if (d.old) CheckMayWrite(d);
+  if (d.old && !d.created) CheckMayWrite(d);
   if ((d.old && d.old->st_nlink > 1) || !WriteReplacement(d, bytes)) WriteInPlace(d, bytes);
 }
 
