@@ -1,6 +1,7 @@
 // Named temporaries that the signals ending a process (SIGINT, SIGTERM,
-// SIGHUP, SIGQUIT, SIGPIPE) remove before it ends: a Ctrl-C, a closed
-// terminal or a reader gone in the middle of a save leaves no hidden file.
+// SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ and the others whose default is to end
+// it) remove before it ends: a Ctrl-C, a closed terminal, a reader gone or a
+// file size limit in the middle of a save leaves no hidden file.
 #pragma once
 
 #include <string>

@@ -399,6 +399,24 @@ std::vector<std::string> WithoutTmpfile() {
           std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
 }
 
+// A file size limit (ulimit -f) ends the run by SIGXFSZ part way through a
+// write; on a file system without O_TMPFILE the named temporary goes with
+// it, and the old file stays.
+TEST(SaveLimit, FileSizeLimitLeavesTheOldFileAndNoTemporary) {
+  ScratchDir dir;
+  WriteBytes(dir / "out.wav", Bytes{'o', 'l', 'd'});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", (dir / "out.wav").string()},
+        std::vector<std::string>{"--all-templates", "-o", dir.path().string()}}) {
+    std::vector<std::string> launcher{"prlimit", "--fsize=5000", "--"};
+    for (const std::string& word : WithoutTmpfile()) launcher.push_back(word);
+    const RunResult run = RunRender(args, {}, -1, "/dev/null", launcher);
+    EXPECT_EQ(run.exitCode, 128 + SIGXFSZ) << run.err;
+    EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
+    EXPECT_EQ(ReadBytes(dir / "out.wav"), (Bytes{'o', 'l', 'd'}));
+  }
+}
+
 // The output name flips between a FIFO and a link to a regular file while
 // kivora-render runs again and again: the file is always either untouched
 // or the whole new WAV, never the WAV over its head with the old tail.

@@ -516,6 +516,8 @@ INSTANTIATE_TEST_SUITE_P(Signals, RemovedOnSignalTest,
                                            SignalCase{"Terminate", SIGTERM, false},
                                            SignalCase{"HangUp", SIGHUP, false}, SignalCase{"Quit", SIGQUIT, false},
                                            SignalCase{"BrokenPipe", SIGPIPE, false},
+                                           SignalCase{"FileSizeLimit", SIGXFSZ, false},
+                                           SignalCase{"Alarm", SIGALRM, false},
                                            SignalCase{"IgnoredInterrupt", SIGINT, true},
                                            SignalCase{"IgnoredHangUp", SIGHUP, true}),
                          CaseName());
