@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "../audio/wave_fixtures.h"
+#include "../sound/wave_fixtures.h"
 #include "run_render.h"
 
 namespace kivora::cli {
 namespace {
 
-using audio::fixtures::ScratchDir;
+using sound::fixtures::ScratchDir;
 
 struct ExitCase {
   const char* name;
@@ -67,7 +67,7 @@ class ExitStatus : public ::testing::TestWithParam<ExitCase> {};
 TEST_P(ExitStatus, IsTheOneForItsCase) {
   const ExitCase& c = GetParam();
   ScratchDir dir;
-  if (!c.recipes.empty()) audio::fixtures::WriteBytes(dir / "r.txt", AsBytes(c.recipes));
+  if (!c.recipes.empty()) sound::fixtures::WriteBytes(dir / "r.txt", AsBytes(c.recipes));
   std::vector<std::string> args;
   for (const std::string& arg : c.args) args.push_back(arg.starts_with("@") ? dir.path().string() + arg.substr(1) : arg);
   const RunResult run = RunRender(args, {}, -1, c.stdinFrom != nullptr ? c.stdinFrom : "");
@@ -80,10 +80,10 @@ TEST_P(ExitStatus, IsTheOneForItsCase) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ExitStatus, ::testing::ValuesIn(ExitCases()), audio::fixtures::CaseName());
+INSTANTIATE_TEST_SUITE_P(Cases, ExitStatus, ::testing::ValuesIn(ExitCases()), sound::fixtures::CaseName());
 
 std::string Golden(const std::string& name) {
-  const audio::fixtures::Bytes bytes = audio::fixtures::ReadBytes(std::filesystem::path(KIVORA_CLI_GOLDEN) / name);
+  const sound::fixtures::Bytes bytes = sound::fixtures::ReadBytes(std::filesystem::path(KIVORA_CLI_GOLDEN) / name);
   return {bytes.begin(), bytes.end()};
 }
 

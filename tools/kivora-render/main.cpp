@@ -64,7 +64,7 @@ std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t
 
 // Lines refused while reading --recipes fail their files like a failed
 // render, after the others are written.
-int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+int RenderMany(const RenderOptions& options, const kivora::sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                std::vector<BatchFailure> failures = {}) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
@@ -94,7 +94,7 @@ int RenderRecipes(const RenderOptions& options) {
     if (const int status = Print(text); status != 0) return status;
     return lines.refused.empty() ? 0 : Fail(1, FailureReport(lines.refused, lines.Sounds()));
   }
-  const kivora::audio::SoundPlan plan = PlanOutput(options);
+  const kivora::sound::SoundPlan plan = PlanOutput(options);
   return RenderMany(options, plan, lines.jobs, lines.refused);
 }
 
@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool drawn = options.random || options.mutate;
-  const std::uint64_t randomSeed = drawn && !options.seed ? FreshSeed() : options.seed.value_or(0);
+  const std::uint64_t randomSeed = drawn && !options.recipe.seed ? FreshSeed() : options.recipe.seed.value_or(0);
   const std::vector<SoundJob> jobs = ExpandSounds(options, randomSeed);
   if (options.describe) {
     std::string text;
@@ -144,7 +144,7 @@ int main(int argc, char** argv) {
     for (const SoundJob& job : jobs) std::fprintf(stderr, "%s\n", Labelled(options, job).c_str());
   }
   try {
-    const kivora::audio::SoundPlan plan = PlanOutput(options);
+    const kivora::sound::SoundPlan plan = PlanOutput(options);
     if (options.ManySounds()) return RenderMany(options, plan, jobs);
     std::size_t clipped = 0;
     WriteOutput(options.output, BuildOutput(plan, jobs.front(), options, &clipped));

@@ -51,10 +51,10 @@ class RecipeReader {
     std::string fileName = SafeFileName(name);
     try {
       recipe::Recipe sound = recipe::ParseRecipe(content.substr(colon + 1));
-      if (!sound.format) sound.format = options_.format;
-      if (!sound.container) sound.container = options_.containerGiven;
-      if (!sound.gain) sound.gain = options_.gain;
-      if (!sound.norm) sound.norm = options_.norm;
+      if (!sound.format) sound.format = options_.recipe.format;
+      if (!sound.container) sound.container = options_.recipe.container;
+      if (!sound.gain) sound.gain = options_.recipe.gain;
+      if (!sound.norm) sound.norm = options_.recipe.norm;
       recipe::CheckLevelsHaveFormat(sound);
       if (std::filesystem::path(fileName).extension().empty()) {
         fileName += "." + std::string(recipe::ContainerExtension(sound.container.value_or(Container::Wav)));
@@ -63,8 +63,7 @@ class RecipeReader {
       if (sound.format) CheckContainerHolds(container, sound.format->rate, sound.format->bits, sound.format->isFloat);
       const auto [earlier, fresh] = lineOfName_.emplace(fileName, number);
       if (!fresh) throw UsageError("line " + std::to_string(earlier->second) + " writes this file already");
-      result_.jobs.push_back(
-          {sound.params, sound.seed, fileName, sound.format, sound.container, sound.gain, sound.norm});
+      result_.jobs.push_back({sound, fileName});
     } catch (const UsageError& error) {
       // Its own name, not a file another line may write.
       result_.refused.push_back({{}, where + " (" + recipe::QuotedArgument(name) + "): " + error.what()});

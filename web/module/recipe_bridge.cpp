@@ -5,7 +5,7 @@
 
 namespace kivora::web {
 
-WebRecipe ParseWebRecipe(std::string_view line) {
+recipe::Recipe ParseWebRecipe(std::string_view line) {
   recipe::Recipe parsed;
   try {
     parsed = recipe::ParseRecipe(line);
@@ -23,15 +23,16 @@ WebRecipe ParseWebRecipe(std::string_view line) {
   } catch (const recipe::UsageError& error) {
     throw RecipeError(error.Message());
   }
-  return {parsed.params, parsed.seed, parsed.container.has_value()};
+  return parsed;
 }
 
-std::string FormatWebRecipe(const WebRecipe& web) {
-  recipe::Recipe recipe;
-  recipe.params = web.params;
-  recipe.seed = web.seed;
-  if (web.wavContainer) recipe.container = recipe::Container::Wav;
-  return recipe::FormatRecipe(recipe);
+std::string FormatWebRecipe(const recipe::Recipe& parsed) {
+  recipe::Recipe shown;
+  shown.params = parsed.params;
+  shown.seed = parsed.seed;
+  // "--container wav" given stays in the line, as kivora-render --describe keeps it.
+  shown.container = parsed.container;
+  return recipe::FormatRecipe(shown);
 }
 
 }  // namespace kivora::web

@@ -9,15 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "render/sound_parameters.h"
+#include "recipe/command_line.h"
 
 namespace kivora::web {
-
-struct WebRecipe {
-  render::SoundParameters params;
-  std::optional<std::uint64_t> seed;  // none: the noise of a fresh process
-  bool wavContainer = false;          // --container wav given, as --describe keeps it
-};
 
 // A bad recipe; Message() is kivora-render's message for the same options,
 // every character of it (what() ends at a NUL).
@@ -30,7 +24,11 @@ class RecipeError : public std::runtime_error {
   std::string message_;
 };
 
-WebRecipe ParseWebRecipe(std::string_view line);
-std::string FormatWebRecipe(const WebRecipe& recipe);
+// The recipe as kivora-render reads it, refused when it asks for what only
+// the native program does (--format, a container other than WAV). Its seed,
+// if none, means the noise of a fresh process.
+recipe::Recipe ParseWebRecipe(std::string_view line);
+// Its settings and seed, as the page shows them.
+std::string FormatWebRecipe(const recipe::Recipe& recipe);
 
 }  // namespace kivora::web
