@@ -14,9 +14,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -66,6 +70,7 @@ struct Destination {
   std::string name;                // the file's name in that folder
   UniqueFd node;                   // the existing node, when there is one
   std::optional<struct stat> old;  // what it was when examined
+  bool created = false;            // made just now where a dangling link pointed
 };
 
 UniqueFd OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& shown) {
@@ -124,16 +129,88 @@ void CheckPlantedFile(const Destination& d) {
   }
 }
 
-Destination Resolve(const std::filesystem::path& path) {
+// In a batch's folder a symbolic link is followed only when it is the
+// user's own or the folder is: the kernel protects only sticky folders, and
+// a batch into a folder another user can write would otherwise write
+// wherever that user's link points. The link's text is read once and
+// followed from the folder, so a link swapped in meanwhile is not followed.
+std::optional<std::string> TrustedLinkText(int folder, const std::string& name, const std::filesystem::path& shown) {
+  const std::optional<struct stat> entry = EntryAt(folder, name, shown);
+  if (!entry || !S_ISLNK(entry->st_mode)) return std::nullopt;
+  struct stat owner {};
+  if (::fstat(folder, &owner) != 0) FailWithErrno(shown);
+  if (entry->st_uid != ::geteuid() && owner.st_uid != ::geteuid()) {
+    Fail(shown, SystemReason(EACCES) + " (a symbolic link of another user's, not followed in a batch)");
+  }
+  std::array<char, PATH_MAX> text{};
+  const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size() - 1);
+  if (length < 0) FailWithErrno(shown);
+  const std::optional<struct stat> again = EntryAt(folder, name, shown);
+  if (!again || !SameFile(*again, *entry)) Fail(shown, kNameChanged);
+  return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+// A FIFO is opened for writing as a shell redirect opens it (O_CREAT), so
+// the kernel's fs.protected_fifos keeps out one that another user planted in
+// a sticky folder. The writer's end when a reader is there already.
+UniqueFd OpenFifoAsShellDoes(const Destination& d) {
+  UniqueFd probe(
+      ::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!probe.Valid()) {
+    if (errno == ENXIO) return {};  // no reader yet: waited for by the caller's open
+    Fail(d.shown, errno == ELOOP ? kNameChanged : SystemReason(errno));
+  }
+  struct stat info {};
+  if (::fstat(probe.Get(), &info) != 0) FailWithErrno(d.shown);
+  if (!SameFile(info, *d.old)) {
+    if (S_ISREG(info.st_mode) && info.st_size == 0 && info.st_uid == ::geteuid()) ::unlinkat(d.folder.Get(), d.name.c_str(), 0);
+    Fail(d.shown, kNameChanged);
+  }
+  const int flags = ::fcntl(probe.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(probe.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) FailWithErrno(d.shown);
+  return probe;
+}
+
+// A FIFO in a folder, not a pipe reached through /dev/fd.
+bool IsNamed(int node) {
+  std::array<char, 2> text{};
+  return ::readlink(DescriptorPath(node).c_str(), text.data(), text.size()) > 0 && text[0] == '/';
+}
+
+// Where the node at d.folder/d.name lives once links are followed, checked
+// by inode.
+void Locate(Destination& d, const std::filesystem::path& path) {
+  if (!d.folder.Valid()) d.folder = OpenFolder(d.folderShown, path);
+  const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
+  if (here && S_ISLNK(here->st_mode)) {
+    LocateThroughLinks(d);
+  } else if (!here || !SameFile(*here, *d.old)) {
+    Fail(path, kNameChanged);
+  }
+}
+
+Destination Resolve(const std::filesystem::path& path, bool batchLinks) {
   Destination d;
   d.shown = path;
   d.folderShown = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   d.name = path.filename();
-  d.node = UniqueFd(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  // What the opens below start from: the path, or in a batch the text of a
+  // trusted link read from the folder.
+  int from = AT_FDCWD;
+  std::string opened = path.string();
+  if (batchLinks) {
+    d.folder = OpenFolder(d.folderShown, path);
+    if (std::optional<std::string> text = TrustedLinkText(d.folder.Get(), d.name, path)) {
+      from = d.folder.Get();
+      opened = std::move(*text);
+    }
+  }
+  d.node = UniqueFd(::openat(from, opened.c_str(), O_PATH | O_CLOEXEC));
   if (d.node.Valid()) {
     Examine(d);
+    if (S_ISFIFO(d.old->st_mode) && IsNamed(d.node.Get())) Locate(d, path);
     if (!S_ISREG(d.old->st_mode)) return d;  // a stream, or refused by the caller
-    d.folder = OpenFolder(d.folderShown, path);
+    if (!d.folder.Valid()) d.folder = OpenFolder(d.folderShown, path);
     const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
     if (here && S_ISLNK(here->st_mode)) {
       LocateThroughLinks(d);
@@ -144,15 +221,19 @@ Destination Resolve(const std::filesystem::path& path) {
     return d;
   }
   if (errno != ENOENT) FailWithErrno(path);
-  d.folder = OpenFolder(d.folderShown, path);
+  if (!d.folder.Valid()) d.folder = OpenFolder(d.folderShown, path);
   const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
   if (!here) return d;  // a new name
   if (!S_ISLNK(here->st_mode)) Fail(path, kNameChanged);
   // A dangling link: the kernel follows it to create the file it names,
   // which the new content then replaces.
-  d.node = UniqueFd(
-      ::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (from == AT_FDCWD) {
+    from = d.folder.Get();
+    opened = d.name;
+  }
+  d.node = UniqueFd(::openat(from, opened.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (!d.node.Valid()) FailWithErrno(path);
+  d.created = true;
   Examine(d);
   if (!S_ISREG(d.old->st_mode)) Fail(path, kNameChanged);
   LocateThroughLinks(d);
@@ -271,12 +352,15 @@ class NewFile {
  public:
   // Nothing, and the system's error in `error`, when the folder refuses a
   // new file.
-  static std::optional<NewFile> Create(const Destination& d, int& error) {
+  // `named`: whether a temporary name may be made when the file system has
+  // no unnamed files.
+  static std::optional<NewFile> Create(const Destination& d, bool named, int& error) {
     UniqueFd unnamed(::openat(d.folder.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
     if (unnamed.Valid()) return NewFile(d, std::move(unnamed), {}, {});
     error = errno;
     // The file system has no unnamed files: a name is needed.
     if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return std::nullopt;
+    if (!named) return std::nullopt;
     for (unsigned attempt = 0;; ++attempt) {
       std::string name = TemporaryName(attempt);
       RemovedOnSignal registration(d.folder.Get(), name);
@@ -334,8 +418,11 @@ class NewFile {
   int Sync() const noexcept { return RetryInterrupted([&] { return ::fsync(fd_.Get()); }) == 0 ? 0 : errno; }
 
   // Puts the complete file at the destination's name: linked there when the
-  // name is new, renamed over the old file when it still holds it.
-  void PutInPlace() {
+  // name is new, renamed over the old file when it still holds it. False
+  // when the folder refuses to let the old file go (another user's in a
+  // sticky folder, a mount point, an append-only folder); the temporary is
+  // then removed when this object goes.
+  bool PutInPlace() {
     if (name_.empty()) {
       if (!d_->old) {
         if (const int error = LinkUnnamed(fd_.Get(), d_->folder.Get(), d_->name); error != 0) {
@@ -343,7 +430,7 @@ class NewFile {
         }
         placed_ = true;
         Close();
-        return;
+        return true;
       }
       NameForRename();
     }
@@ -353,9 +440,11 @@ class NewFile {
       if (!now || !SameFile(*now, *d_->old)) Fail(d_->shown, kNameChanged);
     }
     if (const int error = Rename(d_->folder.Get(), name_, d_->name, !d_->old); error != 0) {
+      if (d_->old && (error == EPERM || error == EBUSY || error == EACCES)) return false;
       Fail(d_->shown, error == EEXIST ? kNameChanged : SystemReason(error));
     }
     placed_ = true;
+    return true;
   }
 
  private:
@@ -441,16 +530,66 @@ void WriteInPlace(const Destination& d, std::span<const std::uint8_t> bytes) {
   if (closed != 0 && errno != EINTR) FailWithErrno(d.shown);
 }
 
-// The replacement (or the new file), written but not yet in place; nothing
-// when the file must be written in place instead.
-std::optional<NewFile> WrittenReplacement(const Destination& d, std::span<const std::uint8_t> bytes, bool sync) {
+// A folder that keeps every name it is given (chattr +a or +i): a temporary
+// named there could never be removed again.
+bool KeepsItsNames(int folder) {
+#ifdef FS_IOC_GETFLAGS
+  const UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  int flags = 0;
+  if (!dir.Valid() || ::ioctl(dir.Get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+  return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+// A new file where no temporary may be named: made under its own name, its
+// room reserved before the bytes go in.
+void WriteNewFileDirectly(const Destination& d, std::span<const std::uint8_t> bytes) {
+  UniqueFd fd(::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.Valid()) Fail(d.shown, errno == EEXIST ? kNameChanged : SystemReason(errno));
+  int error = ReserveSize(fd.Get(), 0, bytes.size());
+  if (error == 0) error = WriteAll(fd.Get(), bytes);
+  if (error == 0 && RetryInterrupted([&] { return ::fsync(fd.Get()); }) != 0) error = errno;
+  if (error == 0 && ::close(fd.Release()) != 0 && errno != EINTR) error = errno;
+  if (error == 0) return;
+  if (::unlinkat(d.folder.Get(), d.name.c_str(), 0) != 0 && fd.Valid() && ::ftruncate(fd.Get(), 0) != 0) {
+    // Neither removed nor emptied: the first failure is the one to report.
+  }
+  Fail(d.shown, SystemReason(error));
+}
+
+// The replacement (or the new file), written (and synced when `sync`) but
+// not yet in place. Nothing when the file is done already (a new file made
+// under its own name where no temporary may be named), or when it must be
+// written in place instead: then `inPlace` is set.
+std::optional<NewFile> WrittenReplacement(const Destination& d, std::span<const std::uint8_t> bytes, bool sync,
+                                          bool& inPlace) {
+  inPlace = false;
+  const bool keepsNames = KeepsItsNames(d.folder.Get());
+  // The rename over the old file would be refused and leave the temporary.
+  if (d.old && keepsNames) {
+    inPlace = true;
+    return std::nullopt;
+  }
   int error = 0;
-  std::optional<NewFile> file = NewFile::Create(d, error);
+  std::optional<NewFile> file = NewFile::Create(d, !keepsNames, error);
   if (!file) {
-    if (d.old && (error == EACCES || error == EPERM)) return std::nullopt;
+    if (d.old && (error == EACCES || error == EPERM)) {
+      inPlace = true;
+      return std::nullopt;
+    }
+    if (keepsNames && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
+      WriteNewFileDirectly(d, bytes);
+      return std::nullopt;
+    }
     Fail(d.shown, SystemReason(error) + " (creating a temporary file in " + Quoted(d.folderShown) + ")");
   }
-  if (d.old && !file->TakeIdentityOf(*d.old, d.node.Get())) return std::nullopt;
+  if (d.old && !file->TakeIdentityOf(*d.old, d.node.Get())) {
+    inPlace = true;
+    return std::nullopt;
+  }
   file->Write(bytes, sync);
   return file;
 }
@@ -458,23 +597,37 @@ std::optional<NewFile> WrittenReplacement(const Destination& d, std::span<const 
 // Replaces the file (or makes the new one); false when it must be written in
 // place instead.
 bool WriteReplacement(const Destination& d, std::span<const std::uint8_t> bytes) {
-  std::optional<NewFile> file = WrittenReplacement(d, bytes, true);
-  if (!file) return false;
-  file->PutInPlace();
-  return true;
+  bool inPlace = false;
+  std::optional<NewFile> file = WrittenReplacement(d, bytes, true, inPlace);
+  if (!file) return !inPlace;
+  return file->PutInPlace();
 }
 
 // A FIFO, device or socket takes the bytes as they are: the node examined is
 // opened again through its descriptor, so a name swapped meanwhile is not
 // followed.
 void WriteStream(const Destination& d, std::span<const std::uint8_t> bytes) {
-  UniqueFd fd(::open(DescriptorPath(d.node.Get()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd;
+  if (S_ISFIFO(d.old->st_mode) && d.folder.Valid()) fd = OpenFifoAsShellDoes(d);
+  if (!fd.Valid()) fd = UniqueFd(::open(DescriptorPath(d.node.Get()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (!fd.Valid()) FailWithErrno(d.shown);
   if (const int error = WriteAll(fd.Get(), bytes); error != 0) Fail(d.shown, SystemReason(error));
 }
 
-void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool streams) {
-  const Destination d = Resolve(path);
+// A file the user may not write is not replaced, though the folder would
+// allow it: as cp and a shell redirect, the file's own permissions decide.
+void CheckMayWrite(const Destination& d) {
+  if (::faccessat(d.node.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return;
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOENT) {
+    // A kernel without faccessat2: the node through its /proc name.
+    if (::faccessat(AT_FDCWD, DescriptorPath(d.node.Get()).c_str(), W_OK, AT_EACCESS) == 0) return;
+  }
+  FailWithErrno(d.shown);
+}
+
+void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool streams,
+               bool batchLinks) {
+  const Destination d = Resolve(path, batchLinks);
   if (d.old && !S_ISREG(d.old->st_mode)) {
     // Renaming over a device, FIFO or socket would swap the node itself (as
     // root, /dev/null for a regular file).
@@ -483,6 +636,7 @@ void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> 
     WriteStream(d, bytes);
     return;
   }
+  if (d.old && !d.created) CheckMayWrite(d);
   if ((d.old && d.old->st_nlink > 1) || !WriteReplacement(d, bytes)) WriteInPlace(d, bytes);
 }
 
@@ -499,26 +653,32 @@ struct FileSet::Staged {
   std::size_t key = 0;
   Destination d;
   std::optional<NewFile> file;  // refers to d
+  // Kept for a folder that refuses the rename at Commit: the file is then
+  // rewritten in place, as WriteFileAtomically would.
+  std::vector<std::uint8_t> bytes;
 };
 
 FileSet::FileSet() = default;
 FileSet::~FileSet() = default;
 
-void FileSet::Add(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t key) {
+void FileSet::Add(const std::filesystem::path& path, std::vector<std::uint8_t> bytes, std::size_t key) {
   auto staged = std::make_unique<Staged>();
   staged->key = key;
-  staged->d = Resolve(path);
+  staged->d = Resolve(path, true);
   const Destination& d = staged->d;
   if (d.old && !S_ISREG(d.old->st_mode)) Fail(path, "not a regular file");
-  if (!(d.old && d.old->st_nlink > 1)) {
-    if (std::optional<NewFile> file = WrittenReplacement(d, bytes, false)) staged->file.emplace(std::move(*file));
+  if (d.old && !d.created) CheckMayWrite(d);
+  bool inPlace = d.old && d.old->st_nlink > 1;
+  if (!inPlace) {
+    if (std::optional<NewFile> file = WrittenReplacement(d, bytes, false, inPlace)) {
+      staged->file.emplace(std::move(*file));
+      staged->bytes = std::move(bytes);
+      const std::lock_guard lock(mutex_);
+      staged_.push_back(std::move(staged));
+      return;
+    }
   }
-  if (!staged->file) {
-    WriteInPlace(d, bytes);
-    return;
-  }
-  const std::lock_guard lock(mutex_);
-  staged_.push_back(std::move(staged));
+  if (inPlace) WriteInPlace(d, bytes);
 }
 
 std::size_t FileSet::Pending() {
@@ -550,7 +710,10 @@ std::vector<std::pair<std::size_t, std::string>> FileSet::Commit() {
   for (const auto& s : staged) {
     if (!s->file) continue;
     try {
-      s->file->PutInPlace();
+      if (!s->file->PutInPlace()) {
+        s->file.reset();  // removes the temporary
+        WriteInPlace(s->d, s->bytes);
+      }
     } catch (const WriteError& error) {
       failures.emplace_back(s->key, error.Reason());
       continue;
@@ -573,11 +736,15 @@ std::vector<std::pair<std::size_t, std::string>> FileSet::Commit() {
 }
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  WriteFile(path, bytes, false);
+  WriteFile(path, bytes, false, false);
 }
 
 void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  WriteFile(path, bytes, true);
+  WriteFile(path, bytes, true, false);
+}
+
+void WriteBatchFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  WriteFile(path, bytes, false, true);
 }
 
 }  // namespace kivora::io

@@ -47,7 +47,11 @@ TEST(FileSet, NamesKeepTheirOldFilesUntilCommitThenHoldTheWholeNewOnes) {
   FileSet set;
   for (std::size_t k = 0; k < folder.paths.size(); ++k) set.Add(folder.paths[k], Content(k, 1000 + k), k);
   EXPECT_EQ(set.Pending(), folder.paths.size());
-  EXPECT_EQ(Snapshot(folder.dir.path()), before) << "a name changed before Commit, or a temporary shows";
+  // Where the file system has no unnamed files the new ones wait under
+  // hidden temporary names; the set's own names must not have changed.
+  auto during = Snapshot(folder.dir.path());
+  std::erase_if(during, [](const auto& entry) { return entry.first.starts_with(".kivora-"); });
+  EXPECT_EQ(during, before) << "a name changed before Commit";
   EXPECT_TRUE(set.Commit().empty());
   EXPECT_EQ(set.Pending(), 0u);
   for (std::size_t k = 0; k < folder.paths.size(); ++k) EXPECT_EQ(ReadBytes(folder.paths[k]), Content(k, 1000 + k));

@@ -516,12 +516,17 @@ function applyRecipe(recipe) {
   controlsChanged();
 }
 
+// A link cut short or mistyped (#%E6%9C, #%) is no recipe: the page starts
+// with the defaults and says so.
 function applyHash(hash = location.hash) {
-  const recipe = decodeURIComponent(hash.replace(/^#/, ''));
-  if (!recipe) return;
   try {
-    applyRecipe(recipe);
+    const recipe = decodeURIComponent(hash.replace(/^#/, ''));
+    if (recipe) applyRecipe(recipe);
   } catch (error) {
+    if (error instanceof URIError) {
+      showPageStatus('リンクが壊れています。初期設定で始めます。');
+      return;
+    }
     reportFailure('play', { cause: 'render', message: error.message });
   }
 }
@@ -842,6 +847,7 @@ async function start() {
   const face = new FontFace(fonts.family, "url(kivora-font.woff2) format('woff2'), url(kivora-font.ttf) format('truetype')", { display: 'swap' });
   document.fonts.add(face);
   const fontLoading = face.load();
+  fontLoading.catch(() => {});  // awaited, and its failure handled, once Play is ready
   document.documentElement.style.setProperty('--interface-family', `"${fonts.family}"`);
   document.documentElement.style.setProperty('--interface-size', `${fonts.interfacePt}pt`);
   document.title = page.tables.title;
