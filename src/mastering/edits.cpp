@@ -27,6 +27,26 @@ Biquad ButterworthHighPass(double corner, int rate) {
 
 }  // namespace
 
+namespace {
+
+// Removes sum / count from the signal under a Hann window w(n) = sin^2(pi (n
+// + 1) / (L + 1)), zero just outside both ends, in double precision.
+template <class Values>
+void SubtractUnderWindow(std::vector<float>& out, const Values& values, double sum) {
+  const std::size_t count = out.size();
+  std::vector<double> window(count);
+  double windowSum = 0.0;
+  for (std::size_t n = 0; n < count; ++n) {
+    const double s = render::math::Sin(kPi * static_cast<double>(n + 1) / static_cast<double>(count + 1));
+    window[n] = s * s;
+    windowSum += window[n];
+  }
+  const double scale = sum / windowSum;
+  for (std::size_t n = 0; n < count; ++n) out[n] = static_cast<float>(values[n] - scale * window[n]);
+}
+
+}  // namespace
+
 void RemoveDc(std::vector<float>& signal, int rate) {
   if (signal.empty()) return;
   const Biquad f = ButterworthHighPass(kDcCornerHz, rate);
@@ -43,18 +63,15 @@ void RemoveDc(std::vector<float>& signal, int rate) {
     y[n] = out;
     sum += out;
   }
-  // Hann window w(n) = sin^2(pi (n + 1) / (L + 1)): zero just outside both
-  // ends, so the first and last values keep what the filter gave them.
-  const std::size_t count = signal.size();
-  std::vector<double> window(count);
-  double windowSum = 0.0;
-  for (std::size_t n = 0; n < count; ++n) {
-    const double s = render::math::Sin(kPi * static_cast<double>(n + 1) / static_cast<double>(count + 1));
-    window[n] = s * s;
-    windowSum += window[n];
-  }
-  const double scale = sum / windowSum;
-  for (std::size_t n = 0; n < count; ++n) signal[n] = static_cast<float>(y[n] - scale * window[n]);
+  SubtractUnderWindow(signal, y, sum);
+}
+
+void RemoveMean(std::vector<float>& signal) {
+  if (signal.empty()) return;
+  double sum = 0.0;
+  for (const float x : signal) sum += x;
+  const std::vector<double> values(signal.begin(), signal.end());
+  SubtractUnderWindow(signal, values, sum);
 }
 
 std::size_t FramesOf(double milliseconds, int rate) noexcept {

@@ -21,6 +21,11 @@ inline constexpr double kDcCornerHz = 20.0;
 // that last step.
 void RemoveDc(std::vector<float>& signal, int rate);
 
+// Takes what mean is left out under a Hann window, so the mean is zero while
+// the first and last values barely move (an edit after RemoveDc that cut
+// the signal leaves a little).
+void RemoveMean(std::vector<float>& signal);
+
 // Number of frames `milliseconds` lasts at `rate`, rounded to the nearest.
 std::size_t FramesOf(double milliseconds, int rate) noexcept;
 

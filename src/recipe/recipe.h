@@ -12,6 +12,7 @@
 
 namespace kivora::recipe {
 
+// A '#' that starts a word begins a comment to the end of the line.
 // Throws UsageError for an open quote or a lone backslash at the end.
 std::vector<std::string> TokenizeRecipe(std::string_view line);
 

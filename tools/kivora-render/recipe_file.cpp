@@ -36,6 +36,18 @@ std::vector<Line> SplitLines(std::string_view text) {
   return lines;
 }
 
+// A line's own finish wins, option by option, over the command line's.
+recipe::Finish MergedFinish(const recipe::Finish& line, const recipe::Finish& run) {
+  recipe::Finish merged = run;
+  merged.removeDc = line.removeDc || run.removeDc;
+  if (line.length) merged.length = line.length;
+  if (line.fade) merged.fade = line.fade;
+  if (line.loudness) merged.loudness = line.loudness;
+  if (line.truePeak) merged.truePeak = line.truePeak;
+  if (line.trim) merged.trim = line.trim;
+  return merged;
+}
+
 }  // namespace
 
 RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options, std::string_view source) {
@@ -62,16 +74,23 @@ RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options,
       if (!sound.format) sound.format = options.format;
       if (!sound.container) sound.container = options.containerGiven;
       if (!sound.gain) sound.gain = options.gain;
-      if (!sound.norm) sound.norm = options.norm;
+      // A line's own level wins over the run's, --norm and --loudness alike.
+      const bool ownNorm = sound.norm.has_value(), ownLoudness = sound.finish.loudness.has_value();
+      if (!sound.norm && !ownLoudness) sound.norm = options.norm;
+      sound.finish = MergedFinish(sound.finish, options.finish);
+      if (ownNorm && !ownLoudness) sound.finish.loudness.reset();
       recipe::CheckLevelsHaveFormat(sound);
-      if (std::filesystem::path(fileName).extension().empty()) {
+      // A name without a known audio extension gets its container's.
+      if (!recipe::ContainerOf(fileName) || recipe::ExtensionOf(fileName).size() <= 1) {
         fileName += "." + std::string(recipe::ContainerExtension(sound.container.value_or(Container::Wav)));
       }
       const Container container = sound.container.value_or(recipe::ContainerOf(fileName).value_or(Container::Wav));
+      CheckNameMatchesContainer("the name", fileName, container, false);
       if (sound.format) CheckContainerHolds(container, sound.format->rate, sound.format->bits, sound.format->isFloat);
       const auto [earlier, fresh] = lineOfName.emplace(fileName, line.number);
       if (!fresh) throw UsageError("line " + std::to_string(earlier->second) + " writes this file already");
-      result.jobs.push_back({sound.params, sound.seed, fileName, sound.format, sound.container, sound.gain, sound.norm});
+      result.jobs.push_back({sound.params, sound.seed, fileName, sound.format, sound.container, sound.gain, sound.norm,
+                             sound.finish, sound.overrides});
     } catch (const UsageError& error) {
       if (std::filesystem::path(fileName).extension().empty()) {
         fileName += "." + std::string(recipe::ContainerExtension(options.containerGiven.value_or(Container::Wav)));

@@ -9,6 +9,7 @@
 #include "io/file_writer.h"
 #include "io/posix_file.h"
 #include "render/noise.h"
+#include "render/audible.h"
 #include "render/render.h"
 #include "sound_export.h"
 
@@ -39,10 +40,14 @@ audio::SoundPlan PlanOutput(const RenderOptions& options) {
 }
 
 std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
-                                      std::size_t* clipped) {
+                                      SoundNotes* notes) {
   render::NoiseGenerator noise = NoiseFor(job);
   const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
-  return EncodeSound(plan, samples, options, clipped);
+  SoundNotes own;
+  own.silent = render::IsSilent(samples);
+  std::vector<std::uint8_t> bytes = EncodeSound(plan, samples, options, nullptr, StreamName(job, false), &own.exported);
+  if (notes != nullptr) *notes = own;
+  return bytes;
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {

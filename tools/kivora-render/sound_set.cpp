@@ -25,10 +25,11 @@ render::NoiseGenerator NoiseFor(const SoundJob& job) {
   return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
 }
 
-std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
+std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed, std::int32_t n) {
   std::vector<SoundJob> jobs;
   const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
-    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven, options.gain, options.norm});
+    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven, options.gain, options.norm,
+                    options.finish, options.overrides});
   };
   if (options.allTemplates) {
     for (const render::SoundTemplate& t : render::kSoundTemplates) {
@@ -44,15 +45,20 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
     return jobs;
   }
   const std::string kind = options.random ? "random-" : "mutate-";
+  // Options given win over a draw: the template's settings, then the overrides.
+  const auto finishDraw = [&options](render::SoundParameters params) {
+    if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
+    return options.overrides.ApplyTo(params);
+  };
+  std::optional<render::DistinctMutations> mutations;
+  if (options.mutate) mutations.emplace(options.params, n);
   for (std::uint32_t k = 1; k <= options.count; ++k) {
     const std::uint64_t seed = randomSeed + (k - 1);  // wraps past 2^64 - 1
     render::SoundParameters params;
     if (options.random) {
-      params = RandomParameters(seed);
-      if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
-      params = options.overrides.ApplyTo(params);
+      params = options.audible ? render::AudibleRandomParameters(seed, n, finishDraw) : finishDraw(RandomParameters(seed));
     } else {
-      params = render::MutateParameters(options.params, seed);
+      params = mutations->Next(seed);
     }
     const std::string name =
         options.ManySounds() ? kind + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
@@ -70,7 +76,12 @@ std::string Recipe(const SoundJob& job) {
   sound.container = job.container;
   sound.gain = job.gain;
   sound.norm = job.norm;
+  sound.finish = job.finish;
   return recipe::FormatRecipe(sound);
+}
+
+std::string StreamName(const SoundJob& job, bool inBatch) {
+  return inBatch ? Recipe(job) + "\n" + job.fileName : Recipe(job);
 }
 
 std::string SafeFileName(std::string_view name) {
