@@ -197,10 +197,11 @@ std::string ListAllowed(std::span<const std::string_view> names) {
 }
 
 std::string TemplatesAllowed() {
-  std::string text = "a caption or button name:";
+  std::string text = "a caption, button name or ASCII name:";
   for (std::size_t k = 0; k < render::kSoundTemplates.size(); ++k) {
     const render::SoundTemplate& t = render::kSoundTemplates[k];
-    text += (k == 0 ? " " : ", ") + std::string(t.caption) + " (" + std::string(t.button) + ")";
+    text += (k == 0 ? " " : ", ") + std::string(t.caption) + " (" + std::string(t.button) + ", " + std::string(t.ascii) +
+            ")";
   }
   return text;
 }

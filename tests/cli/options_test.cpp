@@ -335,7 +335,7 @@ std::vector<UsageCase> UsageCases() {
       {"JapaneseTextNoEntryHas", {"--pitch-mode", "ノイ", "-o", "x"}, {"--pitch-mode", "0..2", "\"ノイズ\""}},
       {"EnvelopeOutOfRange", {"--envelope", "5", "-o", "x"}, {"--envelope", "0..4", "\"フェードアウト\""}},
       {"PitchModeOutOfRange", {"--pitch-mode", "-1", "-o", "x"}, {"--pitch-mode", "0..2", "\"周波数固定\""}},
-      {"UnknownTemplate", {"--template", "Command9", "-o", "x"}, {"--template", "'Command9'", "木琴 (Command2)"}},
+      {"UnknownTemplate", {"--template", "Command9", "-o", "x"}, {"--template", "'Command9'", "木琴 (Command2, xylophone)"}},
       {"NegativeSeed", {"--seed", "-1", "-o", "x"}, {"--seed", "0..18446744073709551615"}},
       {"SeedAbove64Bits", {"--seed", "18446744073709551616", "-o", "x"}, {"--seed", "0..18446744073709551615"}},
       {"EmptyTemplatePath", {"--wav-template", "", "-o", "x"}, {"--wav-template", "empty"}},
