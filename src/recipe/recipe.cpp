@@ -16,13 +16,13 @@ std::size_t TakeDoubleQuoted(std::string_view line, std::size_t at, std::string&
     if (line[at] == '\\' && at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\')) ++at;
     word += line[at];
   }
-  if (at == line.size()) throw UsageError("the recipe ends inside a double quote");
+  if (at == line.size()) throw UsageError(UsageKind::OpenQuote, "", "\"", "the recipe ends inside a double quote");
   return at;
 }
 
 std::size_t TakeSingleQuoted(std::string_view line, std::size_t at, std::string& word) {
   const std::size_t close = line.find('\'', at + 1);
-  if (close == std::string_view::npos) throw UsageError("the recipe ends inside a single quote");
+  if (close == std::string_view::npos) throw UsageError(UsageKind::OpenQuote, "", "'", "the recipe ends inside a single quote");
   word += line.substr(at + 1, close - at - 1);
   return close;
 }
@@ -75,7 +75,7 @@ std::vector<std::string> TokenizeRecipe(std::string_view line) {
     } else if (c == '"') {
       at = TakeDoubleQuoted(line, at, word);
     } else if (c == '\\') {
-      if (++at == line.size()) throw UsageError("the recipe ends with a lone backslash");
+      if (++at == line.size()) throw UsageError(UsageKind::OpenQuote, "", "\\", "the recipe ends with a lone backslash");
       word += line[at];
     } else {
       word += c;
@@ -112,7 +112,7 @@ Recipe ParseRecipe(std::span<const std::string_view> tokens) {
   // The whole table is scanned so prefixes and messages match kivora-render's.
   ScanOptions(tokens, OptionTable(), [&line](const OptionRow& row, const GivenOption& given) {
     if (!row.inRecipe) {
-      throw UsageError(row.MessageName() +
+      throw UsageError(UsageKind::NotInRecipe, row.MessageName(), "", row.MessageName() +
                        " is not part of a recipe, which holds a sound's settings, --seed, --format and --container");
     }
     row.apply(line, row, given);
@@ -144,14 +144,17 @@ void CheckLevelsHaveFormat(const Recipe& recipe) {
                       : f.truePeak      ? "--true-peak"
                                         : nullptr;
   if (first != nullptr && !recipe.format) {
-    throw UsageError(std::string(first) +
-                     " changes the converted sound; give --format too (without it the file holds the window's own "
-                     "bytes)");
+    throw UsageError(UsageKind::Combination, first, "",
+                     std::string(first) +
+                         " changes the converted sound; give --format too (without it the file holds the window's "
+                         "own bytes)");
   }
   if (recipe.norm && f.loudness) {
-    throw UsageError("--loudness and --norm both set the level; give one of them");
+    throw UsageError(UsageKind::Combination, "--loudness", "", "--loudness and --norm both set the level; give one of them");
   }
-  if (f.fade && !f.length && !f.trim) throw UsageError("--fade shapes the end of --length or --trim; give one of them");
+  if (f.fade && !f.length && !f.trim) {
+    throw UsageError(UsageKind::Combination, "--fade", "", "--fade shapes the end of --length or --trim; give one of them");
+  }
 }
 
 std::string FormatRecipe(const Recipe& recipe) {

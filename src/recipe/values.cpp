@@ -133,14 +133,16 @@ Duration ParseDuration(std::string_view option, std::string_view text, int decim
       FixedText(lowMs * 1000, decimals) + ".." + FixedText(highMs * 1000, decimals) + " " + unit;
   const std::optional<long long> scaled = ScaledDecimal(text, decimals);
   if (!scaled) {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " is not a length in " + unit +
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is not a length in " + unit +
                      ", allowed " + allowed);
   }
   long long scale = 1;
   for (int k = 0; k < decimals; ++k) scale *= 10;
   const long long microseconds = *scaled * (perUnit / scale);
   if (microseconds < lowMs * 1000 || microseconds > highMs * 1000) {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " is out of range, allowed " + allowed);
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is out of range, allowed " + allowed);
   }
   return Duration{microseconds};
 }
@@ -164,8 +166,8 @@ std::string DecibelsAllowed(int low, int high) {
 
 Decibels ParseDecibels(std::string_view option, std::string_view text, int low, int high) {
   const auto refuse = [&](const char* why) -> Decibels {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " " + why + ", allowed " +
-                     DecibelsAllowed(low, high));
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " " + why + ", allowed " + DecibelsAllowed(low, high));
   };
   std::string_view rest = text;
   const bool negative = !rest.empty() && rest.front() == '-';
@@ -214,10 +216,12 @@ long long ParseInRange(std::string_view option, std::string_view text, long long
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   const std::string allowed = "allowed " + RangeText(low, high);
   if (text.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " is not a whole number, " + allowed);
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is not a whole number, " + allowed);
   }
   if (error == std::errc::result_out_of_range || value < low || value > high) {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " is out of range, " + allowed);
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is out of range, " + allowed);
   }
   return value;
 }
@@ -227,14 +231,14 @@ std::uint64_t ParseSeed(std::string_view text) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || stop != end || error != std::errc()) {
-    throw UsageError("--seed: " + QuotedArgument(text) + " is not an unsigned 64-bit number, allowed " + SeedRange());
+    throw UsageError(UsageKind::BadValue, "--seed", std::string(text), "--seed: " + QuotedArgument(text) + " is not an unsigned 64-bit number, allowed " + SeedRange());
   }
   return value;
 }
 
 OutputFormat ParseFormat(std::string_view text) {
   const auto refuse = [&](const char* why) -> OutputFormat {
-    throw UsageError("--format: " + QuotedArgument(text) + " " + why + ", allowed " + std::string(kFormatAllowed));
+    throw UsageError(UsageKind::BadValue, "--format", std::string(text), "--format: " + QuotedArgument(text) + " " + why + ", allowed " + std::string(kFormatAllowed));
   };
   const std::vector<std::string_view> fields = CommaFields(text);
   if (fields.size() != 3) return refuse("is not three fields");
@@ -263,7 +267,7 @@ Container ParseContainer(std::string_view text) {
   for (const ContainerInfo& info : kContainers) {
     if (SameIgnoringAsciiCase(text, info.name)) return info.container;
   }
-  throw UsageError("--container: " + QuotedArgument(text) +
+  throw UsageError(UsageKind::BadValue, "--container", std::string(text), "--container: " + QuotedArgument(text) +
                    " is not a container, allowed wav, flac, ogg (Vorbis), opus, aiff, au, caf, w64 or mp3");
 }
 
@@ -285,11 +289,11 @@ std::string_view ContainerExtension(Container container) noexcept { return InfoO
 void CheckContainerHolds(Container container, int rate, int bits, bool isFloat) {
   const ContainerInfo& info = InfoOf(container);
   if (!info.lossy && (isFloat ? 32 : bits) > info.maxBits) {
-    throw UsageError("--container " + std::string(info.name) +
+    throw UsageError(UsageKind::Combination, "--container", std::string(info.name), "--container " + std::string(info.name) +
                      " holds 8, 16 or 24 bits, not 32f; choose another width with --format");
   }
   if (!info.rates.empty() && std::find(info.rates.begin(), info.rates.end(), rate) == info.rates.end()) {
-    throw UsageError("--container " + std::string(info.name) + " holds " + RatesText(info.rates) + " Hz, not " +
+    throw UsageError(UsageKind::Combination, "--container", std::string(info.name), "--container " + std::string(info.name) + " holds " + RatesText(info.rates) + " Hz, not " +
                      std::to_string(rate) + "; choose one with --format");
   }
 }

@@ -26,8 +26,8 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::HoldConverter;
 
-constexpr WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
-constexpr WaveFormat k16BitStereo{1, 2, 11025, 44100, 4, 16, 0, 0};
+constexpr sound::WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
+constexpr sound::WaveFormat k16BitStereo{1, 2, 11025, 44100, 4, 16, 0, 0};
 
 // Device rate = source rate, converted in steps of the frames the mixer asks
 // for, in pieces of at most three frames. Gated, every step on another
@@ -38,9 +38,9 @@ class SteppedConverter final : public SampleConverter {
   // failingStep: the step (0 being Play's first) that throws DeviceError.
   explicit SteppedConverter(bool gated, int failingStep = -1) : gated_(gated), failingStep_(failingStep) {}
 
-  std::size_t MaxOutputFrames(const WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
+  std::size_t MaxOutputFrames(const sound::WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
 
-  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int) const override {
     return std::make_unique<Conversion>(*this, format, frames);
   }
@@ -63,7 +63,7 @@ class SteppedConverter final : public SampleConverter {
  private:
   class Conversion final : public SampleConversion {
    public:
-    Conversion(const SteppedConverter& converter, const WaveFormat& format, std::span<const std::uint8_t> frames)
+    Conversion(const SteppedConverter& converter, const sound::WaveFormat& format, std::span<const std::uint8_t> frames)
         : converter_(converter), format_(format), frames_(frames), began_(std::this_thread::get_id()) {}
 
     bool Step(std::size_t frames, const Sink& deliver) override {
@@ -87,7 +87,7 @@ class SteppedConverter final : public SampleConverter {
 
    private:
     const SteppedConverter& converter_;
-    WaveFormat format_;
+    sound::WaveFormat format_;
     std::span<const std::uint8_t> frames_;
     std::size_t next_ = 0;  // byte offset of the next frame
     std::thread::id began_;
@@ -127,11 +127,11 @@ class SteppedConverter final : public SampleConverter {
 // resampler might give for a rate that is not a whole multiple.
 class RatioConverter final : public SampleConverter {
  public:
-  std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
+  std::size_t MaxOutputFrames(const sound::WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
     return static_cast<std::size_t>(static_cast<std::uint64_t>(frameCount) * static_cast<std::uint64_t>(deviceRate) /
                                     format.samplesPerSec);
   }
-  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int deviceRate) const override {
     const std::size_t count = MaxOutputFrames(format, frames.size() / format.blockAlign, deviceRate);
     return std::make_unique<testing::OneStepConversion>(
@@ -143,7 +143,7 @@ class MixerTest : public ::testing::Test {
  protected:
   explicit MixerTest(int deviceRate = 11025) : converter(std::make_shared<HoldConverter>()), mixer(deviceRate, converter) {}
 
-  std::unique_ptr<SoundBuffer> Buffer(const WaveFormat& format, std::vector<std::uint8_t> bytes) {
+  std::unique_ptr<SoundBuffer> Buffer(const sound::WaveFormat& format, std::vector<std::uint8_t> bytes) {
     auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, static_cast<std::int32_t>(bytes.size())}, format);
     buffer->WriteBuffer(0, bytes);
     return buffer;
@@ -162,7 +162,7 @@ class MixerTest : public ::testing::Test {
 
 struct ConvertCase {
   const char* name;
-  WaveFormat format;
+  sound::WaveFormat format;
   std::vector<std::uint8_t> bytes;
   std::vector<float> frames;  // expected stereo output, then silence
   friend void PrintTo(const ConvertCase& row, std::ostream* os) { *os << row.name; }
@@ -355,7 +355,7 @@ TEST_F(MixerNotifyTest, DestroyedEventIsNotDelivered) {
 
 struct RoundingCase {
   const char* name;
-  WaveFormat format;
+  sound::WaveFormat format;
   int deviceRate;
   std::int32_t bufferBytes;
   std::int32_t offset;
@@ -387,9 +387,9 @@ TEST_P(MixerNotifyRoundingTest, PositionIsTheDeviceFrameRoundedDown) {
   EXPECT_EQ(signals, 1) << "not signalled with device frame " << row.frame;
 }
 
-constexpr WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
-constexpr WaveFormat k8BitMono48000{1, 1, 48000, 48000, 1, 8, 0, 0};
-constexpr WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
+constexpr sound::WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
+constexpr sound::WaveFormat k8BitMono48000{1, 1, 48000, 48000, 1, 8, 0, 0};
+constexpr sound::WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, MixerNotifyRoundingTest,
@@ -541,7 +541,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
   const char* name;
-  WaveFormat format;
+  sound::WaveFormat format;
   std::int32_t bytes;
   friend void PrintTo(const RefusalCase& row, std::ostream* os) { *os << row.name; }
 };
@@ -550,7 +550,7 @@ class MixerRefusalTest : public MixerTest, public ::testing::WithParamInterface<
 
 TEST_P(MixerRefusalTest, CreateSoundBufferRefusesBeforeAllocating) {
   const RefusalCase& row = GetParam();
-  EXPECT_THROW(mixer.CreateSoundBuffer({kSoundBufferFlags, row.bytes}, row.format), FormatError);
+  EXPECT_THROW(mixer.CreateSoundBuffer({kSoundBufferFlags, row.bytes}, row.format), sound::FormatError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixerRefusalTest,

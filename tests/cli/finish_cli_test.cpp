@@ -17,16 +17,16 @@
 #include <string>
 #include <vector>
 
-#include "../audio/wave_fixtures.h"
+#include "../sound/wave_fixtures.h"
 #include "render/catalog.h"
 #include "run_render.h"
 
 namespace kivora::cli {
 namespace {
 
-using audio::fixtures::Bytes;
-using audio::fixtures::ReadBytes;
-using audio::fixtures::ScratchDir;
+using sound::fixtures::Bytes;
+using sound::fixtures::ReadBytes;
+using sound::fixtures::ScratchDir;
 
 struct Sound {
   SF_INFO info{};
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FinishCli, ASixteenBitTemplateWithoutFormatSaysWhatTheFileHolds) {
-  audio::fixtures::WriteBytes(Path("t16.wav"), audio::fixtures::TemplateFile(audio::fixtures::k16BitStereo44100, 44100));
+  sound::fixtures::WriteBytes(Path("t16.wav"), sound::fixtures::TemplateFile(sound::fixtures::k16BitStereo44100, 44100));
   const RunResult plain = Run({"--wav-template", Path("t16.wav"), "-o", Path("a.wav")});
   EXPECT_EQ(plain.exitCode, 0);
   EXPECT_NE(plain.err.find("16-bit stereo"), std::string::npos) << plain.err;

@@ -66,6 +66,7 @@ Events WithGetopt(const std::vector<std::string>& args) {
       return events.push_back(row != nullptr ? "!novalue" : "!unknown"), events;
     }
     const OptionRow* row = rowOf(value);
+    if (row == nullptr) return events.push_back("!unknown"), events;
     if (row->valueOptional && ::optarg == nullptr && ::optind < argc) {
       const std::string next = argv[static_cast<std::size_t>(::optind)];
       if (IsNumber(next)) {

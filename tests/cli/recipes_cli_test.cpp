@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../audio/wave_fixtures.h"
-#include "audio/wave_format.h"
+#include "../sound/wave_fixtures.h"
+#include "sound/wave_format.h"
 #include "recipe/recipe.h"
 #include "render/catalog.h"
 #include "run_render.h"
@@ -19,10 +19,10 @@
 namespace kivora::cli {
 namespace {
 
-using audio::fixtures::ReadBytes;
-using audio::fixtures::ScratchDir;
-using audio::fixtures::TemplateFile;
-using audio::fixtures::WriteBytes;
+using sound::fixtures::ReadBytes;
+using sound::fixtures::ScratchDir;
+using sound::fixtures::TemplateFile;
+using sound::fixtures::WriteBytes;
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -33,7 +33,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class RecipesCli : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(Template(), TemplateFile(audio::kDefaultWaveFormat, 11025, 16)); }
+  void SetUp() override { WriteBytes(Template(), TemplateFile(sound::kDefaultWaveFormat, 11025, 16)); }
   std::string Template() const { return (dir_ / "wav.wav").string(); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   RunResult Run(std::vector<std::string> args, const std::string& stdinFrom = "/dev/null") const {
@@ -52,7 +52,7 @@ class RecipesCli : public ::testing::Test {
     return names;
   }
   // The single render of a recipe line, as a shell would pass its words.
-  audio::fixtures::Bytes Single(const std::string& recipeLine, const std::string& file) const {
+  sound::fixtures::Bytes Single(const std::string& recipeLine, const std::string& file) const {
     std::vector<std::string> args = recipe::TokenizeRecipe(recipeLine);
     args.insert(args.end(), {"-o", Path(file)});
     const RunResult run = Run(args);

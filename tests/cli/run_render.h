@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "../audio/wave_fixtures.h"
+#include "../sound/wave_fixtures.h"
 
 extern char** environ;
 
@@ -124,6 +124,6 @@ inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& s
   return result;
 }
 
-inline audio::fixtures::Bytes AsBytes(const std::string& text) { return audio::fixtures::Bytes(text.begin(), text.end()); }
+inline sound::fixtures::Bytes AsBytes(const std::string& text) { return sound::fixtures::Bytes(text.begin(), text.end()); }
 
 }  // namespace kivora::cli

@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
 #include "options.h"
 
 namespace kivora::cli {
 namespace {
 
-using audio::SoundPlan;
-using audio::WaveFormat;
+using sound::SoundPlan;
+using sound::WaveFormat;
 
 SoundPlan Plan(const WaveFormat& format, std::int32_t d) {
   SoundPlan plan;

@@ -24,7 +24,7 @@
 #include "sound_set.h"
 #include "sprite_bank.h"
 #include "warnings.h"
-#include "audio/wave_template.h"
+#include "sound/wave_template.h"
 #include "recipe/errors.h"
 
 namespace {
@@ -69,9 +69,9 @@ void Warn(const std::vector<std::string>& lines) {
 // template's, which only those draws need to read.
 std::int32_t DrawLength(const RenderOptions& options) {
   if (!options.mutate && !(options.random && options.audible)) return 0;
-  kivora::audio::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate
-                                                               : kivora::audio::DefaultTemplatePath());
-  return kivora::audio::PlanSound(reader).upperBound;
+  kivora::sound::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate
+                                                               : kivora::sound::DefaultTemplatePath());
+  return kivora::sound::PlanSound(reader).upperBound;
 }
 
 std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t sounds) {
@@ -84,7 +84,7 @@ std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t
 
 // Lines refused while reading --recipes fail their files like a failed
 // render, after the others are written.
-int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+int RenderMany(const RenderOptions& options, const kivora::sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                std::vector<BatchFailure> failures = {}) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
@@ -126,7 +126,7 @@ int RenderRecipes(const RenderOptions& options) {
     if (const int status = Print(text); status != 0) return status;
     return lines.refused.empty() ? 0 : Fail(1, FailureReport(lines.refused, lines.Sounds()));
   }
-  const kivora::audio::SoundPlan plan = PlanOutput(options);
+  const kivora::sound::SoundPlan plan = PlanOutput(options);
   return RenderMany(options, plan, lines.jobs, lines.refused);
 }
 
@@ -165,7 +165,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool drawn = options.random || options.mutate;
-  const std::uint64_t randomSeed = drawn && !options.seed ? FreshSeed() : options.seed.value_or(0);
+  const std::uint64_t randomSeed = drawn && !options.recipe.seed ? FreshSeed() : options.recipe.seed.value_or(0);
   std::vector<SoundJob> jobs;
   try {
     jobs = ExpandSounds(options, randomSeed, DrawLength(options));
@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     for (const SoundJob& job : jobs) std::fprintf(stderr, "%s\n", Labelled(options, job).c_str());
   }
   try {
-    const kivora::audio::SoundPlan plan = PlanOutput(options);
+    const kivora::sound::SoundPlan plan = PlanOutput(options);
     if (options.ManySounds()) return RenderMany(options, plan, jobs);
     SoundNotes notes;
     WriteOutput(options.output, BuildOutput(plan, jobs.front(), options, &notes));

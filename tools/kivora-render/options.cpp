@@ -13,12 +13,7 @@ namespace {
 
 RenderOptions RunOf(const recipe::CommandLine& line) {
   RenderOptions options;
-  const recipe::Recipe& sound = line.recipe;
-  options.params = sound.params;
-  options.overrides = sound.overrides;
-  options.soundTemplate = sound.soundTemplate;
-  options.seed = sound.seed;
-  options.format = sound.format;
+  options.recipe = line.recipe;
   options.wavTemplate = line.wavTemplate;
   options.raw = line.raw;
   options.output = line.output.value_or("");
@@ -29,16 +24,12 @@ RenderOptions RunOf(const recipe::CommandLine& line) {
   options.describe = line.describe;
   options.recipesFile = line.recipes;
   options.asciiNames = line.asciiNames;
-  options.containerGiven = sound.container;
-  options.gain = sound.gain;
-  options.norm = sound.norm;
-  options.finish = sound.finish;
   options.quiet = line.quiet;
   options.audible = line.audible;
   options.sprite = line.sprite;
   if (line.spriteGap) options.spriteGap = *line.spriteGap;
-  if (sound.container) {
-    options.container = *sound.container;
+  if (line.recipe.container) {
+    options.container = *line.recipe.container;
   } else if (!options.IntoFolder()) {
     options.container = recipe::ContainerOf(options.output).value_or(Container::Wav);
   }
@@ -80,15 +71,15 @@ void CheckOutputName(const RenderOptions& options, bool containerGiven) {
 // --recipes takes every sound from its lines: nothing of a sound or of
 // another batch on the command line.
 void CheckRecipesAlone(const RenderOptions& options, bool countGiven) {
-  const SettingOverrides& given = options.overrides;
+  const SettingOverrides& given = options.recipe.overrides;
   const bool settings = given.waveform || given.envelope || given.pitchMode || given.pitch || given.vcfLevel ||
                         given.waveVariation || given.bigChange || given.bpo || given.vcf || given.resonance;
   const char* other = options.random          ? "--random"
                       : options.mutate        ? "--mutate"
                       : options.allTemplates  ? "--all-templates"
                       : countGiven            ? "--count"
-                      : options.soundTemplate ? "--template"
-                      : options.seed          ? "--seed"
+                      : options.recipe.soundTemplate ? "--template"
+                      : options.recipe.seed          ? "--seed"
                       : options.raw           ? "--raw"
                       : settings              ? "sound settings"
                                               : nullptr;
@@ -105,8 +96,8 @@ void CheckSprite(const RenderOptions& options, bool spriteGapGiven) {
   if (!options.ManySounds()) {
     throw UsageError("--sprite puts many sounds into one file; give --recipes, --all-templates or --count");
   }
-  if (!options.format) throw UsageError("--sprite needs --format, the one rate and width of the bank's sounds");
-  if (recipe::ContainerOf(*options.sprite) != std::nullopt && recipe::ExtensionOf(*options.sprite) != "") {
+  if (!options.recipe.format) throw UsageError("--sprite needs --format, the one rate and width of the bank's sounds");
+  if (recipe::ContainerOf(*options.sprite) && recipe::ExtensionOf(*options.sprite).size() > 1) {
     throw UsageError("--sprite: " + recipe::QuotedArgument(*options.sprite) +
                      " names an audio file; the map is JSON (-o names the bank's audio file)");
   }
@@ -121,10 +112,10 @@ void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound,
   if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
   if (options.mutate && options.random) throw UsageError("--random and --mutate are one or the other");
   if (options.mutate && options.allTemplates) throw UsageError("--all-templates and --mutate are one or the other");
-  if (options.allTemplates && options.soundTemplate != nullptr) {
+  if (options.allTemplates && options.recipe.soundTemplate != nullptr) {
     throw UsageError("--all-templates renders every template; it takes no --template");
   }
-  if (options.raw && (options.format || options.container != Container::Wav)) {
+  if (options.raw && (options.recipe.format || options.container != Container::Wav)) {
     throw UsageError("--raw writes the render's own 8-bit samples; it takes no --format or --container");
   }
   recipe::CheckLevelsHaveFormat(sound);
@@ -140,8 +131,8 @@ void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound,
                      ": the installed libsndfile does not write " +
                      std::string(recipe::InfoOf(options.container).title));
   }
-  if (options.format) {
-    CheckContainerHolds(options.container, options.format->rate, options.format->bits, options.format->isFloat);
+  if (options.recipe.format) {
+    CheckContainerHolds(options.container, options.recipe.format->rate, options.recipe.format->bits, options.recipe.format->isFloat);
   }
 }
 
@@ -151,12 +142,12 @@ void CheckNameMatchesContainer(std::string_view what, std::string_view name, Con
   if (raw || name == "-") return;
   const std::optional<Container> named = recipe::ContainerOf(name);
   if (!named || *named == container || recipe::ExtensionOf(name).size() <= 1) return;
-  throw UsageError(std::string(what) + ": " + recipe::QuotedArgument(name) + " ends in " +
-                   recipe::ExtensionOf(name) + ", the extension of " +
-                   std::string(recipe::InfoOf(*named).title) + ", but --container " +
-                   std::string(recipe::InfoOf(container).name) + " writes " +
-                   std::string(recipe::InfoOf(container).title) + "; name it ." +
-                   std::string(ContainerExtension(container)) + " or give another --container");
+  throw UsageError(recipe::UsageKind::Combination, "--container", std::string(name),
+                   std::string(what) + ": " + recipe::QuotedArgument(name) + " ends in " + recipe::ExtensionOf(name) +
+                       ", the extension of " + std::string(recipe::InfoOf(*named).title) + ", but --container " +
+                       std::string(recipe::InfoOf(container).name) + " writes " +
+                       std::string(recipe::InfoOf(container).title) + "; name it ." +
+                       std::string(ContainerExtension(container)) + " or give another --container");
 }
 
 Invocation ParseArguments(std::span<const std::string_view> args) {

@@ -71,13 +71,13 @@ RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options,
     std::string fileName = SafeFileName(name);
     try {
       recipe::Recipe sound = recipe::ParseRecipe(content.substr(colon + 1));
-      if (!sound.format) sound.format = options.format;
-      if (!sound.container) sound.container = options.containerGiven;
-      if (!sound.gain) sound.gain = options.gain;
+      if (!sound.format) sound.format = options.recipe.format;
+      if (!sound.container) sound.container = options.recipe.container;
+      if (!sound.gain) sound.gain = options.recipe.gain;
       // A line's own level wins over the run's, --norm and --loudness alike.
       const bool ownNorm = sound.norm.has_value(), ownLoudness = sound.finish.loudness.has_value();
-      if (!sound.norm && !ownLoudness) sound.norm = options.norm;
-      sound.finish = MergedFinish(sound.finish, options.finish);
+      if (!sound.norm && !ownLoudness) sound.norm = options.recipe.norm;
+      sound.finish = MergedFinish(sound.finish, options.recipe.finish);
       if (ownNorm && !ownLoudness) sound.finish.loudness.reset();
       recipe::CheckLevelsHaveFormat(sound);
       // A name without a known audio extension gets its container's.
@@ -89,11 +89,10 @@ RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options,
       if (sound.format) CheckContainerHolds(container, sound.format->rate, sound.format->bits, sound.format->isFloat);
       const auto [earlier, fresh] = lineOfName.emplace(fileName, line.number);
       if (!fresh) throw UsageError("line " + std::to_string(earlier->second) + " writes this file already");
-      result.jobs.push_back({sound.params, sound.seed, fileName, sound.format, sound.container, sound.gain, sound.norm,
-                             sound.finish, sound.overrides});
+      result.jobs.push_back({sound, fileName});
     } catch (const UsageError& error) {
       if (std::filesystem::path(fileName).extension().empty()) {
-        fileName += "." + std::string(recipe::ContainerExtension(options.containerGiven.value_or(Container::Wav)));
+        fileName += "." + std::string(recipe::ContainerExtension(options.recipe.container.value_or(Container::Wav)));
       }
       result.refused.push_back({folder / fileName, where + error.what()});
     }

@@ -18,15 +18,15 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "options.h"
 
 namespace kivora::cli {
 
 // The sound as a mono signal in [-1, 1) at `rate`, times `gain` before it
 // is resampled: round(B * rate / R) values for a template rate R. Throws
-// audio::SoundError (Render) when the resampler fails.
-std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
+// sound::SoundError (Render) when the resampler fails.
+std::vector<float> ConvertedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
                                    double gain = 1.0);
 
 // Frames interleaved: ints at full 32-bit scale, or floats in [-1, 1).
@@ -56,7 +56,7 @@ bool SndFileWrites(Container container);
 
 // Throws UsageError when the container cannot hold the template's format
 // (only checked without --format, which is checked at parse time).
-void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptions& options);
+void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptions& options);
 
 // The whole file: the N + 1 samples for --raw, saving's WAV image without
 // --format in a WAV container, else the converted or copied frames through
@@ -64,7 +64,7 @@ void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptio
 // before it is quantised, and `clipped` (if given) receives how many samples
 // of the converted signal (each channel's) lie past full scale, beyond
 // [-1, 1]: clipped in an integer width, and by a player of floats. Throws
-// audio::SoundError.
+// sound::SoundError.
 //
 // With --format the finish applies, in this order: --remove-dc on the whole
 // converted sound, --length, the level (--loudness under its true-peak
@@ -73,12 +73,12 @@ void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptio
 // again. Ogg Vorbis and Opus pages get a stream serial number derived from
 // `streamName` (the recipe, and the file name in a batch), so the same
 // command gives the same bytes.
-std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                                       const RenderOptions& options, std::size_t* clipped = nullptr,
                                       std::string_view streamName = {}, ExportReport* report = nullptr);
 
 // The converted frames of EncodeSound with --format, before the container.
-Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                        const RenderOptions& options, ExportReport& report);
 
 // The frames in the container; Ogg pages numbered as EncodeSound says.

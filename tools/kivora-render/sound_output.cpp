@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/errors.h"
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 #include "io/file_writer.h"
 #include "io/posix_file.h"
 #include "render/noise.h"
@@ -19,7 +19,7 @@ namespace {
 
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
   if (const int error = io::WriteAll(fd, bytes); error != 0) {
-    throw audio::WriteError("cannot write " + name + ": " + io::SystemReason(error));
+    throw sound::WriteError("cannot write " + name + ": " + io::SystemReason(error));
   }
 }
 
@@ -32,17 +32,17 @@ bool NamesStandardOutput(const std::string& path) {
 
 }  // namespace
 
-audio::SoundPlan PlanOutput(const RenderOptions& options) {
-  audio::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : audio::DefaultTemplatePath());
-  const audio::SoundPlan plan = audio::PlanSound(reader);
+sound::SoundPlan PlanOutput(const RenderOptions& options) {
+  sound::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : sound::DefaultTemplatePath());
+  const sound::SoundPlan plan = sound::PlanSound(reader);
   CheckContainerHoldsTemplate(plan, options);
   return plan;
 }
 
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
                                       SoundNotes* notes) {
   render::NoiseGenerator noise = NoiseFor(job);
-  const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
+  const render::SampleBuffer samples = sound::RenderSound(plan, job.recipe.params, noise);
   SoundNotes own;
   own.silent = render::IsSilent(samples);
   std::vector<std::uint8_t> bytes = EncodeSound(plan, samples, options, nullptr, StreamName(job, false), &own.exported);

@@ -7,21 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "options.h"
 #include "sound_set.h"
 #include "warnings.h"
 
 namespace kivora::cli {
 
-// The template's plan; throws audio::SoundError, or UsageError when the
+// The template's plan; throws sound::SoundError, or UsageError when the
 // chosen container cannot hold the template's format.
-audio::SoundPlan PlanOutput(const RenderOptions& options);
+sound::SoundPlan PlanOutput(const RenderOptions& options);
 
 // One sound's file bytes; "Noise" draws from a generator of the job's own,
 // from its seed if it has one; `notes` for its warnings. Throws
-// audio::SoundError.
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+// sound::SoundError.
+std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
                                       SoundNotes* notes = nullptr);
 
 // Writes the bytes to `output`: "-" (or /dev/stdout, /dev/fd/1,

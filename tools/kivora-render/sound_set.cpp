@@ -1,5 +1,7 @@
 #include "sound_set.h"
 
+#include <optional>
+
 #include "recipe/recipe.h"
 #include "render/catalog.h"
 
@@ -22,36 +24,40 @@ std::string TemplateFileStem(const render::SoundTemplate& t, bool ascii) {
 }  // namespace
 
 render::NoiseGenerator NoiseFor(const SoundJob& job) {
-  return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
+  return job.recipe.seed ? render::NoiseGenerator(*job.recipe.seed) : render::NoiseGenerator();
 }
 
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed, std::int32_t n) {
   std::vector<SoundJob> jobs;
   const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
-    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven, options.gain, options.norm,
-                    options.finish, options.overrides});
+    // The run's recipe with this sound's settings and seed: its export
+    // options go with every sound.
+    recipe::Recipe sound = options.recipe;
+    sound.params = params;
+    sound.seed = seed;
+    jobs.push_back({std::move(sound), std::move(name)});
   };
   if (options.allTemplates) {
     for (const render::SoundTemplate& t : render::kSoundTemplates) {
       render::SoundParameters base;
       render::ApplySoundTemplate(t, base);
-      add(options.overrides.ApplyTo(base), options.seed,
+      add(options.recipe.overrides.ApplyTo(base), options.recipe.seed,
           SafeFileName(TemplateFileStem(t, options.asciiNames) + "." + Extension(options)));
     }
     return jobs;
   }
   if (!options.random && !options.mutate) {
-    add(options.params, options.seed, options.output);
+    add(options.recipe.params, options.recipe.seed, options.output);
     return jobs;
   }
   const std::string kind = options.random ? "random-" : "mutate-";
   // Options given win over a draw: the template's settings, then the overrides.
   const auto finishDraw = [&options](render::SoundParameters params) {
-    if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
-    return options.overrides.ApplyTo(params);
+    if (options.recipe.soundTemplate != nullptr) render::ApplySoundTemplate(*options.recipe.soundTemplate, params);
+    return options.recipe.overrides.ApplyTo(params);
   };
   std::optional<render::DistinctMutations> mutations;
-  if (options.mutate) mutations.emplace(options.params, n);
+  if (options.mutate) mutations.emplace(options.recipe.params, n);
   for (std::uint32_t k = 1; k <= options.count; ++k) {
     const std::uint64_t seed = randomSeed + (k - 1);  // wraps past 2^64 - 1
     render::SoundParameters params;
@@ -68,17 +74,7 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
   return jobs;
 }
 
-std::string Recipe(const SoundJob& job) {
-  recipe::Recipe sound;
-  sound.params = job.params;
-  sound.seed = job.noiseSeed;
-  sound.format = job.format;
-  sound.container = job.container;
-  sound.gain = job.gain;
-  sound.norm = job.norm;
-  sound.finish = job.finish;
-  return recipe::FormatRecipe(sound);
-}
+std::string Recipe(const SoundJob& job) { return recipe::FormatRecipe(job.recipe); }
 
 std::string StreamName(const SoundJob& job, bool inBatch) {
   return inBatch ? Recipe(job) + "\n" + job.fileName : Recipe(job);

@@ -42,7 +42,7 @@ void Append(Frames& bank, const Frames& sound, std::size_t gapFrames) {
 
 }  // namespace
 
-std::vector<BatchFailure> RenderSprite(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+std::vector<BatchFailure> RenderSprite(const sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                        const RenderOptions& options, unsigned threads,
                                        const NotesReport& notesReport) {
   std::vector<std::optional<Frames>> frames(jobs.size());
@@ -52,15 +52,14 @@ std::vector<BatchFailure> RenderSprite(const audio::SoundPlan& plan, const std::
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       try {
-        if (jobs[k].format != options.format) {
+        if (jobs[k].recipe.format != options.recipe.format) {
           throw UsageError("the sounds of a bank share the run's --format; this one gives another");
         }
+        // The run's container, the sound's own levels and finish.
         RenderOptions own = options;
-        own.gain = jobs[k].gain;
-        own.norm = jobs[k].norm;
-        own.finish = jobs[k].finish;
+        own.recipe = jobs[k].recipe;
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
-        const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
+        const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].recipe.params, noise);
         notes[k].silent = render::IsSilent(samples);
         frames[k] = ConvertedFrames(plan, samples, own, notes[k].exported);
       } catch (const std::exception& error) {
@@ -81,7 +80,7 @@ std::vector<BatchFailure> RenderSprite(const audio::SoundPlan& plan, const std::
   }
   if (!failures.empty() || jobs.empty()) return failures;
 
-  const int rate = options.format->rate;
+  const int rate = options.recipe.format->rate;
   const std::size_t gap = mastering::FramesOf(options.spriteGap.Milliseconds(), rate);
   Frames bank = *frames.front();
   bank.ints.clear();

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "batch.h"
 #include "options.h"
 #include "sound_set.h"
@@ -15,9 +15,9 @@ namespace kivora::cli {
 
 // Renders the jobs on up to `threads` threads and writes the bank and its
 // map, or nothing when any sound fails (the failures are returned, in job
-// order). Every job takes the run's --format. Throws audio::WriteError when
+// order). Every job takes the run's --format. Throws sound::WriteError when
 // a file cannot be written.
-std::vector<BatchFailure> RenderSprite(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+std::vector<BatchFailure> RenderSprite(const sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                        const RenderOptions& options, unsigned threads,
                                        const NotesReport& notesReport = {});
 

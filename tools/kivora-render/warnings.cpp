@@ -67,23 +67,23 @@ std::vector<std::string> SoundWarnings(const std::string& label, const SoundJob&
     lines.push_back(label + ": the sound is silent (every sample at one level)" +
                     std::string(options.random && !options.audible ? "; --audible draws again" : ""));
   }
-  if (notes.exported.heldAtLufs && job.finish.loudness) {
-    const recipe::Decibels ceiling = job.finish.truePeak.value_or(recipe::kDefaultTruePeak);
+  if (notes.exported.heldAtLufs && job.recipe.finish.loudness) {
+    const recipe::Decibels ceiling = job.recipe.finish.truePeak.value_or(recipe::kDefaultTruePeak);
     lines.push_back(label + ": the true-peak ceiling " + ceiling.Text() + " dBTP holds the sound at " +
-                    OneDecimal(*notes.exported.heldAtLufs) + " LUFS, below --loudness " + job.finish.loudness->Text());
+                    OneDecimal(*notes.exported.heldAtLufs) + " LUFS, below --loudness " + job.recipe.finish.loudness->Text());
   }
   if (!options.random && !options.mutate) {
-    for (const GivenSetting& s : GivenSettings(job.given)) {
-      if (s.given && !render::Reads(job.params, s.setting)) {
-        lines.push_back(label + ": " + s.option + " cannot change this sound: " + WhyNotRead(job.params, s.setting));
+    for (const GivenSetting& s : GivenSettings(job.recipe.overrides)) {
+      if (s.given && !render::Reads(job.recipe.params, s.setting)) {
+        lines.push_back(label + ": " + s.option + " cannot change this sound: " + WhyNotRead(job.recipe.params, s.setting));
       }
     }
   }
   return lines;
 }
 
-std::vector<std::string> TemplateWarnings(const audio::SoundPlan& plan, const RenderOptions& options) {
-  if (options.quiet || options.format || options.raw) return {};
+std::vector<std::string> TemplateWarnings(const sound::SoundPlan& plan, const RenderOptions& options) {
+  if (options.quiet || options.recipe.format || options.raw) return {};
   const int bits = plan.format.bitsPerSample;
   const int channels = plan.format.channels;
   if (bits == 8 && channels == 1) return {};

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "options.h"
 #include "sound_export.h"
 #include "sound_set.h"
@@ -28,6 +28,6 @@ std::vector<std::string> SoundWarnings(const std::string& label, const SoundJob&
 
 // Once per run: a template whose frames are not the window's 8-bit mono
 // bytes, written without --format. None otherwise.
-std::vector<std::string> TemplateWarnings(const audio::SoundPlan& plan, const RenderOptions& options);
+std::vector<std::string> TemplateWarnings(const sound::SoundPlan& plan, const RenderOptions& options);
 
 }  // namespace kivora::cli

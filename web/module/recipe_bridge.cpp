@@ -5,7 +5,7 @@
 
 namespace kivora::web {
 
-WebRecipe ParseWebRecipe(std::string_view line) {
+recipe::Recipe ParseWebRecipe(std::string_view line) {
   recipe::Recipe parsed;
   try {
     parsed = recipe::ParseRecipe(line);
@@ -23,14 +23,14 @@ WebRecipe ParseWebRecipe(std::string_view line) {
   } catch (const recipe::UsageError& error) {
     throw RecipeError(error.what());
   }
-  return {parsed.params, parsed.seed};
+  return parsed;
 }
 
-std::string FormatWebRecipe(const WebRecipe& web) {
-  recipe::Recipe recipe;
-  recipe.params = web.params;
-  recipe.seed = web.seed;
-  return recipe::FormatRecipe(recipe);
+std::string FormatWebRecipe(const recipe::Recipe& parsed) {
+  recipe::Recipe shown;
+  shown.params = parsed.params;
+  shown.seed = parsed.seed;
+  return recipe::FormatRecipe(shown);
 }
 
 }  // namespace kivora::web
