@@ -16,6 +16,7 @@
 
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
+#include "render/audible.h"
 #include "render/variation.h"
 #include "ui/scroll_bar.h"
 #include "ui/texts.h"
@@ -47,6 +48,7 @@ const std::array<CommandRow, 6>& CommandRows() {
 }
 
 constexpr std::string_view kMenuName = "レシピ";
+constexpr std::int32_t kComparedUpperBound = 11024;
 
 // A refused paste in the window's language: what is wrong and how to put it
 // right, from what the recipe layer says went wrong. Option names stay as
@@ -187,7 +189,11 @@ void RecipeMenu::Run(RecipeCommand command) {
       Draw(render::RandomParameters(seeds_()));
       break;
     case RecipeCommand::Mutate:
-      Draw(render::MutateParameters(history_->Current(), seeds_()));
+      // A step the window would not let you hear (b.po without 大変化, the
+      // VCF level with neither VCF nor Resonance...) is drawn again. Sounds
+      // are compared at the bundled template's length: what a setting
+      // changes does not depend on it.
+      Draw(render::DistinctMutations(history_->Current(), kComparedUpperBound).Next(seeds_()));
       break;
     case RecipeCommand::Undo:
       Undo();

@@ -18,6 +18,7 @@
 
 #include "recipe/recipe.h"
 #include "render/render.h"
+#include "render/audible.h"
 #include "render/variation.h"
 #include "scroll_driver.h"
 #include "ui/picture_box.h"
@@ -115,6 +116,18 @@ TEST_F(Recipes, MutateStepsFromTheCurrentSettingsAndPlays) {
   EXPECT_NE(Settings(), base);
   EXPECT_EQ(device.plays, plays + 1);
   EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(Settings(), 11024));
+}
+
+// 電話 with seed 6 moves the VCF level alone, which it never reads (neither
+// VCF nor Resonance is on): the window draws again until the step is heard.
+TEST_F(Recipes, MutateNeverGivesASoundThatSoundsAsItsBase) {
+  form->TemplateButton(*render::FindSoundTemplate("電話"))->click();
+  const render::SoundParameters base = Settings();
+  ASSERT_EQ(render::RenderSamples(render::MutateParameters(base, 6), 11024), render::RenderSamples(base, 11024));
+  nextSeed = 6;
+  Press(Qt::CTRL | Qt::Key_M);
+  EXPECT_NE(render::RenderSamples(Settings(), 11024), render::RenderSamples(base, 11024));
+  EXPECT_EQ(Settings(), render::DistinctMutations(base, 11024).Next(6));
 }
 
 TEST_F(Recipes, UndoRestoresEachChangeExactlyAndPlaysNothingRedoComesBack) {
