@@ -66,8 +66,8 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].recipe.params, noise);
         notes.silent = render::IsSilent(samples);
-        io::WriteFileAtomically(folder / jobs[k].fileName,
-                                EncodeSound(plan, samples, own, nullptr, StreamName(jobs[k], true), &notes.exported));
+        io::WriteBatchFile(folder / jobs[k].fileName,
+                           EncodeSound(plan, samples, own, nullptr, StreamName(jobs[k], true), &notes.exported));
       } catch (const io::WriteError& error) {
         reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {

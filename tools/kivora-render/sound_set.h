@@ -58,7 +58,8 @@ std::string Recipe(const SoundJob& job);
 std::string StreamName(const SoundJob& job, bool inBatch);
 
 // A name that every common file system takes: path separators, the
-// characters Windows forbids, controls and spaces become '_'.
+// characters Windows forbids, controls and spaces become '_', and so do
+// leading dots (".." is "__", ".hidden" "_hidden") and a trailing one.
 std::string SafeFileName(std::string_view name);
 
 }  // namespace kivora::cli
