@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "render/catalog.h"
+#include "render/sound_parameters.h"
 
 class QWidget;
 
@@ -19,5 +20,9 @@ void ApplyAccessibility(QWidget& form1);
 
 // What a template sets, in words: "波形 Square、音量の変化 続く、…".
 QString TemplateSettingsWords(const render::SoundTemplate& tmpl);
+
+// What differs from `before` in `after`, in the controls' order and words:
+// "波形 Saw、ピッチ 128Hz"; empty when nothing does.
+QString SettingsChangeWords(const render::SoundParameters& before, const render::SoundParameters& after);
 
 }  // namespace kivora::ui
