@@ -168,6 +168,21 @@ QString TemplateSettingsWords(const render::SoundTemplate& tmpl) {
   return settings.join("、");
 }
 
+QString TemplateDescription(const render::SoundTemplate& tmpl) {
+  QString words = ToQString(tmpl.tooltip);
+  if (!QStringLiteral("。？！?!").contains(words.back())) words += "。";
+  return words + TemplateSettingsWords(tmpl);
+}
+
+std::string_view AccessibleNameOf(std::string_view control) {
+  for (const AccessibleName& entry : kNames) {
+    if (entry.control == control) return entry.name;
+  }
+  return {};
+}
+
+std::string_view NothingDrawnWords() { return kNothingDrawn; }
+
 QString SettingsChangeWords(const render::SoundParameters& before, const render::SoundParameters& after) {
   QStringList changes;
   const auto entry = [&](std::string_view control, std::span<const std::string_view> names, int from, int to) {
@@ -217,9 +232,7 @@ void ApplyAccessibility(QWidget& form1) {
     if (!frame->title().isEmpty()) frame->setAccessibleName(frame->title());
   }
   for (const render::SoundTemplate& tmpl : render::kSoundTemplates) {
-    QString words = ToQString(tmpl.tooltip);
-    if (!QStringLiteral("。？！?!").contains(words.back())) words += "。";
-    Find<QPushButton>(form1, tmpl.button)->setAccessibleDescription(words + TemplateSettingsWords(tmpl));
+    Find<QPushButton>(form1, tmpl.button)->setAccessibleDescription(TemplateDescription(tmpl));
   }
   Find<QLabel>(form1, "Label1")->setAccessibleDescription(ToQString(kLabel1Description));
 
