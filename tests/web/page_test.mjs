@@ -420,6 +420,17 @@ const a11yCases = [
       'Check4', 'HScroll2', 'Check5', 'Command1']);
     assert.equal(visited.at(-1), 'Picture1');
   }],
+  ['a template\'s tooltip shows when the keyboard brings the focus, and goes with it', async () => {
+    const page = await openPage(browser, url);
+    await page.focus('#Check5 input');
+    await page.keyboard.press('Tab');
+    assert.equal(await activeId(page), 'Command1');
+    assert.equal(await page.$eval('.tooltip', (e) => e.textContent), tables.templates[0].tooltip);
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await page.$$eval('.tooltip', (all) => all.map((e) => e.textContent)), [tables.templates[1].tooltip]);
+    await page.click('#cmdPlay');
+    assert.equal(await page.$('.tooltip'), null);
+  }],
   ['About and its message box are modal: they keep the focus, Enter presses the focused button', async () => {
     const page = await openPage(browser, url);
     await page.focus('#Command21');

@@ -908,6 +908,28 @@ function connectHeader() {
   });
 }
 
+// What the mouse is told on hover the keyboard is told on focus: the
+// button's tooltip, below it. Readers have it as the description already.
+function showTooltipOnKeyboardFocus(button) {
+  let tip = null;
+  const hide = () => {
+    tip?.remove();
+    tip = null;
+  };
+  button.addEventListener('focus', () => {
+    if (!button.matches(':focus-visible')) return;
+    tip = document.createElement('div');
+    tip.className = 'tooltip';
+    tip.setAttribute('aria-hidden', 'true');
+    tip.textContent = button.title;
+    const box = button.getBoundingClientRect();
+    tip.style.left = `${box.left}px`;
+    tip.style.top = `${box.bottom}px`;
+    document.body.append(tip);
+  });
+  for (const event of ['blur', 'pointerdown', 'keydown']) button.addEventListener(event, hide);
+}
+
 function connectHandlers() {
   const c = page.controls;
   c.cmdPlay.addEventListener('click', cmdPlay_Click);
@@ -925,6 +947,7 @@ function connectHandlers() {
   }
   for (const tmpl of page.tables.templates) {
     c[tmpl.button].addEventListener('click', () => Template_Click(tmpl));
+    showTooltipOnKeyboardFocus(c[tmpl.button]);
   }
   c.Command9.addEventListener('click', Command9_Click);
   c.Command21.addEventListener('click', Command21_Click);
