@@ -378,7 +378,7 @@ const a11yCases = [
     const nodes = await readerTree(page);
     assert.deepEqual(named(nodes, 'combobox'), ['波形', '音量の変化', 'ピッチ変化']);
     assert.deepEqual(named(nodes, 'slider'), ['ピッチ', 'VCFレベル']);
-    assert.deepEqual(named(nodes, 'image'), ['プレビュー図']);
+    assert.deepEqual(named(nodes, 'image'), ['プレビュー図 ピッチ変化「周波数固定」：上端の水平線']);
     for (const frame of ['エフェクター', '音質', 'テンプレート', '設定プレビュー', 'その他', 'その他のテンプレート']) {
       assert.ok(named(nodes, 'group').includes(frame), `the group ${frame}`);
     }
@@ -386,9 +386,10 @@ const a11yCases = [
       for (const node of nodes.filter((n) => n.role === role)) assert.ok(node.name, `a nameless ${role}`);
     }
     assert.equal(await page.$('[role="application"]'), null);
-    const iron = nodes.find((n) => n.role === 'button' && n.name === '鉄');
+    const iron = nodes.find((n) => n.role === 'button' && n.name.startsWith('鉄'));
     assert.ok(iron, 'a one-character caption stays the name');
     assert.ok(iron.description.startsWith('キャイーン。波形 SQUARE WAVE'), iron.description);
+    assert.equal([...iron.name].length, 2, 'more than one character, which a reader would take for an icon');
   }],
   ['the sliders say their value with its unit; the preview describes its drawing', async () => {
     const page = await openPage(browser, url, { beforeLoad: recordAudio });
@@ -445,7 +446,13 @@ const a11yCases = [
     }
     await page.keyboard.press('Enter');
     assert.equal(await messageText(page), tables.about.sysInfoUnavailable, 'Enter pressed ｼｽﾃﾑ情報');
-    assert.ok(await page.$eval('.message', (e) => e.matches(':modal') && e.getAttribute('aria-describedby') === 'message-text'));
+    // Over the modal About box it holds the focus by itself, modal to readers.
+    assert.ok(await page.$eval('.message', (e) => e.getAttribute('aria-modal') === 'true' &&
+      e.getAttribute('aria-describedby') === 'message-text'));
+    assert.equal(await page.$eval('#frmAbout-cmdOK', (e) => {
+      const box = e.getBoundingClientRect();
+      return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === e;
+    }), false, 'the About box takes no click while the message is up');
     await page.keyboard.press('Tab');
     assert.equal(await page.evaluate(() => document.activeElement.closest('.message') !== null), true);
     await page.keyboard.press('Enter');

@@ -90,6 +90,9 @@ function messageBox(caption, text) {
     ok.textContent = 'OK';
     const before = document.activeElement;
     const close = () => {
+      // Back to where it was while this box still stands, where it can: a
+      // reader that stood on a button gone already would say nothing.
+      if (!box.matches(':modal')) before?.focus?.();
       box.close();
       box.remove();
       before?.focus?.();
@@ -111,7 +114,27 @@ function messageBox(caption, text) {
     body.append(message, ok);
     box.append(body);
     document.body.append(box);
-    box.showModal();
+    // Over a dialog that is modal already, this box holds the focus by
+    // itself, on a backdrop of its own: a second modal dialog remakes the
+    // first for readers, and Orca, whose place was in it, then says
+    // nothing of this one.
+    const under = document.querySelector('dialog[open]:modal');
+    if (under) {
+      const backdrop = document.createElement('div');
+      backdrop.className = 'backdrop';
+      under.append(backdrop);
+      box.setAttribute('aria-modal', 'true');
+      box.classList.add('over-modal');
+      under.append(box);
+      const remove = box.remove.bind(box);
+      box.remove = () => {
+        backdrop.remove();
+        remove();
+      };
+      box.show();
+    } else {
+      box.showModal();
+    }
     ok.focus();
   });
 }
@@ -406,8 +429,10 @@ function buildControl(row) {
         element.title = tmpl.tooltip;
         element.dataset.template = tmpl.button;
         // Named by its caption, never by its tooltip, and described as the
-        // window describes it.
-        element.setAttribute('aria-label', tmpl.caption);
+        // window describes it. Orca takes a button's one-character name for
+        // an icon's and says its description in its place; a word joiner,
+        // which nothing shows or says, keeps "鉄" its name.
+        element.setAttribute('aria-label', [...tmpl.caption].length === 1 ? `${tmpl.caption}\u2060` : tmpl.caption);
         const spoken = page.tables.spoken.templates.find((t) => t.button === row.name);
         element.setAttribute('aria-describedby', readerText(`${row.name}-description`, spoken.description).id);
       } else {
@@ -462,13 +487,15 @@ function buildControl(row) {
     case 'picture': {
       element = document.createElement('div');
       element.className = 'picture';
-      // A drawing to readers, reached by Tab as on the desktop, described
-      // in the window's words as each drawing is made.
+      // A drawing to readers, reached by Tab as on the desktop, named and
+      // then described in the window's words as each drawing is made. In
+      // its name: Chromium gives an image's description twice over.
       element.setAttribute('role', 'img');
-      element.setAttribute('aria-label', page.tables.spoken.names[row.name]);
       element.tabIndex = 0;
-      element.setAttribute('aria-describedby',
-        readerText(`${row.name}-description`, page.tables.spoken.previews.nothing).id);
+      element.setAttribute('aria-labelledby', [
+        readerText(`${row.name}-name`, page.tables.spoken.names[row.name]).id,
+        readerText(`${row.name}-description`, page.tables.spoken.previews.nothing).id,
+      ].join(' '));
       const canvas = document.createElement('canvas');
       canvas.width = row.px[2] - 4;  // inside the sunken border
       canvas.height = row.px[3] - 4;
