@@ -26,24 +26,26 @@
 
 #include "audio/sdl/sdl_converter.h"
 #include "audio/sdl/sdl_sound_device.h"
-#include "audio/sound_controller.h"
-#include "audio/wav_writer.h"
+#include "ui/sound_controller.h"
+#include "sound/wav_writer.h"
 #include "render/render.h"
 
 namespace {
 
 using namespace kivora::audio;
+namespace sound = kivora::sound;
+namespace ui = kivora::ui;
 using namespace std::chrono_literals;
 using Seconds = std::chrono::duration<double>;
 
-class BenchClock final : public Clock {
+class BenchClock final : public ui::Clock {
  public:
   std::chrono::steady_clock::time_point Now() override { return now; }
   std::chrono::steady_clock::time_point now{};
 };
 
 // MakeSound takes the snapshot just before the render.
-class BenchControls final : public ParameterSource, public PlayButton {
+class BenchControls final : public ui::ParameterSource, public ui::PlayButton {
  public:
   kivora::render::SoundParameters ReadSoundParameters() override {
     snapshot = std::chrono::steady_clock::now();
@@ -56,11 +58,11 @@ class BenchControls final : public ParameterSource, public PlayButton {
 // A wav.wav of the given format in a folder of its own.
 class BenchTemplate {
  public:
-  BenchTemplate(const WaveFormat& format, std::int32_t dataLength) {
+  BenchTemplate(const sound::WaveFormat& format, std::int32_t dataLength) {
     std::string pattern = (std::filesystem::temp_directory_path() / "kivora-bench-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     dir_ = pattern;
-    const auto bytes = EncodeWaveFile(format, std::vector<std::uint8_t>(static_cast<std::size_t>(dataLength)));
+    const auto bytes = sound::EncodeWaveFile(format, std::vector<std::uint8_t>(static_cast<std::size_t>(dataLength)));
     std::ofstream(path(), std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                   static_cast<std::streamsize>(bytes.size()));
   }
@@ -88,7 +90,7 @@ class ProbeDevice final : public SoundDevice {
    public:
     Buffer(std::unique_ptr<SoundBuffer> inner, EventHandle probe, std::chrono::steady_clock::time_point& written)
         : inner_(std::move(inner)), probe_(probe), written_(written) {}
-    const WaveFormat& Format() const noexcept override { return inner_->Format(); }
+    const sound::WaveFormat& Format() const noexcept override { return inner_->Format(); }
     std::int32_t Length() const noexcept override { return inner_->Length(); }
     void SetNotificationPositions(std::span<const NotificationPosition> positions) override {
       count_ = std::min(positions.size(), positions_.size() - 1);
@@ -114,7 +116,7 @@ class ProbeDevice final : public SoundDevice {
   };
 
   std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
-                                                 const WaveFormat& format) override {
+                                                 const sound::WaveFormat& format) override {
     return std::make_unique<Buffer>(inner_.CreateSoundBuffer(description, format), probe_, written);
   }
   EventHandle CreateEvent(std::function<void(EventHandle)> receiver) override {
@@ -167,14 +169,14 @@ void PlayToFirstSample(benchmark::State& state) {
   const auto channels = static_cast<std::uint16_t>(state.range(1));
   const auto bits = static_cast<std::uint16_t>(state.range(2));
   const auto align = static_cast<std::uint16_t>(channels * bits / 8);
-  const WaveFormat format{1, channels, rate, rate * align, align, bits, 0, 0};
+  const sound::WaveFormat format{1, channels, rate, rate * align, align, bits, 0, 0};
   const BenchTemplate wav(format, static_cast<std::int32_t>(rate));
 
   const auto device = OpenBenchDevice();
   ProbeDevice probe(*device);
   BenchClock clock;
   BenchControls controls;
-  SoundController controller(probe, wav.path(), controls, controls, clock);
+  ui::SoundController controller(probe, wav.path(), controls, controls, clock);
   controller.CreateEvents([](EventHandle) {});
 
   // The conversion of one render: the whole of it, and the part that Play
@@ -259,11 +261,11 @@ void RingMemory(benchmark::State& state) {
   constexpr int kPlays = 2000;
   const auto pace = std::chrono::milliseconds(state.range(0));
   for (auto _ : state) {
-    const BenchTemplate wav(kDefaultWaveFormat, 11025);  // B = 11025
+    const BenchTemplate wav(sound::kDefaultWaveFormat, 11025);  // B = 11025
     const auto device = OpenBenchDevice();
     BenchClock clock;
     BenchControls controls;
-    SoundController controller(*device, wav.path(), controls, controls, clock);
+    ui::SoundController controller(*device, wav.path(), controls, controls, clock);
     const double before = ProcStatusMegabytes("VmRSS:");
     std::size_t mostVoices = 0;
     for (int play = 0; play < kPlays; ++play) {
@@ -276,7 +278,7 @@ void RingMemory(benchmark::State& state) {
     const double afterPlays = ProcStatusMegabytes("VmRSS:");
     WaitUntilSilent(*device);
     int held = 0;
-    for (int slot = 0; slot < SoundController::kRingSlots; ++slot) held += controller.Slot(slot) != nullptr;
+    for (int slot = 0; slot < ui::SoundController::kRingSlots; ++slot) held += controller.Slot(slot) != nullptr;
 
     state.counters["rss_before_MB"] = before;
     state.counters["rss_after_plays_MB"] = afterPlays;

@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "audio/errors.h"
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 
 namespace {
 
-using kivora::audio::TemplateError;
-using kivora::audio::WaveTemplateReader;
+using kivora::sound::TemplateError;
+using kivora::sound::WaveTemplateReader;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::int64_t kGiB = std::int64_t{1} << 30;

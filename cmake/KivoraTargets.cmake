@@ -26,6 +26,12 @@ add_library(kivora_strict_fp INTERFACE)
 add_library(kivora::strict_fp ALIAS kivora_strict_fp)
 target_compile_options(kivora_strict_fp INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
+# Unoptimised (a Debug build, or a game's build without a type), the
+# render's fast and reference paths disagree on some sounds (its own tests
+# fail at -O0); until that is found, the render is always built as the
+# bytes were certified, whatever the build type.
+target_compile_options(kivora_strict_fp INTERFACE
+  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<NOT:$<BOOL:${EMSCRIPTEN}>>>:-O2>)
 
 # Hardened as Debian builds its packages (dpkg-buildflags with bindnow):
 # fortified C library calls, a stack protector, relocations read-only and

@@ -10,13 +10,13 @@
 #include <string>
 
 #include "audio/errors.h"
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 
 namespace {
 
-using kivora::audio::TemplateError;
-using kivora::audio::WaveFormat;
-using kivora::audio::WaveTemplateReader;
+using kivora::sound::TemplateError;
+using kivora::sound::WaveFormat;
+using kivora::sound::WaveTemplateReader;
 
 class MemoryFile {
  public:

@@ -5,18 +5,18 @@
 #include <exception>
 #include <vector>
 
-#include "audio/wav_writer.h"
-#include "audio/wave_format.h"
+#include "sound/wav_writer.h"
+#include "sound/wave_format.h"
 
 int main(int argc, char** argv) {
-  using namespace kivora::audio;
+  using namespace kivora;
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s OUTPUT\n", argc > 0 ? argv[0] : "kivora-default-template");
     return 2;
   }
   try {
-    const std::vector<std::uint8_t> silence(kDefaultWaveFormat.samplesPerSec, SilenceByte(kDefaultWaveFormat));
-    WriteWaveFile(argv[1], kDefaultWaveFormat, silence);
+    const std::vector<std::uint8_t> silence(sound::kDefaultWaveFormat.samplesPerSec, sound::SilenceByte(sound::kDefaultWaveFormat));
+    sound::WriteWaveFile(argv[1], sound::kDefaultWaveFormat, silence);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;

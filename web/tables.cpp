@@ -104,7 +104,7 @@ std::string Control(const ui::ControlLayout& c, bool hidden) {
 }
 
 std::string Failures(ui::FailedAction action) {
-  using audio::FailureCause;
+  using sound::FailureCause;
   const std::pair<const char*, FailureCause> causes[] = {{"template", FailureCause::Template},
                                                          {"format", FailureCause::Format},
                                                          {"render", FailureCause::Render},

@@ -5,9 +5,9 @@
 #include <cstdio>
 
 #include "app/display_check.h"
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 #include "audio/sdl/sdl_sound_device.h"
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 #include "io/signal_cleanup.h"
 #include "platform/program_start.h"
 #include "platform/system_registry.h"
@@ -38,14 +38,14 @@ int main(int argc, char** argv) {
   QApplication::setFont(kivora::ui::InterfaceFont());
   QApplication::setWindowIcon(kivora::ui::ApplicationIcon());
 
-  kivora::audio::SteadyClock clock;
+  kivora::ui::SteadyClock clock;
   kivora::ui::QtSaveDialog saveDialog;
   kivora::ui::QtMessageBoxes messages;
   kivora::platform::SystemRegistry registry;
   kivora::platform::SystemFileProbe files;
   kivora::platform::SpawnLauncher launcher;
   kivora::ui::Form1 form({.openSoundDevice = &kivora::audio::OpenDefaultSoundDevice,
-                          .templatePath = kivora::audio::DefaultTemplatePath(),
+                          .templatePath = kivora::sound::DefaultTemplatePath(),
                           .clock = clock,
                           .saveDialog = saveDialog,
                           .messages = messages,

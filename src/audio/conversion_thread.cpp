@@ -11,7 +11,7 @@
 
 namespace kivora::audio {
 
-ConversionJob::ConversionJob(Voice& voice, const SampleConverter& converter, const WaveFormat& format,
+ConversionJob::ConversionJob(Voice& voice, const SampleConverter& converter, const sound::WaveFormat& format,
                              std::span<const std::uint8_t> frames, int deviceRate)
     : voice_(voice),
       bytes_(frames.begin(), frames.end()),

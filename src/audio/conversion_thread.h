@@ -17,7 +17,7 @@
 
 #include "audio/sample_converter.h"
 #include "audio/voice.h"
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
 
 namespace kivora::audio {
 
@@ -29,7 +29,7 @@ class ConversionJob {
  public:
   // `frames` holds whole frames of `format`. The voice and the converter
   // must outlive the job.
-  ConversionJob(Voice& voice, const SampleConverter& converter, const WaveFormat& format,
+  ConversionJob(Voice& voice, const SampleConverter& converter, const sound::WaveFormat& format,
                 std::span<const std::uint8_t> frames, int deviceRate);
   ~ConversionJob() { voice_.Complete(); }
   ConversionJob(const ConversionJob&) = delete;

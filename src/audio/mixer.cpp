@@ -15,7 +15,7 @@
 #include "audio/errors.h"
 #include "audio/spsc_queue.h"
 #include "audio/voice.h"
-#include "audio/wav_writer.h"
+#include "sound/wav_writer.h"
 
 namespace kivora::audio {
 namespace {
@@ -85,8 +85,8 @@ struct Mixer::State {
 
 class Mixer::State::Buffer final : public SoundBuffer, private VoiceOwner {
  public:
-  Buffer(std::shared_ptr<State> state, const WaveFormat& format, std::int32_t length)
-      : state_(std::move(state)), format_(format), bytes_(static_cast<std::size_t>(length), SilenceByte(format)) {}
+  Buffer(std::shared_ptr<State> state, const sound::WaveFormat& format, std::int32_t length)
+      : state_(std::move(state)), format_(format), bytes_(static_cast<std::size_t>(length), sound::SilenceByte(format)) {}
 
   ~Buffer() override {
     if (voice_ != nullptr) voice_->Release();
@@ -95,7 +95,7 @@ class Mixer::State::Buffer final : public SoundBuffer, private VoiceOwner {
   Buffer(const Buffer&) = delete;
   Buffer& operator=(const Buffer&) = delete;
 
-  const WaveFormat& Format() const noexcept override { return format_; }
+  const sound::WaveFormat& Format() const noexcept override { return format_; }
   std::int32_t Length() const noexcept override { return static_cast<std::int32_t>(bytes_.size()); }
 
   void SetNotificationPositions(std::span<const NotificationPosition> positions) override {
@@ -166,7 +166,7 @@ class Mixer::State::Buffer final : public SoundBuffer, private VoiceOwner {
   }
 
   std::shared_ptr<State> state_;
-  WaveFormat format_;
+  sound::WaveFormat format_;
   std::vector<std::uint8_t> bytes_;
   std::array<NotificationPosition, kMaxNotificationPositions> positions_{};
   std::size_t positionCount_ = 0;
@@ -270,10 +270,10 @@ Mixer::~Mixer() {
 int Mixer::DeviceRate() const noexcept { return state_->deviceRate; }
 
 std::unique_ptr<SoundBuffer> Mixer::CreateSoundBuffer(const BufferDescription& description,
-                                                      const WaveFormat& format) {
-  CheckDeviceFormat(format);
+                                                      const sound::WaveFormat& format) {
+  sound::CheckDeviceFormat(format);
   if (description.bufferBytes <= 0) {
-    throw FormatError("sound buffer length B = " + std::to_string(description.bufferBytes) +
+    throw sound::FormatError("sound buffer length B = " + std::to_string(description.bufferBytes) +
                       " bytes: a buffer needs at least one byte");
   }
   state_->CollectFinished();

@@ -52,7 +52,7 @@ class Mixer final : public SoundDevice {
   // Buffers may outlive the mixer; they then no longer sound. Play throws
   // DeviceError when kMaxVoices voices are already in flight.
   std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
-                                                 const WaveFormat& format) override;
+                                                 const sound::WaveFormat& format) override;
   EventHandle CreateEvent(std::function<void(EventHandle)> receiver) override;
   void DestroyEvent(EventHandle event) override;
   void DispatchNotifications() override;

@@ -17,7 +17,7 @@
 #include <span>
 #include <vector>
 
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
 
 namespace kivora::audio {
 
@@ -45,7 +45,7 @@ class SampleConverter {
   virtual ~SampleConverter() = default;
 
   // The most frames that a conversion of `frameCount` frames delivers.
-  virtual std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const = 0;
+  virtual std::size_t MaxOutputFrames(const sound::WaveFormat& format, std::size_t frameCount, int deviceRate) const = 0;
 
   // `frames` holds whole frames of `format` (a format that CheckDeviceFormat
   // accepts). The conversion delivers float samples (full scale 1) at
@@ -53,11 +53,11 @@ class SampleConverter {
   // whole frames: the whole sound, nothing cut off its end, whatever its
   // steps. `frames` and this converter must outlive the conversion. Throws
   // DeviceError.
-  virtual std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  virtual std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                                   int deviceRate) const = 0;
 
   // The whole sound in one vector, in one step.
-  std::vector<float> ConvertAll(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  std::vector<float> ConvertAll(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                 int deviceRate) const {
     std::vector<float> samples;
     Begin(format, frames, deviceRate)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <span>
 
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
 
 namespace kivora::audio {
 
@@ -39,7 +39,7 @@ struct NotificationPosition {
 class SoundBuffer {
  public:
   virtual ~SoundBuffer() = default;
-  virtual const WaveFormat& Format() const noexcept = 0;
+  virtual const sound::WaveFormat& Format() const noexcept = 0;
   virtual std::int32_t Length() const noexcept = 0;  // B
   // Replaces the positions; each event is signalled once per playback, when
   // the sound passes its offset (an offset in a trailing partial frame, at
@@ -64,7 +64,7 @@ class SoundDevice {
   // Validates the format with CheckDeviceFormat and B > 0 before allocating;
   // throws FormatError. The new buffer holds the format's silence.
   virtual std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
-                                                         const WaveFormat& format) = 0;
+                                                         const sound::WaveFormat& format) = 0;
   // The receiver is called on the user-interface thread, from
   // DispatchNotifications, with the handle of each signalled event.
   virtual EventHandle CreateEvent(std::function<void(EventHandle)> receiver) = 0;

@@ -31,17 +31,17 @@ class Scanner {
   }
 
  private:
-  void Refuse(const std::string& message) const {
-    if (!lenient_) throw UsageError(message);
+  void Refuse(UsageKind kind, std::string_view option, std::string_view value, const std::string& message) const {
+    if (!lenient_) throw UsageError(kind, std::string(option), std::string(value), message);
   }
 
   void RefuseOperand(std::string_view arg) const {
-    Refuse("unexpected argument " + QuotedArgument(arg) + "; the output file goes after -o (see --help)");
+    Refuse(UsageKind::Operand, "", arg, "unexpected argument " + QuotedArgument(arg) + "; the output file goes after -o (see --help)");
   }
 
   // Returns false when the line ends without the value.
   bool RefuseMissingValue(const OptionRow& row) const {
-    Refuse(row.MessageName() + " needs a value, allowed " + row.allowed);
+    Refuse(UsageKind::MissingValue, row.MessageName(), "", row.MessageName() + " needs a value, allowed " + row.allowed);
     return false;
   }
 
@@ -57,7 +57,8 @@ class Scanner {
       candidates += (matches++ == 0 ? "--" : ", --") + row.longName;
     }
     if (matches == 1) return found;
-    Refuse(matches > 1 ? "ambiguous option " + QuotedArgument(arg) + ": could be " + candidates
+    Refuse(matches > 1 ? UsageKind::AmbiguousOption : UsageKind::UnknownOption, arg, "",
+           matches > 1 ? "ambiguous option " + QuotedArgument(arg) + ": could be " + candidates
                        : "unknown option " + QuotedArgument(arg) + " (see --help)");
     return nullptr;
   }
@@ -70,7 +71,7 @@ class Scanner {
     const OptionRow* row = MatchLong(arg.substr(2, joined ? equals - 2 : std::string_view::npos), arg);
     if (row == nullptr) return k;
     if (joined && !row->TakesValue()) {
-      Refuse(row->MessageName() + " takes no value, but was given " + QuotedArgument(arg));
+      Refuse(UsageKind::UnwantedValue, row->MessageName(), arg, row->MessageName() + " takes no value, but was given " + QuotedArgument(arg));
       return k;
     }
     if (joined) {
@@ -98,7 +99,8 @@ class Scanner {
       const OptionRow* row = FindShort(arg[at]);
       const bool last = at + 1 == arg.size();
       if (row == nullptr) {
-        Refuse("unknown option " + QuotedArgument("-" + std::string(1, arg[at])) + " (see --help)");
+        Refuse(UsageKind::UnknownOption, "-" + std::string(1, arg[at]), "",
+               "unknown option " + QuotedArgument("-" + std::string(1, arg[at])) + " (see --help)");
       } else if (!row->TakesValue()) {
         visit_(*row, {{}, args_.size() == 1 && last, false});
       } else if (!last) {

@@ -40,7 +40,8 @@ OptionRow ListRow(std::string name, std::string valueName, std::string help, std
   row.apply = [entries, what, given](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     const std::optional<int> index = names::FindListEntry(option.value, entries);
     if (!index) {
-      throw UsageError(self.MessageName() + ": " + QuotedArgument(option.value) + " is not " + what + ", allowed " +
+      throw UsageError(UsageKind::BadValue, self.MessageName(), std::string(option.value),
+                       self.MessageName() + ": " + QuotedArgument(option.value) + " is not " + what + ", allowed " +
                        self.allowed);
     }
     line.recipe.overrides.*given = static_cast<std::int16_t>(*index);
@@ -79,7 +80,7 @@ OptionRow CommandRow(std::string name, char shortName, std::string help, Command
   row.shortName = shortName;
   row.anywhere = anywhere;
   row.apply = [command](CommandLine& line, const OptionRow& self, const GivenOption& option) {
-    if (!self.anywhere && !option.alone) throw UsageError(self.MessageName() + " takes no other arguments");
+    if (!self.anywhere && !option.alone) throw UsageError(UsageKind::Combination, self.MessageName(), "", self.MessageName() + " takes no other arguments");
     line.command = command;
   };
   return row;
@@ -92,7 +93,7 @@ OptionRow FlagRow(std::string name, std::string help, bool CommandLine::*field) 
 }
 
 std::string_view NonEmpty(const OptionRow& row, std::string_view text, const char* what) {
-  if (text.empty()) throw UsageError(row.MessageName() + ": the " + what + " is empty");
+  if (text.empty()) throw UsageError(UsageKind::BadValue, row.MessageName(), "", row.MessageName() + ": the " + what + " is empty");
   return text;
 }
 
@@ -134,7 +135,7 @@ void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
   tmpl.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.soundTemplate = names::FindTemplate(option.value);
     if (line.recipe.soundTemplate == nullptr) {
-      throw UsageError("--template: " + QuotedArgument(option.value) + " is not a sound template, allowed " +
+      throw UsageError(UsageKind::BadValue, "--template", std::string(option.value), "--template: " + QuotedArgument(option.value) + " is not a sound template, allowed " +
                        TemplatesAllowed());
     }
   };
@@ -252,7 +253,8 @@ void AddBatchRows(std::vector<OptionRow>& rows) {
     } else if (SameIgnoringAsciiCase(option.value, "captions")) {
       line.asciiNames = false;
     } else {
-      throw UsageError(self.MessageName() + ": " + QuotedArgument(option.value) + " is not a naming, allowed " +
+      throw UsageError(UsageKind::BadValue, self.MessageName(), std::string(option.value),
+                       self.MessageName() + ": " + QuotedArgument(option.value) + " is not a naming, allowed " +
                        self.allowed);
     }
   };

@@ -16,13 +16,13 @@ std::size_t TakeDoubleQuoted(std::string_view line, std::size_t at, std::string&
     if (line[at] == '\\' && at + 1 < line.size() && (line[at + 1] == '"' || line[at + 1] == '\\')) ++at;
     word += line[at];
   }
-  if (at == line.size()) throw UsageError("the recipe ends inside a double quote");
+  if (at == line.size()) throw UsageError(UsageKind::OpenQuote, "", "\"", "the recipe ends inside a double quote");
   return at;
 }
 
 std::size_t TakeSingleQuoted(std::string_view line, std::size_t at, std::string& word) {
   const std::size_t close = line.find('\'', at + 1);
-  if (close == std::string_view::npos) throw UsageError("the recipe ends inside a single quote");
+  if (close == std::string_view::npos) throw UsageError(UsageKind::OpenQuote, "", "'", "the recipe ends inside a single quote");
   word += line.substr(at + 1, close - at - 1);
   return close;
 }
@@ -73,7 +73,7 @@ std::vector<std::string> TokenizeRecipe(std::string_view line) {
     } else if (c == '"') {
       at = TakeDoubleQuoted(line, at, word);
     } else if (c == '\\') {
-      if (++at == line.size()) throw UsageError("the recipe ends with a lone backslash");
+      if (++at == line.size()) throw UsageError(UsageKind::OpenQuote, "", "\\", "the recipe ends with a lone backslash");
       word += line[at];
     } else {
       word += c;
@@ -110,7 +110,7 @@ Recipe ParseRecipe(std::span<const std::string_view> tokens) {
   // The whole table is scanned so prefixes and messages match kivora-render's.
   ScanOptions(tokens, OptionTable(), [&line](const OptionRow& row, const GivenOption& given) {
     if (!row.inRecipe) {
-      throw UsageError(row.MessageName() +
+      throw UsageError(UsageKind::NotInRecipe, row.MessageName(), "", row.MessageName() +
                        " is not part of a recipe, which holds a sound's settings, --seed, --format and --container");
     }
     row.apply(line, row, given);
@@ -132,7 +132,7 @@ Recipe ParseRecipe(std::string_view line) {
 
 void CheckLevelsHaveFormat(const Recipe& recipe) {
   if ((!recipe.gain && !recipe.norm) || recipe.format) return;
-  throw UsageError(std::string(recipe.gain ? "--gain" : "--norm") +
+  throw UsageError(UsageKind::Combination, recipe.gain ? "--gain" : "--norm", "", std::string(recipe.gain ? "--gain" : "--norm") +
                    " changes the converted sound; give --format too (without it the file holds the window's own "
                    "bytes)");
 }

@@ -98,22 +98,28 @@ std::string DecibelsAllowed(int low, int high) {
 
 Decibels ParseDecibels(std::string_view option, std::string_view text, int low, int high) {
   const auto refuse = [&](const char* why) -> Decibels {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " " + why + ", allowed " +
-                     DecibelsAllowed(low, high));
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " " + why + ", allowed " + DecibelsAllowed(low, high));
   };
   std::string_view rest = text;
   const bool negative = !rest.empty() && rest.front() == '-';
   if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) rest.remove_prefix(1);
   const std::size_t point = rest.find('.');
-  const std::string_view whole = rest.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? "" : rest.substr(point + 1);
+  std::string_view whole = rest.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? "" : rest.substr(point + 1);
   const auto digits = [](std::string_view part) {
     return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (whole.empty() || !digits(whole) || !digits(fraction) || fraction.size() > 2 ||
+  // Any decimal spelling of the level, "007", ".5" and "1.500" too; a point
+  // with nothing after it is taken for a typing slip.
+  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction) ||
       (point != std::string_view::npos && fraction.empty())) {
     return refuse("is not a level in dB");
   }
+  while (fraction.size() > 2 && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.size() > 2) return refuse("is not a level in dB");
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  if (whole.empty()) whole = "0";
   if (whole.size() > 4) return refuse("is out of range");
   int hundredths = std::stoi(std::string(whole)) * 100;
   if (!fraction.empty()) hundredths += std::stoi(std::string(fraction)) * (fraction.size() == 1 ? 10 : 1);
@@ -147,10 +153,12 @@ long long ParseInRange(std::string_view option, std::string_view text, long long
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   const std::string allowed = "allowed " + RangeText(low, high);
   if (text.empty() || stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " is not a whole number, " + allowed);
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is not a whole number, " + allowed);
   }
   if (error == std::errc::result_out_of_range || value < low || value > high) {
-    throw UsageError(std::string(option) + ": " + QuotedArgument(text) + " is out of range, " + allowed);
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is out of range, " + allowed);
   }
   return value;
 }
@@ -160,14 +168,14 @@ std::uint64_t ParseSeed(std::string_view text) {
   const char* end = text.data() + text.size();
   const auto [stop, error] = std::from_chars(text.data(), end, value);
   if (text.empty() || stop != end || error != std::errc()) {
-    throw UsageError("--seed: " + QuotedArgument(text) + " is not an unsigned 64-bit number, allowed " + SeedRange());
+    throw UsageError(UsageKind::BadValue, "--seed", std::string(text), "--seed: " + QuotedArgument(text) + " is not an unsigned 64-bit number, allowed " + SeedRange());
   }
   return value;
 }
 
 OutputFormat ParseFormat(std::string_view text) {
   const auto refuse = [&](const char* why) -> OutputFormat {
-    throw UsageError("--format: " + QuotedArgument(text) + " " + why + ", allowed " + std::string(kFormatAllowed));
+    throw UsageError(UsageKind::BadValue, "--format", std::string(text), "--format: " + QuotedArgument(text) + " " + why + ", allowed " + std::string(kFormatAllowed));
   };
   const std::vector<std::string_view> fields = CommaFields(text);
   if (fields.size() != 3) return refuse("is not three fields");
@@ -196,7 +204,7 @@ Container ParseContainer(std::string_view text) {
   for (const ContainerInfo& info : kContainers) {
     if (SameIgnoringAsciiCase(text, info.name)) return info.container;
   }
-  throw UsageError("--container: " + QuotedArgument(text) +
+  throw UsageError(UsageKind::BadValue, "--container", std::string(text), "--container: " + QuotedArgument(text) +
                    " is not a container, allowed wav, flac, ogg (Vorbis), opus, aiff, au, caf, w64 or mp3");
 }
 
@@ -218,11 +226,16 @@ std::string_view ContainerExtension(Container container) noexcept { return InfoO
 void CheckContainerHolds(Container container, int rate, int bits, bool isFloat) {
   const ContainerInfo& info = InfoOf(container);
   if (!info.lossy && (isFloat ? 32 : bits) > info.maxBits) {
-    throw UsageError("--container " + std::string(info.name) +
+    throw UsageError(UsageKind::Combination, "--container", std::string(info.name), "--container " + std::string(info.name) +
                      " holds 8, 16 or 24 bits, not 32f; choose another width with --format");
   }
+  // A FLAC frame header holds a rate above 65535 Hz only in tens of hertz.
+  if (container == Container::Flac && rate > 65535 && rate % 10 != 0) {
+    throw UsageError("--container flac holds rates up to 65535 Hz and multiples of 10 Hz above, not " +
+                     std::to_string(rate) + "; choose one with --format");
+  }
   if (!info.rates.empty() && std::find(info.rates.begin(), info.rates.end(), rate) == info.rates.end()) {
-    throw UsageError("--container " + std::string(info.name) + " holds " + RatesText(info.rates) + " Hz, not " +
+    throw UsageError(UsageKind::Combination, "--container", std::string(info.name), "--container " + std::string(info.name) + " holds " + RatesText(info.rates) + " Hz, not " +
                      std::to_string(rate) + "; choose one with --format");
   }
 }

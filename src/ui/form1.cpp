@@ -248,7 +248,7 @@ bool Form1::Load() {
   WaitForFirstPaint(windowHandle());
   try {
     device_ = services_.openSoundDevice();
-    sound_ = std::make_unique<audio::SoundController>(*device_, services_.templatePath, *this, *this,
+    sound_ = std::make_unique<ui::SoundController>(*device_, services_.templatePath, *this, *this,
                                                       services_.clock);
     sound_->CreateEvents([this](audio::EventHandle event) { DirectXEvent_DXCallback(event); });
     notificationTimer_->start();
@@ -294,7 +294,7 @@ render::SoundParameters Form1::ReadSoundParameters() {
 void Form1::SetPlayEnabled(bool enabled) { cmdPlay->setEnabled(enabled); }
 
 void Form1::cmdPlay_Click() {
-  if (std::optional<audio::PlayError> failure = PlayCatching()) {
+  if (std::optional<ui::PlayError> failure = PlayCatching()) {
     ReportFailure(FailedAction::Play, failure->cause(), failure->what());
   }
 }
@@ -308,14 +308,14 @@ void Form1::cmdLoad_Click() {
 }
 
 void Form1::HScroll1_Change() {
-  const std::optional<audio::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
+  const std::optional<ui::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
   Label1->setText(QString::number(HScroll1->value()) + ToQString(kHzSuffix));
   Label1->repaint();
   if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
 }
 
 void Form1::HScroll2_Change() {
-  const std::optional<audio::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
+  const std::optional<ui::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
   DrawVcfPlot(Picture1->Canvas(), HScroll2->value(), HScroll2->maximum());
   Picture1->Refresh();
   if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
@@ -365,9 +365,9 @@ void Form1::Command9_Click() {
       const std::filesystem::path saved(services_.saveDialog.fileName);
       announcer_->Say(ToQString(kSavedNews) + QString::fromStdString(saved.filename().string()));
     }
-  } catch (const audio::PlayError& error) {
+  } catch (const ui::PlayError& error) {
     ReportFailure(FailedAction::Play, error.cause(), error.what());
-  } catch (const audio::SaveError& error) {
+  } catch (const ui::SaveError& error) {
     ReportFailure(FailedAction::Save, error.cause(), error.what());
   }
 }
@@ -398,17 +398,17 @@ void Form1::Form_QueryUnload() {
   if (sound_) sound_->DestroyEvents();
 }
 
-std::optional<audio::PlayError> Form1::PlayCatching() {
+std::optional<ui::PlayError> Form1::PlayCatching() {
   if (!sound_) return std::nullopt;
   try {
     sound_->Play();
-  } catch (const audio::PlayError& error) {
+  } catch (const ui::PlayError& error) {
     return error;
   }
   return std::nullopt;
 }
 
-void Form1::ReportFailure(FailedAction action, audio::FailureCause cause, const char* reason) {
+void Form1::ReportFailure(FailedAction action, sound::FailureCause cause, const char* reason) {
   // One box at a time: a held arrow or a dragged thumb would otherwise ask
   // again behind the box. The slider's gesture ends before the box opens, so
   // it does not go on by itself once the box has taken the mouse.

@@ -1,6 +1,6 @@
 // Form1: the main window. It holds every control, reads them into the
 // sound controller's snapshot, and runs one handler per control event; the
-// sound state and the play road live in audio::SoundController, the
+// sound state and the play road live in ui::SoundController, the
 // drawings in previews.h, the template table in render/catalog.h.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 #include "audio/sound_device.h"
 #include "platform/program_start.h"
 #include "platform/registry.h"
@@ -31,8 +31,8 @@ class Announcer;
 struct Form1Services {
   std::function<std::unique_ptr<audio::SoundDevice>()> openSoundDevice;
   std::filesystem::path templatePath;
-  audio::Clock& clock;
-  audio::SaveDialog& saveDialog;  // cdlgLoad
+  ui::Clock& clock;
+  ui::SaveDialog& saveDialog;  // cdlgLoad
   MessageBoxes& messages;
   platform::Registry& registry;
   platform::FileProbe& files;
@@ -42,8 +42,8 @@ struct Form1Services {
 // The controls are public members by their form names (Form1Controls).
 class Form1 final : public QWidget,
                     public Form1Controls,
-                    public audio::ParameterSource,
-                    public audio::PlayButton {
+                    public ui::ParameterSource,
+                    public ui::PlayButton {
   Q_OBJECT
 
  public:
@@ -60,7 +60,7 @@ class Form1 final : public QWidget,
   void SetPlayEnabled(bool enabled) override;
 
   QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
-  audio::SoundController* Sound() const noexcept { return sound_.get(); }
+  ui::SoundController* Sound() const noexcept { return sound_.get(); }
   RecipeMenu* Recipes() const noexcept { return recipes_; }
   // What readers are told of the commands.
   Announcer* Announcements() const noexcept { return announcer_; }
@@ -89,13 +89,13 @@ class Form1 final : public QWidget,
 
   // Plays, and returns the failure to report once the handler's other
   // steps are done.
-  std::optional<audio::PlayError> PlayCatching();
-  void ReportFailure(FailedAction action, audio::FailureCause cause, const char* reason);
+  std::optional<ui::PlayError> PlayCatching();
+  void ReportFailure(FailedAction action, sound::FailureCause cause, const char* reason);
 
   Form1Services services_;
 
   std::unique_ptr<audio::SoundDevice> device_;
-  std::unique_ptr<audio::SoundController> sound_;
+  std::unique_ptr<ui::SoundController> sound_;
   QTimer* notificationTimer_;
   RecipeMenu* recipes_;
   Announcer* announcer_;

@@ -12,8 +12,8 @@ void QtMessageBoxes::Show(QWidget* parent, MessageIcon icon, const QString& capt
   box.exec();
 }
 
-QString FailureSentence(FailedAction action, audio::FailureCause cause) {
-  using audio::FailureCause;
+QString FailureSentence(FailedAction action, sound::FailureCause cause) {
+  using sound::FailureCause;
   const QString failed = action == FailedAction::Play ? QStringLiteral("音を鳴らせませんでした。")
                                                       : QStringLiteral("保存できませんでした。");
   switch (cause) {
@@ -33,7 +33,7 @@ QString FailureSentence(FailedAction action, audio::FailureCause cause) {
   return failed;
 }
 
-QString FailureText(FailedAction action, audio::FailureCause cause, const char* reason) {
+QString FailureText(FailedAction action, sound::FailureCause cause, const char* reason) {
   return FailureSentence(action, cause) + '\n' + QString::fromUtf8(reason);
 }
 

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 
 class QWidget;
 
@@ -28,9 +28,9 @@ class QtMessageBoxes final : public MessageBoxes {
 enum class FailedAction { Play, Save };
 
 // What failed and what to do about it, in one short sentence.
-QString FailureSentence(FailedAction action, audio::FailureCause cause);
+QString FailureSentence(FailedAction action, sound::FailureCause cause);
 
 // The sentence and, on a second line, the technical reason.
-QString FailureText(FailedAction action, audio::FailureCause cause, const char* reason);
+QString FailureText(FailedAction action, sound::FailureCause cause, const char* reason);
 
 }  // namespace kivora::ui

@@ -74,7 +74,7 @@ QStringList NameFiltersFromCommonFilter(const QString& filter) {
   return filters;
 }
 
-void ConfigureSaveFileDialog(QFileDialog& dialog, const audio::SaveDialog& settings) {
+void ConfigureSaveFileDialog(QFileDialog& dialog, const ui::SaveDialog& settings) {
   dialog.setOption(QFileDialog::DontUseNativeDialog);  // native dialogs match patterns case-sensitively
   dialog.setLocale(JapaneseLocale());
   dialog.setProxyModel(new JapaneseFileColumns(&dialog));

@@ -8,7 +8,7 @@
 #include <QLocale>
 #include <QStringList>
 
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 
 class QFileDialog;
 class QWidget;
@@ -25,9 +25,9 @@ QLocale JapaneseLocale();
 
 // Gives a file dialog the settings ShowSave uses, for ShowSave and for tests:
 // its columns fit their contents and widen with it.
-void ConfigureSaveFileDialog(QFileDialog& dialog, const audio::SaveDialog& settings);
+void ConfigureSaveFileDialog(QFileDialog& dialog, const ui::SaveDialog& settings);
 
-class QtSaveDialog final : public audio::SaveDialog {
+class QtSaveDialog final : public ui::SaveDialog {
  public:
   explicit QtSaveDialog(QWidget* parent = nullptr) : parent_(parent) {}
   // The window the dialog opens over; made after the dialog, which it uses.

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/shown_text.h"
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
 #include "render/variation.h"
@@ -68,26 +69,37 @@ constexpr std::string_view kMenuHelp = "右クリック、Menu キーか Shift+F
 
 constexpr std::string_view kMenuName = "レシピ";
 
-// The first line of a refused paste: what is wrong, in the window's
-// language, naming the option or word the line got wrong when there is one.
-QString RefusalSentence(const std::string& reason) {
-  const auto quoted = [&reason]() -> QString {
-    const std::size_t open = reason.find('\'');
-    const std::size_t close = open == std::string::npos ? open : reason.find('\'', open + 1);
-    return close == std::string::npos ? QString() : QString::fromStdString(reason.substr(open + 1, close - open - 1));
-  };
-  const QString option = QString::fromStdString(reason.substr(0, reason.find_first_of(" :")));
-  if (reason.starts_with("unknown option")) return QStringLiteral("「%1」という設定はありません。").arg(quoted());
-  if (reason.starts_with("ambiguous option")) return QStringLiteral("「%1」がどの設定か決まりません。").arg(quoted());
-  if (reason.starts_with("unexpected argument")) return QStringLiteral("「%1」は設定ではありません。").arg(quoted());
-  if (reason.starts_with("the recipe ends")) return QStringLiteral("引用符か「\\」が閉じていません。");
-  if (reason.find(" is not part of a recipe") != std::string::npos) {
-    return QStringLiteral("「%1」はレシピに入れられません。").arg(option);
+// A refused paste in the window's language: what is wrong and how to put it
+// right, from what the recipe layer says went wrong. Option names stay as
+// they are written.
+QString RefusalSentence(const recipe::UsageError& error) {
+  using recipe::UsageKind;
+  // Cut as kivora-render cuts them, so a pasted megabyte makes no box wider
+  // than the screen.
+  const QString option = QString::fromStdString(io::ShownText(error.option()));
+  const QString value = QString::fromStdString(io::ShownText(error.value()));
+  switch (error.kind()) {
+    case UsageKind::UnknownOption:
+      return QStringLiteral("「%1」という設定はありません。設定の名前を確かめてください。").arg(option);
+    case UsageKind::AmbiguousOption:
+      return QStringLiteral("「%1」がどの設定か決まりません。設定の名前を略さずに書いてください。").arg(option);
+    case UsageKind::Operand:
+      return QStringLiteral("「%1」は設定ではありません。設定は「--waveform Saw」のように、名前に値を続けて書きます。")
+          .arg(value);
+    case UsageKind::MissingValue:
+      return QStringLiteral("「%1」に値がありません。「%1」のあとに値を書いてください。").arg(option);
+    case UsageKind::UnwantedValue:
+      return QStringLiteral("「%1」は値を取りません。「=」からあとを消してください。").arg(option);
+    case UsageKind::BadValue:
+      return QStringLiteral("「%1」の値「%2」は使えません。使える値に直してください。").arg(option, value);
+    case UsageKind::OpenQuote:
+      return QStringLiteral("引用符か「\\」が閉じていません。行の終わりまでに閉じてください。");
+    case UsageKind::NotInRecipe:
+      return QStringLiteral("「%1」はレシピに入れられません。レシピから「%1」を消してください。").arg(option);
+    case UsageKind::Combination:
+      break;
   }
-  if (reason.find(" needs a value") != std::string::npos) return QStringLiteral("「%1」に値がありません。").arg(option);
-  if (reason.find(" takes no value") != std::string::npos) return QStringLiteral("「%1」は値を取りません。").arg(option);
-  if (reason.starts_with("--container ")) return QStringLiteral("この形式は「%1」に入れられません。").arg(option);
-  return QStringLiteral("「%1」の値「%2」は使えません。").arg(option, quoted());
+  return QStringLiteral("「%1」はこのレシピとは組み合わせられません。「%1」を消すか変えてください。").arg(option);
 }
 
 std::uint64_t FreshSeed() {
@@ -298,10 +310,17 @@ void RecipeMenu::Copy() {
 // The window takes a recipe's sound settings; its seed, format and
 // container belong to kivora-render.
 void RecipeMenu::Paste() {
-  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).trimmed();
+  const QString whole = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+  // Refused before it is read or quoted: a pasted megabyte would hold the
+  // window for seconds.
+  if (static_cast<std::size_t>(whole.size()) > recipe::kLongestRecipe ||
+      static_cast<std::size_t>(whole.toUtf8().size()) > recipe::kLongestRecipe) {
+    Refuse(QStringLiteral("クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。"));
+    return;
+  }
+  const QString text = whole.trimmed();
   if (text.isEmpty()) {
-    Refuse(QStringLiteral("クリップボードにレシピがありません。kivora-render --describe が出す行か、"
-                          "「レシピをコピー」でコピーした行を貼り付けてください。"));
+    Refuse(QStringLiteral("クリップボードにレシピがありません。「レシピをコピー」でコピーした行を貼り付けてください。"));
     return;
   }
   if (text.contains('\n')) {
@@ -316,8 +335,7 @@ void RecipeMenu::Paste() {
     const std::vector<std::string_view> tokens(words.begin(), words.end());
     params = recipe::ParseRecipe(tokens).params;
   } catch (const recipe::UsageError& error) {
-    Refuse(QStringLiteral("レシピを貼り付けられません。") + RefusalSentence(error.what()) + '\n' +
-           QString::fromUtf8(error.what()));
+    Refuse(QStringLiteral("レシピを貼り付けられません。") + RefusalSentence(error));
     return;
   }
   Apply(params);

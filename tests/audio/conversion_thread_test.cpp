@@ -20,7 +20,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-constexpr WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
+constexpr sound::WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
 
 // Every step delivers two frames, one per source byte, of value byte / 256,
 // whatever the frames asked for, and logs the sound's first byte.
@@ -28,9 +28,9 @@ class ScriptedConverter final : public SampleConverter {
  public:
   static constexpr std::size_t kFramesPerStep = 2;
 
-  std::size_t MaxOutputFrames(const WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
+  std::size_t MaxOutputFrames(const sound::WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
 
-  std::unique_ptr<SampleConversion> Begin(const WaveFormat&, std::span<const std::uint8_t> frames,
+  std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat&, std::span<const std::uint8_t> frames,
                                           int) const override {
     return std::make_unique<Conversion>(*this, frames);
   }

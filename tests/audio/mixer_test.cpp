@@ -26,8 +26,8 @@ using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using testing::HoldConverter;
 
-constexpr WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
-constexpr WaveFormat k16BitStereo{1, 2, 11025, 44100, 4, 16, 0, 0};
+constexpr sound::WaveFormat k8BitMono{1, 1, 11025, 11025, 1, 8, 0, 0};
+constexpr sound::WaveFormat k16BitStereo{1, 2, 11025, 44100, 4, 16, 0, 0};
 
 // Device rate = source rate, converted in steps of the frames the mixer asks
 // for, in pieces of at most three frames. Gated, every step on another
@@ -38,9 +38,9 @@ class SteppedConverter final : public SampleConverter {
   // failingStep: the step (0 being Play's first) that throws DeviceError.
   explicit SteppedConverter(bool gated, int failingStep = -1) : gated_(gated), failingStep_(failingStep) {}
 
-  std::size_t MaxOutputFrames(const WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
+  std::size_t MaxOutputFrames(const sound::WaveFormat&, std::size_t frameCount, int) const override { return frameCount; }
 
-  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int) const override {
     return std::make_unique<Conversion>(*this, format, frames);
   }
@@ -63,7 +63,7 @@ class SteppedConverter final : public SampleConverter {
  private:
   class Conversion final : public SampleConversion {
    public:
-    Conversion(const SteppedConverter& converter, const WaveFormat& format, std::span<const std::uint8_t> frames)
+    Conversion(const SteppedConverter& converter, const sound::WaveFormat& format, std::span<const std::uint8_t> frames)
         : converter_(converter), format_(format), frames_(frames), began_(std::this_thread::get_id()) {}
 
     bool Step(std::size_t frames, const Sink& deliver) override {
@@ -87,7 +87,7 @@ class SteppedConverter final : public SampleConverter {
 
    private:
     const SteppedConverter& converter_;
-    WaveFormat format_;
+    sound::WaveFormat format_;
     std::span<const std::uint8_t> frames_;
     std::size_t next_ = 0;  // byte offset of the next frame
     std::thread::id began_;
@@ -127,11 +127,11 @@ class SteppedConverter final : public SampleConverter {
 // resampler might give for a rate that is not a whole multiple.
 class RatioConverter final : public SampleConverter {
  public:
-  std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
+  std::size_t MaxOutputFrames(const sound::WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
     return static_cast<std::size_t>(static_cast<std::uint64_t>(frameCount) * static_cast<std::uint64_t>(deviceRate) /
                                     format.samplesPerSec);
   }
-  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int deviceRate) const override {
     const std::size_t count = MaxOutputFrames(format, frames.size() / format.blockAlign, deviceRate);
     return std::make_unique<testing::OneStepConversion>(
@@ -143,7 +143,7 @@ class MixerTest : public ::testing::Test {
  protected:
   explicit MixerTest(int deviceRate = 11025) : converter(std::make_shared<HoldConverter>()), mixer(deviceRate, converter) {}
 
-  std::unique_ptr<SoundBuffer> Buffer(const WaveFormat& format, std::vector<std::uint8_t> bytes) {
+  std::unique_ptr<SoundBuffer> Buffer(const sound::WaveFormat& format, std::vector<std::uint8_t> bytes) {
     auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, static_cast<std::int32_t>(bytes.size())}, format);
     buffer->WriteBuffer(0, bytes);
     return buffer;
@@ -162,7 +162,7 @@ class MixerTest : public ::testing::Test {
 
 struct ConvertCase {
   const char* name;
-  WaveFormat format;
+  sound::WaveFormat format;
   std::vector<std::uint8_t> bytes;
   std::vector<float> frames;  // expected stereo output, then silence
   friend void PrintTo(const ConvertCase& row, std::ostream* os) { *os << row.name; }
@@ -196,6 +196,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {0x00, 0x20, 0x00, 0x20, 0x00, 0x20, 0x00, 0x20, 0xFF, 0x7F},
                     {0.25f, 0.25f, 0.25f, 0.25f}}),
     [](const ::testing::TestParamInfo<ConvertCase>& row) { return std::string(row.param.name); });
+
+// A sound converted whole plays to its last frame in pulls of any size:
+// no underrun is counted at its end, the voice ends and its end is signalled.
+TEST_F(MixerTest, FullyConvertedSoundEndsWithoutAnUnderrun) {
+  for (const std::size_t pull : {std::size_t{1}, std::size_t{7}, std::size_t{40}, std::size_t{41}, std::size_t{64}}) {
+    int signals = 0;
+    const EventHandle event = mixer.CreateEvent([&](EventHandle) { ++signals; });
+    std::vector<std::uint8_t> bytes(40);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>(129 + k);
+    auto buffer = Buffer(k8BitMono, bytes);
+    const std::array<NotificationPosition, 1> end{{{39, event}}};
+    buffer->SetNotificationPositions(end);
+    buffer->Play();
+    std::vector<float> heard;
+    while (heard.size() < 2 * 48) {
+      const std::vector<float> out = Pull(pull);
+      heard.insert(heard.end(), out.begin(), out.end());
+    }
+    for (std::size_t k = 0; k < 48; ++k) {
+      const float expected = k < bytes.size() ? (static_cast<float>(bytes[k]) - 128) / 128 : 0.0f;
+      ASSERT_EQ(heard[2 * k], expected) << "pulls of " << pull << ", frame " << k;
+      ASSERT_EQ(heard[2 * k + 1], expected) << "pulls of " << pull << ", frame " << k;
+    }
+    mixer.DispatchNotifications();
+    EXPECT_EQ(mixer.ConversionUnderruns(), 0u) << "pulls of " << pull;
+    EXPECT_EQ(mixer.VoicesInFlight(), 0u) << "pulls of " << pull;
+    EXPECT_EQ(signals, 1) << "pulls of " << pull;
+    mixer.DestroyEvent(event);
+  }
+}
 
 TEST_F(MixerTest, NewBufferIsSilenceOfItsFormat) {
   // 128 is silence for 8-bit, 0 for 16-bit: unwritten bytes must not click.
@@ -355,7 +385,7 @@ TEST_F(MixerNotifyTest, DestroyedEventIsNotDelivered) {
 
 struct RoundingCase {
   const char* name;
-  WaveFormat format;
+  sound::WaveFormat format;
   int deviceRate;
   std::int32_t bufferBytes;
   std::int32_t offset;
@@ -387,9 +417,9 @@ TEST_P(MixerNotifyRoundingTest, PositionIsTheDeviceFrameRoundedDown) {
   EXPECT_EQ(signals, 1) << "not signalled with device frame " << row.frame;
 }
 
-constexpr WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
-constexpr WaveFormat k8BitMono48000{1, 1, 48000, 48000, 1, 8, 0, 0};
-constexpr WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
+constexpr sound::WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
+constexpr sound::WaveFormat k8BitMono48000{1, 1, 48000, 48000, 1, 8, 0, 0};
+constexpr sound::WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, MixerNotifyRoundingTest,
@@ -541,7 +571,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct RefusalCase {
   const char* name;
-  WaveFormat format;
+  sound::WaveFormat format;
   std::int32_t bytes;
   friend void PrintTo(const RefusalCase& row, std::ostream* os) { *os << row.name; }
 };
@@ -550,7 +580,7 @@ class MixerRefusalTest : public MixerTest, public ::testing::WithParamInterface<
 
 TEST_P(MixerRefusalTest, CreateSoundBufferRefusesBeforeAllocating) {
   const RefusalCase& row = GetParam();
-  EXPECT_THROW(mixer.CreateSoundBuffer({kSoundBufferFlags, row.bytes}, row.format), FormatError);
+  EXPECT_THROW(mixer.CreateSoundBuffer({kSoundBufferFlags, row.bytes}, row.format), sound::FormatError);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MixerRefusalTest,
@@ -621,10 +651,18 @@ TEST_P(MixerThreadTest, VoicesCrossThreadsSafely) {
   constexpr int kBuffers = 300;
   std::vector<std::unique_ptr<SoundBuffer>> kept;
   const std::array<NotificationPosition, 2> positions{{{32, event}, {63, event}}};
+  // Voices that never come back fail the test in seconds, not at the
+  // suite's limit.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (int i = 0; i < kBuffers; ++i) {
     while (mixer.VoicesInFlight() > kMaxVoices / 2) {  // a slow audio thread must not make Play refuse
+      if (std::chrono::steady_clock::now() > giveUp) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       mixer.DispatchNotifications();
+    }
+    if (std::chrono::steady_clock::now() > giveUp) {
+      ADD_FAILURE() << "voices did not come back";
+      break;
     }
     auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 64}, k8BitMono);
     buffer->WriteBuffer(0, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(129 + i % 100)));

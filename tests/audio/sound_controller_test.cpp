@@ -1,11 +1,15 @@
 // MakeSound, Play with its ring and minimum interval, Save and the dialog
 // preparation, over a recording device, a fake clock and a real wav.wav.
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -14,7 +18,7 @@
 
 #include "audio/errors.h"
 #include "audio/mixer.h"
-#include "audio/wav_writer.h"
+#include "sound/wav_writer.h"
 #include "render/noise.h"
 #include "render/render.h"
 #include "sound_fakes.h"
@@ -32,8 +36,8 @@ using FakeDevice = test_support::RecordingSoundDevice;
 using testing::HoldConverter;
 using testing::TemplateDir;
 
-constexpr WaveFormat kTiny{1, 1, 100, 100, 1, 8, 0, 0};  // B = 100: quick renders
-constexpr WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
+constexpr sound::WaveFormat kTiny{1, 1, 100, 100, 1, 8, 0, 0};  // B = 100: quick renders
+constexpr sound::WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
 
 class ControllerTest : public ::testing::Test {
  protected:
@@ -54,7 +58,7 @@ class ControllerTest : public ::testing::Test {
   FakeDevice device;
   FakeControls controls;
   FakeClock clock;
-  SoundController controller{device, dir.TemplatePath(), controls, controls, clock};
+  ui::SoundController controller{device, dir.TemplatePath(), controls, controls, clock};
 };
 
 struct IntervalCase {
@@ -127,7 +131,7 @@ class SizingTest : public ControllerTest, public ::testing::WithParamInterface<S
 TEST_P(SizingTest, BufferOfBBytesHoldsMinOfBAndDSamples) {
   const SizingCase& row = GetParam();
   const std::int32_t b = row.b;
-  const WaveFormat format{1, 1, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b), 1, 8, 0, 0};
+  const sound::WaveFormat format{1, 1, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b), 1, 8, 0, 0};
   dir.WriteTemplate(format, row.d);
   controls.params.waveform = render::ListIndex(render::Waveform::InvSine);
   controls.params.pitch = 150;
@@ -171,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(DataLengths, SizingTest,
 struct FailureCase {
   const char* name;
   void (*arrange)(TemplateDir&, FakeControls&, FakeDevice&);
-  FailureCause cause;
+  sound::FailureCause cause;
   const char* reason;  // part of what()
   friend void PrintTo(const FailureCase& row, std::ostream* os) { *os << row.name; }
 };
@@ -188,7 +192,7 @@ TEST_P(PlayFailureTest, FailedRequestLeavesRingSlotAndTimeUnchanged) {
   try {
     controller.Play();
     FAIL() << "the request should fail";
-  } catch (const PlayError& error) {
+  } catch (const ui::PlayError& error) {
     EXPECT_EQ(error.cause(), row.cause);
     EXPECT_THAT(error.what(), HasSubstr(row.reason));
   }
@@ -204,28 +208,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"MissingTemplate",
                     [](TemplateDir& d, FakeControls&, FakeDevice&) { std::filesystem::remove(d.TemplatePath()); },
-                    FailureCause::Template, "wav.wav"},
+                    sound::FailureCause::Template, "wav.wav"},
         FailureCase{"NotRiff",
                     [](TemplateDir& d, FakeControls&, FakeDevice&) {
                       d.WriteFile(d.TemplatePath(), std::vector<std::uint8_t>(44, 'x'));
                     },
-                    FailureCause::Template, "RIFF"},
+                    sound::FailureCause::Template, "RIFF"},
         FailureCase{"SampleRateZero",
                     [](TemplateDir& d, FakeControls&, FakeDevice&) { d.WriteTemplate({1, 1, 0, 0, 1, 8, 0, 0}, 100); },
-                    FailureCause::Template, "sample rate field is 0"},
+                    sound::FailureCause::Template, "sample rate field is 0"},
         FailureCase{"ThreeChannels",
                     [](TemplateDir& d, FakeControls&, FakeDevice&) {
                       d.WriteTemplate({1, 3, 8000, 24000, 3, 8, 0, 0}, 100);
                     },
-                    FailureCause::Format, "channels is 3"},
+                    sound::FailureCause::Format, "channels is 3"},
         FailureCase{"OneSample", [](TemplateDir& d, FakeControls&, FakeDevice&) { d.WriteTemplate(kTiny, 1); },
-                    FailureCause::Template, "data length 1"},
+                    sound::FailureCause::Template, "data length 1"},
         FailureCase{"NoData", [](TemplateDir& d, FakeControls&, FakeDevice&) { d.WriteTemplate(kTiny, 0); },
-                    FailureCause::Template, "data length 0"},
+                    sound::FailureCause::Template, "data length 0"},
         FailureCase{"RenderRefused", [](TemplateDir&, FakeControls& c, FakeDevice&) { c.params.waveform = 99; },
-                    FailureCause::Render, "waveform"},
+                    sound::FailureCause::Render, "waveform"},
         FailureCase{"DeviceCannotStart", [](TemplateDir&, FakeControls&, FakeDevice& d) { d.failPlay = true; },
-                    FailureCause::Device, "cannot start"}),
+                    sound::FailureCause::Device, "cannot start"}),
     [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
 TEST_F(ControllerTest, EventsAreCreatedOnceAndDestroyedOnce) {
@@ -248,7 +252,7 @@ TEST(ControllerMixerTest, SixteenBitStereoTemplatePlaysAQuarterSecond) {
   Mixer mixer(44100, std::make_shared<HoldConverter>());
   FakeControls controls;
   FakeClock clock;
-  SoundController controller(mixer, dir.TemplatePath(), controls, controls, clock);
+  ui::SoundController controller(mixer, dir.TemplatePath(), controls, controls, clock);
   std::vector<EventHandle> signalled;
   controller.CreateEvents([&](EventHandle event) { signalled.push_back(event); });
   controller.Play();
@@ -278,7 +282,7 @@ TEST(ControllerMixerTest, SixteenBitStereoTemplatePlaysAQuarterSecond) {
   EXPECT_EQ(mixer.VoicesInFlight(), 0u);
 }
 
-class FakeDialog final : public SaveDialog {
+class FakeDialog final : public ui::SaveDialog {
  public:
   bool ShowSave() override {
     ++shows;
@@ -299,7 +303,7 @@ class FakeDialog final : public SaveDialog {
 // Save over the real mixer, whose buffers write real files.
 class SaveTest : public ::testing::Test {
  protected:
-  static constexpr WaveFormat kFormat{1, 1, 1000, 1000, 1, 8, 0, 0};
+  static constexpr sound::WaveFormat kFormat{1, 1, 1000, 1000, 1, 8, 0, 0};
 
   void SetUp() override {
     dir.WriteTemplate(kFormat, 600);  // D < B: the file's last 400 bytes are silence
@@ -311,7 +315,7 @@ class SaveTest : public ::testing::Test {
   Mixer mixer{1000, std::make_shared<HoldConverter>()};
   FakeControls controls;
   FakeClock clock;
-  SoundController controller{mixer, dir.TemplatePath(), controls, controls, clock};
+  ui::SoundController controller{mixer, dir.TemplatePath(), controls, controls, clock};
   FakeDialog dialog;
 };
 
@@ -325,7 +329,7 @@ TEST_F(SaveTest, PlaysThenWritesAFreshRenderUnderTheExactName) {
   EXPECT_EQ(controls.reads, 2) << "one render to play, a second one to save";
   std::vector<std::uint8_t> data = render::RenderSamples(controls.params, 599);
   data.resize(1000, 128);
-  EXPECT_EQ(testing::ReadFile(dir.path() / "sound"), EncodeWaveFile(kFormat, data));
+  EXPECT_EQ(testing::ReadFile(dir.path() / "sound"), sound::EncodeWaveFile(kFormat, data));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sound.wav"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sound.WAV"));
 }
@@ -342,7 +346,7 @@ TEST_F(SaveTest, WritesASecondRenderNotTheSoundJustPlayed) {
 
   render::SeedProcessNoise(2024);
   EXPECT_TRUE(controller.Save(dialog));
-  EXPECT_EQ(testing::ReadFile(dir.path() / "sound"), EncodeWaveFile(kFormat, saved));
+  EXPECT_EQ(testing::ReadFile(dir.path() / "sound"), sound::EncodeWaveFile(kFormat, saved));
 }
 
 TEST_F(SaveTest, CancelWritesNothingAndTheSoundPlaysOn) {
@@ -368,10 +372,40 @@ TEST_F(SaveTest, FailedWriteIsReported) {
   try {
     controller.Save(dialog);
     FAIL() << "the write should fail";
-  } catch (const SaveError& error) {
-    EXPECT_EQ(error.cause(), FailureCause::Write);
+  } catch (const ui::SaveError& error) {
+    EXPECT_EQ(error.cause(), sound::FailureCause::Write);
     EXPECT_THAT(error.what(), HasSubstr("no-such-folder"));
   }
+}
+
+// Choosing a file the user may not write: the refusal is a write failure
+// like any other, and the file stays as it was (root saves as nobody).
+TEST_F(SaveTest, FileTheUserMayNotWriteIsRefusedAsAWriteFailure) {
+  const std::filesystem::path file = dir.path() / "kept.wav";
+  const std::vector<std::uint8_t> old{'k', 'e', 'e', 'p'};
+  test_support::WriteBytes(file, old);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  dialog.answer = file.string();
+  std::string message;
+  sound::FailureCause cause = sound::FailureCause::Render;
+  {
+    if (root && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) FAIL() << "cannot become nobody";
+    try {
+      controller.Save(dialog);
+    } catch (const ui::SaveError& error) {
+      message = error.what();
+      cause = error.cause();
+    }
+    if (root && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+  EXPECT_EQ(cause, sound::FailureCause::Write);
+  EXPECT_EQ(message, "cannot write '" + file.string() + "': Permission denied");
+  EXPECT_EQ(test_support::ReadBytes(file), old);
 }
 
 TEST_F(SaveTest, TemplateLostWhileTheDialogIsOpenIsReported) {
@@ -379,15 +413,15 @@ TEST_F(SaveTest, TemplateLostWhileTheDialogIsOpenIsReported) {
   try {
     controller.Save(dialog);
     FAIL() << "the render should fail";
-  } catch (const SaveError& error) {
-    EXPECT_EQ(error.cause(), FailureCause::Template);
+  } catch (const ui::SaveError& error) {
+    EXPECT_EQ(error.cause(), sound::FailureCause::Template);
   }
   EXPECT_FALSE(std::filesystem::exists(dir.path() / "sound"));
 }
 
 TEST_F(SaveTest, FailedOpeningPlayBelongsToThePlayPath) {
   std::filesystem::remove(dir.TemplatePath());
-  EXPECT_THROW(controller.Save(dialog), PlayError);
+  EXPECT_THROW(controller.Save(dialog), ui::PlayError);
   EXPECT_EQ(dialog.shows, 0);
 }
 
@@ -395,7 +429,7 @@ TEST(PrepareDialogTest, GivesTheDialogItsSettingsAndEnablesPlay) {
   FakeDevice device;
   FakeControls controls;
   FakeClock clock;
-  SoundController controller(device, "/opt/kivora/bin/wav.wav", controls, controls, clock);
+  ui::SoundController controller(device, "/opt/kivora/bin/wav.wav", controls, controls, clock);
   FakeDialog dialog;
   EXPECT_EQ(controller.PrepareDialog(dialog), "wav.wav");
   EXPECT_TRUE(dialog.cancelError);

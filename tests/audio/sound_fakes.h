@@ -22,9 +22,9 @@
 
 #include "audio/errors.h"
 #include "audio/sample_converter.h"
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 #include "audio/sound_device.h"
-#include "audio/wav_writer.h"
+#include "sound/wav_writer.h"
 #include "support/fake_clock.h"
 #include "support/recording_device.h"
 #include "support/scratch_dir.h"
@@ -40,15 +40,15 @@ class TemplateDir : public test_support::ScratchDir {
     test_support::WriteBytes(file, bytes);
   }
   // A template of `format` whose data chunk holds `dataLength` bytes (D).
-  void WriteTemplate(const WaveFormat& format, std::int32_t dataLength) const {
-    WriteFile(TemplatePath(), EncodeWaveFile(format, std::vector<std::uint8_t>(static_cast<std::size_t>(dataLength))));
+  void WriteTemplate(const sound::WaveFormat& format, std::int32_t dataLength) const {
+    WriteFile(TemplatePath(), sound::EncodeWaveFile(format, std::vector<std::uint8_t>(static_cast<std::size_t>(dataLength))));
   }
 };
 
 inline std::vector<std::uint8_t> ReadFile(const std::filesystem::path& file) { return test_support::ReadBytes(file); }
 
 // Full-scale float of one stored sample, as every converter must give it.
-inline float DecodeSample(const WaveFormat& format, const std::uint8_t* at) {
+inline float DecodeSample(const sound::WaveFormat& format, const std::uint8_t* at) {
   if (format.bitsPerSample == 8) return (static_cast<float>(at[0]) - 128.0f) / 128.0f;
   const auto value = static_cast<std::int16_t>(static_cast<std::uint16_t>(at[0] | (at[1] << 8)));
   return static_cast<float>(value) / 32768.0f;
@@ -71,11 +71,11 @@ class OneStepConversion final : public SampleConversion {
 // Delivers in pieces of three frames, as a streaming converter would.
 class HoldConverter final : public SampleConverter {
  public:
-  std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
+  std::size_t MaxOutputFrames(const sound::WaveFormat& format, std::size_t frameCount, int deviceRate) const override {
     return frameCount * Repeat(format, deviceRate);
   }
 
-  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int deviceRate) const override {
     return std::make_unique<OneStepConversion>(
         [this, format, frames, deviceRate](const Sink& deliver) { ToDeviceRate(format, frames, deviceRate, deliver); });
@@ -84,7 +84,7 @@ class HoldConverter final : public SampleConverter {
   mutable int calls = 0;
 
  private:
-  void ToDeviceRate(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
+  void ToDeviceRate(const sound::WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate,
                     const Sink& deliver) const {
     const int repeat = Repeat(format, deviceRate);
     const std::size_t bytesPerSample = format.bitsPerSample / 8u;
@@ -103,7 +103,7 @@ class HoldConverter final : public SampleConverter {
     }
   }
 
-  static int Repeat(const WaveFormat& format, int deviceRate) {
+  static int Repeat(const sound::WaveFormat& format, int deviceRate) {
     if (deviceRate % static_cast<int>(format.samplesPerSec) != 0) {
       throw std::logic_error("HoldConverter needs a whole-number rate ratio");
     }
@@ -111,7 +111,7 @@ class HoldConverter final : public SampleConverter {
   }
 };
 
-class FakeControls final : public ParameterSource, public PlayButton {
+class FakeControls final : public ui::ParameterSource, public ui::PlayButton {
  public:
   render::SoundParameters ReadSoundParameters() override {
     ++reads;

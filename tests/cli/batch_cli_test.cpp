@@ -17,19 +17,19 @@
 #include <string>
 #include <vector>
 
-#include "../audio/wave_fixtures.h"
-#include "audio/wave_format.h"
+#include "../sound/wave_fixtures.h"
+#include "sound/wave_format.h"
 #include "render/catalog.h"
 #include "run_render.h"
 
 namespace kivora::cli {
 namespace {
 
-using audio::fixtures::Bytes;
-using audio::fixtures::ReadBytes;
-using audio::fixtures::ScratchDir;
-using audio::fixtures::TemplateFile;
-using audio::fixtures::WriteBytes;
+using sound::fixtures::Bytes;
+using sound::fixtures::ReadBytes;
+using sound::fixtures::ScratchDir;
+using sound::fixtures::TemplateFile;
+using sound::fixtures::WriteBytes;
 
 std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -69,7 +69,7 @@ std::vector<std::string> Lines(const std::string& text) {
 
 class BatchCli : public ::testing::Test {
  protected:
-  void SetUp() override { WriteBytes(Template(), TemplateFile(audio::kDefaultWaveFormat, 11025, 16)); }
+  void SetUp() override { WriteBytes(Template(), TemplateFile(sound::kDefaultWaveFormat, 11025, 16)); }
   std::string Template() const { return (dir_ / "wav.wav").string(); }
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   std::vector<std::string> WithTemplate(std::vector<std::string> args) const {
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AllTemplatesCase{"AllNoiseWithSeed", {"--waveform", "Noise", "--seed", "9"}, "wav"},
                       AllTemplatesCase{"AllNoiseFromTheStartState", {"--waveform", "Noise", "--vcf"}, "wav"},
                       AllTemplatesCase{"FlacConverted", {"--format", "44100,16,2", "--container", "flac"}, "flac"}),
-    audio::fixtures::CaseName());
+    sound::fixtures::CaseName());
 
 TEST_F(BatchCli, RandomSoundsComeBackFromTheirSeeds) {
   const RunResult batch = RunRender(WithTemplate({"--random", "--seed", "77", "--count", "3", "-o", Path("r")}));
@@ -314,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "cannot write standard output: Bad file descriptor"},
         WriteFailureCase{"HelpToAFullDevice", {"--help"}, kFull, "cannot write standard output: No space left"},
         WriteFailureCase{"DescribeToAFullDevice", {"--describe"}, kFull, "cannot write standard output: No space left"}),
-    audio::fixtures::CaseName());
+    sound::fixtures::CaseName());
 
 // A closed standard output matters only to what is written there.
 TEST_F(BatchCli, ClosedStandardOutputDoesNotHinderAFile) {

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "../audio/wave_fixtures.h"
+#include "../sound/wave_fixtures.h"
 #include "run_render.h"
 
 namespace kivora::cli {
 namespace {
 
-using audio::fixtures::Bytes;
-using audio::fixtures::ReadBytes;
-using audio::fixtures::ScratchDir;
+using sound::fixtures::Bytes;
+using sound::fixtures::ReadBytes;
+using sound::fixtures::ScratchDir;
 
 struct Decoded {
   SF_INFO info{};

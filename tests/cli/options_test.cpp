@@ -91,7 +91,7 @@ class ParseArgumentsCase : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseArgumentsCase, GivesTheSoundParameters) {
   const Invocation invocation = Parse(GetParam().args);
   EXPECT_EQ(invocation.command, Command::Render);
-  EXPECT_EQ(invocation.options.params, GetParam().expected);
+  EXPECT_EQ(invocation.options.recipe.params, GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArgumentsCase, ::testing::ValuesIn(ParseCases()),
@@ -155,7 +155,7 @@ TEST_P(ParseArgumentsSyntax, GivesTheSameRun) {
   const Invocation invocation = Parse(c.args);
   EXPECT_EQ(invocation.command, Command::Render);
   EXPECT_EQ(invocation.options.output, c.output);
-  EXPECT_EQ(invocation.options.params, c.expected);
+  EXPECT_EQ(invocation.options.recipe.params, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(CommandLines, ParseArgumentsSyntax, ::testing::ValuesIn(SyntaxCases()),
@@ -181,7 +181,7 @@ class ParseOutputChoice : public ::testing::TestWithParam<OutputCase> {};
 
 TEST_P(ParseOutputChoice, GivesFormatAndContainer) {
   const Invocation invocation = Parse(GetParam().args);
-  EXPECT_EQ(invocation.options.format, GetParam().format);
+  EXPECT_EQ(invocation.options.recipe.format, GetParam().format);
   EXPECT_EQ(invocation.options.container, GetParam().container);
 }
 
@@ -225,7 +225,7 @@ TEST(ParseArguments, ManySounds) {
   const Invocation all = Parse({"--all-templates", "--vcf", "-o", "dir"});
   EXPECT_TRUE(all.options.allTemplates);
   EXPECT_TRUE(all.options.ManySounds());
-  EXPECT_TRUE(all.options.overrides.vcf);
+  EXPECT_TRUE(all.options.recipe.overrides.vcf);
 
   const Invocation random = Parse({"--random", "--count", "5", "--seed", "9", "-o", "dir"});
   EXPECT_TRUE(random.options.random);
@@ -242,30 +242,65 @@ TEST(ParseArguments, ManySounds) {
 
 TEST(ParseArguments, Levels) {
   const RenderOptions none = Parse({"--format", "44100,16,1", "-o", "x"}).options;
-  EXPECT_FALSE(none.gain);
-  EXPECT_FALSE(none.norm);
+  EXPECT_FALSE(none.recipe.gain);
+  EXPECT_FALSE(none.recipe.norm);
   EXPECT_FALSE(none.quiet);
   const RenderOptions given =
       Parse({"--format", "44100,16,1", "--gain=+1.5", "--norm", "--quiet", "-o", "x"}).options;
-  EXPECT_EQ(given.gain, recipe::Decibels{150});
-  EXPECT_EQ(given.norm, recipe::Decibels{-100});
+  EXPECT_EQ(given.recipe.gain, recipe::Decibels{150});
+  EXPECT_EQ(given.recipe.norm, recipe::Decibels{-100});
   EXPECT_TRUE(given.quiet);
-  EXPECT_EQ(Parse({"--format", "44100,16,1", "--gain", "-0.05", "--norm=-12.5", "-o", "x"}).options.gain,
+  EXPECT_EQ(Parse({"--format", "44100,16,1", "--gain", "-0.05", "--norm=-12.5", "-o", "x"}).options.recipe.gain,
             recipe::Decibels{-5});
-  EXPECT_EQ(Parse({"--format", "44100,16,1", "--norm=-12.5", "-o", "x"}).options.norm, recipe::Decibels{-1250});
+  EXPECT_EQ(Parse({"--format", "44100,16,1", "--norm=-12.5", "-o", "x"}).options.recipe.norm, recipe::Decibels{-1250});
+}
+
+// Every decimal spelling of a level gives the same level.
+TEST(ParseArguments, LevelsInAnyDecimalSpelling) {
+  const struct {
+    const char* text;
+    int hundredths;
+  } cases[] = {{"00000.5", 50},  {"0.5", 50},   {".5", 50},   {"+.5", 50},   {"-.05", -5},
+               {"1.500", 150},   {"007", 700},  {"-060", -6000}, {"60.00", 6000}, {"-0", 0},
+               {"0000000000000000000012", 1200}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse({"--format", "44100,16,1", "--gain", c.text, "-o", "x"}).options.recipe.gain,
+              recipe::Decibels{c.hundredths})
+        << c.text;
+  }
+  for (const char* refused : {"1.505", "60.001", ".", "+", "", "1..5", "0x10"}) {
+    EXPECT_THROW(Parse({"--format", "44100,16,1", "--gain", refused, "-o", "x"}), UsageError) << refused;
+  }
+}
+
+// A FLAC frame holds a rate over 65535 Hz only in tens of hertz; the
+// refusal says so as the other containers' rate refusals do.
+TEST(CheckContainerHolds, FlacRatesAsItsFramesHoldThem) {
+  for (const int rate : {8000, 65535, 65540, 96000, 192000, 199990, 200000}) {
+    EXPECT_NO_THROW(CheckContainerHolds(Container::Flac, rate, 16, false)) << rate;
+  }
+  for (const int rate : {65536, 88201, 199999}) {
+    try {
+      CheckContainerHolds(Container::Flac, rate, 16, false);
+      ADD_FAILURE() << rate;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), "--container flac holds rates up to 65535 Hz and multiples of 10 Hz above, "
+                                           "not " + std::to_string(rate) + "; choose one with --format");
+    }
+  }
 }
 
 TEST(ParseArguments, OutputTemplateSeedAndRaw) {
   const Invocation plain = Parse({"-o", "-"});
   EXPECT_EQ(plain.options.output, "-");
   EXPECT_FALSE(plain.options.raw);
-  EXPECT_FALSE(plain.options.seed);
+  EXPECT_FALSE(plain.options.recipe.seed);
   EXPECT_FALSE(plain.options.wavTemplate);
 
   const Invocation full =
       Parse({"--raw", "--seed", "18446744073709551615", "--wav-template", "/t/a.wav", "-o", "out.u8"});
   EXPECT_TRUE(full.options.raw);
-  EXPECT_EQ(full.options.seed, 18446744073709551615ULL);
+  EXPECT_EQ(full.options.recipe.seed, 18446744073709551615ULL);
   EXPECT_EQ(full.options.wavTemplate, std::filesystem::path("/t/a.wav"));
   EXPECT_EQ(full.options.output, "out.u8");
 }

@@ -49,9 +49,9 @@ TEST(RecipeLine, TheDescribedLineGivesTheCommandLinesSound) {
   const std::vector<std::string_view> args{"--template", "ﾌﾞﾚｽ ﾉｲｽﾞ", "--pitch", "99", "--seed", "3", "-o", "-"};
   const RenderOptions options = ParseArguments(args).options;
   const recipe::Recipe sound = recipe::ParseRecipe(std::span(args).first(6));
-  EXPECT_EQ(sound.params, options.params);
-  EXPECT_EQ(sound.seed, options.seed);
-  EXPECT_EQ(recipe::ParseRecipe(recipe::FormatRecipe(sound)).params, options.params);
+  EXPECT_EQ(sound.params, options.recipe.params);
+  EXPECT_EQ(sound.seed, options.recipe.seed);
+  EXPECT_EQ(recipe::ParseRecipe(recipe::FormatRecipe(sound)).params, options.recipe.params);
 }
 
 }  // namespace

@@ -17,10 +17,10 @@
 #include <string_view>
 #include <vector>
 
-#include "../audio/wave_fixtures.h"
+#include "../sound/wave_fixtures.h"
 #include "run_render.h"
-#include "audio/wav_writer.h"
-#include "audio/wave_template.h"
+#include "sound/wav_writer.h"
+#include "sound/template_file.h"
 #include "render/noise.h"
 #include "render/render.h"
 
@@ -29,13 +29,13 @@ extern char** environ;
 namespace kivora::cli {
 namespace {
 
-using audio::WaveFormat;
-using audio::fixtures::Bytes;
-using audio::fixtures::k16BitStereo44100;
-using audio::fixtures::ReadBytes;
-using audio::fixtures::ScratchDir;
-using audio::fixtures::TemplateFile;
-using audio::fixtures::WriteBytes;
+using sound::WaveFormat;
+using sound::fixtures::Bytes;
+using sound::fixtures::k16BitStereo44100;
+using sound::fixtures::ReadBytes;
+using sound::fixtures::ScratchDir;
+using sound::fixtures::TemplateFile;
+using sound::fixtures::WriteBytes;
 
 
 // What saving writes, built from the library: B bytes of the template's
@@ -43,9 +43,9 @@ using audio::fixtures::WriteBytes;
 Bytes ExpectedWave(const WaveFormat& format, std::int32_t d, const render::SoundParameters& params) {
   const std::int32_t b = static_cast<std::int32_t>(format.samplesPerSec);
   const render::SampleBuffer samples = render::RenderSamples(params, std::min(b, d) - 1);
-  Bytes data(static_cast<std::size_t>(b), audio::SilenceByte(format));
+  Bytes data(static_cast<std::size_t>(b), sound::SilenceByte(format));
   std::copy(samples.begin(), samples.end(), data.begin());
-  return audio::EncodeWaveFile(format, data);
+  return sound::EncodeWaveFile(format, data);
 }
 
 class RenderCli : public ::testing::Test {
@@ -60,7 +60,7 @@ class RenderCli : public ::testing::Test {
   ScratchDir dir_;
 };
 
-constexpr WaveFormat k8BitMono11025 = audio::kDefaultWaveFormat;
+constexpr WaveFormat k8BitMono11025 = sound::kDefaultWaveFormat;
 constexpr std::array<std::size_t, 5> kWorkedIndices{0, 1, 100, 5512, 11024};
 
 TEST_F(RenderCli, WorkedSquareBytes) {
@@ -119,7 +119,7 @@ TEST_P(RenderCliLayout, WritesBBytesTheFirstMinBDRendered) {
   EXPECT_EQ(file, ExpectedWave(c.format, c.d, c.params));
 
   // The file serves as a template itself, with D = B.
-  audio::WaveTemplateReader reader(Out());
+  sound::WaveTemplateReader reader(Out());
   EXPECT_EQ(reader.ReadWaveFormat(), c.format);
   EXPECT_EQ(reader.DataLength(), static_cast<std::int32_t>(c.format.samplesPerSec));
   const std::size_t rendered = std::min<std::size_t>(c.format.samplesPerSec, static_cast<std::size_t>(c.d));
@@ -140,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"OddDSixteenBitStereo", {1, 2, 22050, 88200, 4, 16, 0, 0}, 10001, {"--template", "ピアノ"}, Sine()},
         LayoutCase{"OddBEightBitStereo", {1, 2, 11025, 22050, 2, 8, 0, 0}, 5001, {}, {}},
         LayoutCase{"ShortestSound", {1, 1, 8000, 8000, 1, 8, 0, 0}, 2, {}, {}}),
-    audio::fixtures::CaseName());
+    sound::fixtures::CaseName());
 
 TEST_F(RenderCli, StandardOutputHoldsTheSameFile) {
   const std::string wav = TemplateWith(k8BitMono11025, 11025);
@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"ValueOutOfRange", {"--pitch", "211", "-o", "OUT"}, "--pitch: '211' is out of range, allowed 70..210"},
                       UsageCase{"UnknownListText", {"--envelope", "fade", "-o", "OUT"}, "--envelope"},
                       UsageCase{"UnknownTemplate", {"--template", "x", "-o", "OUT"}, "--template"}),
-    audio::fixtures::CaseName());
+    sound::fixtures::CaseName());
 
 // Template, render and write failures: exit 1 with the reason, and the file
 // already at the output path is left as it was, with no temporary beside it.
@@ -284,7 +284,7 @@ TEST_P(RenderCliFailure, ExitsOneWithReasonAndWritesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Templates, RenderCliFailure, ::testing::ValuesIn(FailureCases()),
-                         audio::fixtures::CaseName());
+                         sound::fixtures::CaseName());
 
 TEST_F(RenderCli, NonRegularTemplatesAreRefusedAtOnce) {
   std::filesystem::create_directory(dir_ / "folder.wav");

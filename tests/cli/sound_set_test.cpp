@@ -64,8 +64,8 @@ TEST(ExpandSounds, AllTemplatesInTableOrderWithTheOptionsOnTop) {
     render::ApplySoundTemplate(t, expected);
     expected.vcf = true;
     expected.pitch = 99;
-    EXPECT_EQ(jobs[k].params, expected) << t.caption;
-    EXPECT_EQ(jobs[k].noiseSeed, 3u);
+    EXPECT_EQ(jobs[k].recipe.params, expected) << t.caption;
+    EXPECT_EQ(jobs[k].recipe.seed, 3u);
   }
   EXPECT_EQ(jobs[0].fileName, "Command1-三味線.wav");
   EXPECT_EQ(jobs[8].fileName, "Command10-ﾌﾞﾚｽ_ﾉｲｽﾞ.wav");
@@ -73,7 +73,7 @@ TEST(ExpandSounds, AllTemplatesInTableOrderWithTheOptionsOnTop) {
 
   const RenderOptions flac = Parse({"--all-templates", "--container", "flac", "-o", "d"}).options;
   EXPECT_EQ(ExpandSounds(flac, 0)[1].fileName, "Command2-木琴.flac");
-  EXPECT_FALSE(ExpandSounds(flac, 0)[1].noiseSeed);
+  EXPECT_FALSE(ExpandSounds(flac, 0)[1].recipe.seed);
 }
 
 TEST(ExpandSounds, RandomSoundKIsTheSeedPlusKMinusOne) {
@@ -81,17 +81,17 @@ TEST(ExpandSounds, RandomSoundKIsTheSeedPlusKMinusOne) {
   const std::uint64_t last = std::numeric_limits<std::uint64_t>::max();
   const std::vector<SoundJob> jobs = ExpandSounds(options, last);
   ASSERT_EQ(jobs.size(), 3u);
-  EXPECT_EQ(jobs[0].noiseSeed, last);
-  EXPECT_EQ(jobs[1].noiseSeed, 0u);  // wraps
-  EXPECT_EQ(jobs[2].noiseSeed, 1u);
-  EXPECT_EQ(jobs[1].params, RandomParameters(0));
+  EXPECT_EQ(jobs[0].recipe.seed, last);
+  EXPECT_EQ(jobs[1].recipe.seed, 0u);  // wraps
+  EXPECT_EQ(jobs[2].recipe.seed, 1u);
+  EXPECT_EQ(jobs[1].recipe.params, RandomParameters(0));
   EXPECT_EQ(jobs[0].fileName, "random-18446744073709551615-1.opus");
   EXPECT_EQ(jobs[2].fileName, "random-18446744073709551615-3.opus");
 
   const RenderOptions one = Parse({"--random", "-o", "one.wav"}).options;
   const std::vector<SoundJob> single = ExpandSounds(one, 11);
   ASSERT_EQ(single.size(), 1u);
-  EXPECT_EQ(single[0].params, RandomParameters(11));
+  EXPECT_EQ(single[0].recipe.params, RandomParameters(11));
   EXPECT_EQ(single[0].fileName, "one.wav");
 }
 
@@ -101,7 +101,7 @@ TEST(ExpandSounds, TemplateThenOptionsOverTheDraw) {
   render::SoundParameters expected = RandomParameters(21);
   render::ApplySoundTemplate(*render::FindSoundTemplate("木琴"), expected);
   expected.pitch = 200;
-  EXPECT_EQ(job.params, expected);
+  EXPECT_EQ(job.recipe.params, expected);
 }
 
 // The line --describe and --random print gives the same sound back.
@@ -121,8 +121,8 @@ TEST_P(RecipeRoundTrip, ParsesBackToTheSameSound) {
   const std::string recipe = Recipe(job);
   EXPECT_EQ(recipe.find('\n'), std::string::npos);
   const RenderOptions back = ParseRecipe(recipe);
-  EXPECT_EQ(back.params, job.params) << recipe;
-  EXPECT_EQ(back.seed, job.noiseSeed) << recipe;
+  EXPECT_EQ(back.recipe.params, job.recipe.params) << recipe;
+  EXPECT_EQ(back.recipe.seed, job.recipe.seed) << recipe;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,10 +141,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Recipe, SpellsTheSettingsWithListTexts) {
   SoundJob job;
-  job.params.waveform = render::ListIndex(render::Waveform::TriangleWave);
-  job.params.envelope = render::ListIndex(render::Envelope::FadeOut);
-  job.params.vcf = true;
-  job.noiseSeed = 42;
+  job.recipe.params.waveform = render::ListIndex(render::Waveform::TriangleWave);
+  job.recipe.params.envelope = render::ListIndex(render::Envelope::FadeOut);
+  job.recipe.params.vcf = true;
+  job.recipe.seed = 42;
   EXPECT_EQ(Recipe(job),
             "--waveform 'TRIANGLE WAVE' --envelope フェードアウト --pitch-mode 周波数固定 --vcf --pitch 70 --vcf-level 50 "
             "--seed 42");

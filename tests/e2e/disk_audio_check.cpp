@@ -14,14 +14,14 @@
 #include <vector>
 
 #include "audio/sdl/sdl_converter.h"
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 #include "render/catalog.h"
 #include "render/render.h"
 
 namespace {
 
 using kivora::audio::SdlStreamConverter;
-using kivora::audio::WaveFormat;
+using kivora::sound::WaveFormat;
 
 std::vector<float> ReadRecording(const char* path) {
   std::ifstream in(path, std::ios::binary);
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::vector<float> recording = ReadRecording(argv[1]);
-  kivora::audio::WaveTemplateReader reader{std::filesystem::path(argv[2])};
+  kivora::sound::WaveTemplateReader reader{std::filesystem::path(argv[2])};
   const WaveFormat format = reader.ReadWaveFormat();
   const std::int32_t n = std::min<std::int32_t>(static_cast<std::int32_t>(format.samplesPerSec),
                                                 reader.DataLength()) - 1;

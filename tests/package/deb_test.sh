@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack, unpacks it into a scratch root as
-# dpkg would install it, and runs the unpacked kivora-render. Leaves the
-# .deb in OUT_DIR for the lintian test.
+# Builds the Debian packages with cpack (kivora, libkivora1,
+# libkivora-export1, libkivora-dev),
+# unpacks them into a scratch root as dpkg would install them, runs the
+# unpacked kivora-render, builds a C program against the unpacked library,
+# and installs and removes the packages in a scratch dpkg database. Leaves
+# the .deb files in OUT_DIR for the lintian test.
 #
-# usage: deb_test.sh BUILD_DIR OUT_DIR VERSION
+# usage: deb_test.sh BUILD_DIR OUT_DIR VERSION SOURCE_DIR
 set -euo pipefail
 build=$1
 out=$2
 version=$3
+source=$4
 
 fail() { echo "deb_test: $*"; exit 1; }
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
@@ -23,6 +27,16 @@ deb=$out/cpack/kivora_${version}_${arch}.deb
 [[ -f "$deb" ]] || fail "cpack wrote no $(basename "$deb")"
 mv "$deb" "$out/"
 deb=$out/$(basename "$deb")
+library_deb=$out/cpack/libkivora1_${version}_${arch}.deb
+export_deb=$out/cpack/libkivora-export1_${version}_${arch}.deb
+dev_deb=$out/cpack/libkivora-dev_${version}_${arch}.deb
+for package in "$library_deb" "$export_deb" "$dev_deb"; do
+  [[ -f "$package" ]] || fail "cpack wrote no $(basename "$package")"
+  mv "$package" "$out/"
+done
+library_deb=$out/$(basename "$library_deb")
+export_deb=$out/$(basename "$export_deb")
+dev_deb=$out/$(basename "$dev_deb")
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Package)" == kivora ]] || fail "package is named $(field Package)"
@@ -75,3 +89,50 @@ data_at=$((20 + fmt_size))
 [[ $((data_at + 8 + $(le32 "$wav" $((data_at + 4))))) -le $size ]] || fail "data chunk runs past the end"
 cmp -s "$wav" <("$build/bin/kivora-render" --template 木琴 -o -) || fail "unpacked kivora-render renders differently"
 echo "$(basename "$deb"): $(stat -c %s "$deb") bytes, unpacked and rendered: OK"
+
+# The libraries: their shlibs and symbols for dependants, the ldconfig
+# trigger instead of maintainer scripts, only kivora_* in their dynamic
+# symbols.
+[[ "$(dpkg-deb --field "$dev_deb" Section)" == libdevel ]] || fail "libkivora-dev is not in section libdevel"
+[[ "$(dpkg-deb --field "$dev_deb" Depends)" == *"libkivora1 (= $version)"* ]] || fail "libkivora-dev does not depend on its libkivora1"
+[[ "$(dpkg-deb --field "$export_deb" Depends)" == *"libkivora1 (= $version)"* ]] || fail "libkivora-export1 does not depend on libkivora1"
+[[ "$(dpkg-deb --field "$library_deb" Depends)" != *sndfile* && "$(dpkg-deb --field "$library_deb" Depends)" != *soxr* ]] ||
+  fail "libkivora1 depends on libsndfile or libsoxr"
+for entry in "$library_deb:libkivora" "$export_deb:libkivora-export"; do
+  package=${entry%:*} soname=${entry#*:}
+  [[ "$(dpkg-deb --field "$package" Section)" == libs ]] || fail "$(basename "$package") is not in section libs"
+  control=$out/control-$soname
+  dpkg-deb -e "$package" "$control"
+  grep -qx "$soname 1 $(dpkg-deb --field "$package" Package) (>= $version)" "$control/shlibs" || fail "shlibs: $(cat "$control/shlibs")"
+  grep -qx 'activate-noawait ldconfig' "$control/triggers" || fail "$(basename "$package") has no ldconfig trigger"
+  [[ ! -e "$control/postinst" && ! -e "$control/postrm" ]] || fail "$(basename "$package") has maintainer scripts"
+  dpkg-deb -x "$package" "$root"
+  library=$(find "$root/usr/lib" -name "$soname.so.1" | head -n 1)
+  [[ -n $library ]] || fail "$(basename "$package") holds no $soname.so.1"
+  exported=$(nm -D --defined-only "$library" | awk '{print $NF}' | sort)
+  listed=$(sed -n 's/^ \(kivora_[a-z_]*\)@Base .*/\1/p' "$control/symbols" | sort)
+  [[ "$exported" == "$listed" ]] || fail "the symbols file lists $(echo $listed), $soname exports $(echo $exported)"
+done
+dpkg-deb -x "$dev_deb" "$root"
+libdir=$(dirname "$(find "$root/usr/lib" -name libkivora.so.1 | head -n 1)")
+
+# A game built against the unpacked development package.
+program=$out/render_wav
+# shellcheck disable=SC2046
+cc -std=c99 -o "$program" "$source/examples/render_wav.c" \
+  $(PKG_CONFIG_SYSROOT_DIR=$root PKG_CONFIG_PATH=$libdir/pkgconfig pkg-config --cflags --libs kivora)
+LD_LIBRARY_PATH=$libdir "$program" "--template 木琴" "$out/game.wav" || fail "a program built on libkivora-dev cannot render"
+cmp -s "$out/game.wav" <("$build/bin/kivora-render" --template 木琴 -o -) || fail "libkivora renders other bytes than kivora-render"
+
+# Installed and removed by dpkg, in a database of their own.
+admin=$out/dpkg-root
+mkdir -p "$admin/var/lib/dpkg/info" "$admin/var/lib/dpkg/updates"
+: > "$admin/var/lib/dpkg/status"
+dpkg_root() { dpkg --root="$admin" --force-depends --force-script-chrootless "$@" > "$out/dpkg.log" 2>&1 ||
+  { cat "$out/dpkg.log"; fail "dpkg $*"; }; }
+dpkg_root -i "$deb" "$library_deb" "$export_deb" "$dev_deb"
+[[ -e "$admin/usr/bin/kivora-render" && -e "$admin${libdir#"$root"}/libkivora.so.1" ]] || fail "dpkg -i left files out"
+dpkg_root -r libkivora-dev libkivora-export1 libkivora1 kivora
+left=$(find "$admin" -path "$admin/var" -prune -o -type f -print)
+[[ -z "$left" ]] || fail "dpkg -r left $left"
+echo "$(basename "$library_deb"), $(basename "$export_deb"), $(basename "$dev_deb"): built on, installed and removed: OK"

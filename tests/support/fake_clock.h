@@ -4,11 +4,11 @@
 
 #include <chrono>
 
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 
 namespace kivora::test_support {
 
-class FakeClock final : public audio::Clock {
+class FakeClock final : public ui::Clock {
  public:
   FakeClock() = default;
   explicit FakeClock(std::chrono::nanoseconds stepPerReading) : stepPerReading_(stepPerReading) {}

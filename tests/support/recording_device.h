@@ -15,15 +15,15 @@
 
 #include "audio/errors.h"
 #include "audio/sound_device.h"
-#include "audio/wav_writer.h"
-#include "audio/wave_format.h"
+#include "sound/wav_writer.h"
+#include "sound/wave_format.h"
 
 namespace kivora::test_support {
 
 // What one buffer went through.
 struct BufferLog {
   audio::BufferDescription description;
-  audio::WaveFormat format;
+  sound::WaveFormat format;
   std::vector<std::uint8_t> bytes;
   std::vector<audio::NotificationPosition> positions;
   bool positionsSet = false;
@@ -44,7 +44,7 @@ class RecordingSoundDevice final : public audio::SoundDevice {
     Buffer& operator=(const Buffer&) = delete;
     const BufferLog& Log() const noexcept { return *log_; }
 
-    const audio::WaveFormat& Format() const noexcept override { return log_->format; }
+    const sound::WaveFormat& Format() const noexcept override { return log_->format; }
     std::int32_t Length() const noexcept override { return log_->description.bufferBytes; }
     void SetNotificationPositions(std::span<const audio::NotificationPosition> positions) override {
       log_->positions.assign(positions.begin(), positions.end());
@@ -67,7 +67,7 @@ class RecordingSoundDevice final : public audio::SoundDevice {
     }
     void SaveToFile(const std::filesystem::path& path) const override {
       device_.savedTo.push_back(path);
-      audio::WriteWaveFile(path, log_->format, log_->bytes);
+      sound::WriteWaveFile(path, log_->format, log_->bytes);
     }
 
    private:
@@ -76,12 +76,12 @@ class RecordingSoundDevice final : public audio::SoundDevice {
   };
 
   std::unique_ptr<audio::SoundBuffer> CreateSoundBuffer(const audio::BufferDescription& description,
-                                                        const audio::WaveFormat& format) override {
-    audio::CheckDeviceFormat(format);
+                                                        const sound::WaveFormat& format) override {
+    sound::CheckDeviceFormat(format);
     auto log = std::make_shared<BufferLog>();
     log->description = description;
     log->format = format;
-    log->bytes.assign(static_cast<std::size_t>(description.bufferBytes), audio::SilenceByte(format));
+    log->bytes.assign(static_cast<std::size_t>(description.bufferBytes), sound::SilenceByte(format));
     logs.push_back(log);
     return std::make_unique<Buffer>(*this, log);
   }
@@ -118,7 +118,7 @@ class LentSoundDevice final : public audio::SoundDevice {
  public:
   explicit LentSoundDevice(audio::SoundDevice& device) : device_(device) {}
   std::unique_ptr<audio::SoundBuffer> CreateSoundBuffer(const audio::BufferDescription& description,
-                                                        const audio::WaveFormat& format) override {
+                                                        const sound::WaveFormat& format) override {
     return device_.CreateSoundBuffer(description, format);
   }
   audio::EventHandle CreateEvent(std::function<void(audio::EventHandle)> receiver) override {

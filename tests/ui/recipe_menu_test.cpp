@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QCheckBox>
 #include <QComboBox>
@@ -379,20 +380,28 @@ TEST_F(Recipes, PasteSetsTheControlsAsATemplateWouldAndPlaysNothing) {
 TEST_F(Recipes, ABadLineChangesNothingAndSaysWhatIsWrong) {
   struct Case {
     const char* line;
-    const char* japanese;  // the part of the first line that names the fault
-    const char* reason;    // kivora-render's own words on the second
+    const char* japanese;  // the part that names the fault
+    const char* fix;       // the part that says how to put it right
   };
   const Case cases[] = {
-      {"--waveform Saw --pitch 300", "「--pitch」の値「300」", "--pitch: '300' is out of range, allowed 70..210"},
-      {"--waveform Saxophone", "「--waveform」の値「Saxophone」", "is not a waveform"},
-      {"--wavefrom Saw", "「--wavefrom」という設定はありません", "unknown option '--wavefrom'"},
-      {"--waveform 'Inv Sine", "引用符", "the recipe ends inside a single quote"},
-      {"--random", "「--random」はレシピに入れられません", "is not part of a recipe"},
-      {"Saw", "「Saw」は設定ではありません", "unexpected argument 'Saw'"},
-      {"--pitch", "「--pitch」に値がありません", "--pitch needs a value"},
-      {"", "クリップボードにレシピがありません", ""},
-      {"--pitch 77\n--pitch 84", "一行だけ", ""},
+      {"--waveform Saw --pitch 300", "「--pitch」の値「300」は使えません", "直してください"},
+      {"--waveform Saxophone", "「--waveform」の値「Saxophone」は使えません", "直してください"},
+      {"--wavefrom Saw", "「--wavefrom」という設定はありません", "確かめてください"},
+      {"--wave Saw", "「--wave」がどの設定か決まりません", "略さずに"},
+      {"--waveform 'Inv Sine", "引用符", "閉じてください"},
+      {"--random", "「--random」はレシピに入れられません", "消してください"},
+      {"Saw", "「Saw」は設定ではありません", "名前に値を続けて"},
+      {"--pitch", "「--pitch」に値がありません", "値を書いてください"},
+      {"--vcf=1", "「--vcf」は値を取りません", "消してください"},
+      {"--format 44100,32f,1 --container flac", "「--container」はこのレシピとは組み合わせられません", "変えてください"},
+      {"", "クリップボードにレシピがありません", "貼り付けてください"},
+      {"--pitch 77\n--pitch 84", "一行だけ", "貼り付けてください"},
   };
+  // A value quoted in the refusal is cut, so the box stays narrow.
+  const std::string longValue = "--waveform " + std::string(5000, 'x');
+  const std::string longOption = "--" + std::string(5000, 'x');
+  // Longer than a recipe can be: refused at once, without being read.
+  const std::string huge = "--waveform " + std::string(1 << 20, 'y');
   form->Check1->click();
   const render::SoundParameters before = Settings();
   for (const Case& c : cases) {
@@ -405,7 +414,28 @@ TEST_F(Recipes, ABadLineChangesNothingAndSaysWhatIsWrong) {
     EXPECT_EQ(messages.shown[0].caption, "Kivora");
     const QString text = messages.shown[0].text;
     EXPECT_TRUE(text.contains(QString::fromUtf8(c.japanese))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QString::fromUtf8(c.reason))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QString::fromUtf8(c.fix))) << text.toStdString();
+    // Wholly Japanese: outside the names and values it quotes, no Latin
+    // letter (no English reason, no command-line advice).
+    QString outside = text;
+    outside.remove(QRegularExpression(QStringLiteral("「[^」]*」")));
+    EXPECT_FALSE(outside.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << text.toStdString();
+    EXPECT_FALSE(text.contains('\n')) << text.toStdString();
+  }
+  for (const std::string& line : {longValue, longOption, huge}) {
+    messages.shown.clear();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(line));
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(Settings(), before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString text = messages.shown[0].text;
+    EXPECT_LT(text.size(), 600) << text.left(600).toStdString();
+    if (line == huge) {
+      EXPECT_EQ(text, QStringLiteral("クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。"));
+    } else {
+      const std::string shown = line == longOption ? "--" + std::string(77, 'x') : std::string(79, 'x');
+      EXPECT_TRUE(text.contains(QString::fromStdString("「" + shown + "…」"))) << text.toStdString();
+    }
   }
   Press(Qt::CTRL | Qt::Key_Z);  // the switch, not a refused paste
   EXPECT_FALSE(form->Check1->isChecked());

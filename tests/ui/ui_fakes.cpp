@@ -64,7 +64,7 @@ std::unique_ptr<platform::RegistryKey> FakeRegistry::OpenKey(platform::RegistryR
 
 void WindowFixture::SetUp() {
   templatePath = dir.path() / "wav.wav";
-  audio::WriteWaveFile(templatePath, audio::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
+  sound::WriteWaveFile(templatePath, sound::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
   openDevice = [this] { return std::make_unique<test_support::LentSoundDevice>(device); };
   MakeWindow();
   ASSERT_TRUE(form->Load());

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "audio/errors.h"
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 #include "audio/sound_device.h"
-#include "audio/wav_writer.h"
+#include "sound/wav_writer.h"
 #include "platform/program_start.h"
 #include "platform/registry.h"
 #include "support/fake_clock.h"
@@ -48,7 +48,7 @@ class RecordingMessages final : public MessageBoxes {
 };
 
 // Answers ShowSave with the next scripted name; nullopt cancels.
-class ScriptedSaveDialog final : public audio::SaveDialog {
+class ScriptedSaveDialog final : public ui::SaveDialog {
  public:
   bool ShowSave() override {
     ++showings;

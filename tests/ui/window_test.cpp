@@ -279,7 +279,7 @@ TEST_F(Failures, AMissingTemplateTellsWhatToDoAndTheWindowGoesOn) {
   EXPECT_EQ(shown.caption, "Kivora");
   const QStringList lines = shown.text.split('\n');
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0], FailureSentence(FailedAction::Play, audio::FailureCause::Template));
+  EXPECT_EQ(lines[0], FailureSentence(FailedAction::Play, sound::FailureCause::Template));
   EXPECT_TRUE(lines[0].contains("wav.wav"));
   EXPECT_TRUE(lines[1].contains(QString::fromStdString(templatePath.string()))) << lines[1].toStdString();
 
@@ -287,7 +287,7 @@ TEST_F(Failures, AMissingTemplateTellsWhatToDoAndTheWindowGoesOn) {
   EXPECT_EQ(form->Label1->text(), "77Hz");
   EXPECT_EQ(messages.shown.size(), 2u);
 
-  audio::WriteWaveFile(templatePath, audio::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
+  sound::WriteWaveFile(templatePath, sound::kDefaultWaveFormat, std::vector<std::uint8_t>(11025, 128));
   form->cmdPlay->click();
   EXPECT_EQ(device.plays, 1);
 }
@@ -330,12 +330,12 @@ TEST_F(Failures, AFailedWriteSaysSoWithItsReason) {
   EXPECT_EQ(messages.shown[0].caption, "Kivora");
   const QStringList lines = messages.shown[0].text.split('\n');
   ASSERT_EQ(lines.size(), 2);
-  EXPECT_EQ(lines[0], FailureSentence(FailedAction::Save, audio::FailureCause::Write));
+  EXPECT_EQ(lines[0], FailureSentence(FailedAction::Save, sound::FailureCause::Write));
   EXPECT_TRUE(lines[1].contains("no such folder")) << lines[1].toStdString();
 }
 
 TEST(FailureSentences, DifferByCauseAndAction) {
-  using audio::FailureCause;
+  using sound::FailureCause;
   std::set<QString> sentences;
   for (FailedAction action : {FailedAction::Play, FailedAction::Save}) {
     for (FailureCause cause : {FailureCause::Template, FailureCause::Format, FailureCause::Render,

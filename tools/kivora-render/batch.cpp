@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "audio/errors.h"
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "io/file_writer.h"
 #include "io/posix_file.h"
 #include "recipe/values.h"
@@ -24,12 +24,12 @@ namespace {
 void MakeFolder(const std::filesystem::path& folder) {
   std::error_code error;
   if (std::filesystem::is_symlink(folder, error) && !std::filesystem::exists(folder, error) && !error) {
-    throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": it is a dangling symbolic link");
+    throw sound::WriteError("cannot make the folder " + io::Quoted(folder) + ": it is a dangling symbolic link");
   }
   std::filesystem::create_directories(folder, error);
-  if (error) throw audio::WriteError("cannot make the folder " + io::Quoted(folder) + ": " + error.message());
+  if (error) throw sound::WriteError("cannot make the folder " + io::Quoted(folder) + ": " + error.message());
   if (!std::filesystem::is_directory(folder, error)) {
-    throw audio::WriteError("cannot write into " + io::Quoted(folder) + ": not a folder");
+    throw sound::WriteError("cannot write into " + io::Quoted(folder) + ": not a folder");
   }
 }
 
@@ -37,16 +37,14 @@ void MakeFolder(const std::filesystem::path& folder) {
 // run's; without a container the file's extension decides.
 RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
   RenderOptions own = options;
-  own.format = job.format;
-  own.gain = job.gain;
-  own.norm = job.norm;
-  own.container = job.container ? *job.container : recipe::ContainerOf(job.fileName).value_or(Container::Wav);
+  own.recipe = job.recipe;
+  own.container = job.recipe.container ? *job.recipe.container : recipe::ContainerOf(job.fileName).value_or(Container::Wav);
   return own;
 }
 
 }  // namespace
 
-std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                       const RenderOptions& options, unsigned threads, const BatchProgress& progress,
                                       const ClipReport& clipReport) {
   const std::filesystem::path folder(options.output);
@@ -65,8 +63,8 @@ std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::v
         const RenderOptions own = OptionsFor(options, jobs[k]);
         CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
-        const render::SampleBuffer samples = audio::RenderSound(plan, jobs[k].params, noise);
-        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
+        const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].recipe.params, noise);
+        io::WriteBatchFile(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
       } catch (const io::WriteError& error) {
         reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "options.h"
 #include "render/noise.h"
 #include "sound_set.h"
@@ -32,9 +32,9 @@ using ClipReport = std::function<void(std::size_t job, std::size_t clipped)>;
 // Renders every job into the folder options.output (made if missing) on up
 // to `threads` threads, each file written atomically. A "Noise" render
 // draws from a generator of its job's own, so each file equals the single
-// render of its recipe. Throws audio::WriteError when the folder cannot be made;
+// render of its recipe. Throws sound::WriteError when the folder cannot be made;
 // returns the files that failed, in job order.
-std::vector<BatchFailure> RenderBatch(const audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                       const RenderOptions& options, unsigned threads, const BatchProgress& progress,
                                       const ClipReport& clipReport = {});
 

@@ -15,6 +15,7 @@
 
 #include "io/posix_file.h"
 #include "io/signal_cleanup.h"
+#include "io/standard_streams.h"
 #include "batch.h"
 #include "help_text.h"
 #include "options.h"
@@ -38,15 +39,6 @@ int Print(const std::string& text) {
   return 0;
 }
 
-// A closed standard descriptor is held by /dev/null opened for reading, so
-// writing to it fails with the system's reason and no file opened later can
-// take its number and receive what was meant for standard output.
-void HoldClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) (void)::open("/dev/null", O_RDONLY);
-  }
-}
-
 std::uint64_t FreshSeed() {
   std::random_device device;
   return (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -65,14 +57,14 @@ void WarnClipped(const RenderOptions& options, const std::string& file, std::siz
 std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t sounds) {
   std::string report = std::to_string(failures.size()) + " of " + std::to_string(sounds) + " files failed:";
   for (const BatchFailure& failure : failures) {
-    report += "\n  " + kivora::io::Quoted(failure.path) + ": " + failure.reason;
+    report += "\n  " + (failure.path.empty() ? "" : kivora::io::Quoted(failure.path) + ": ") + failure.reason;
   }
   return report;
 }
 
 // Lines refused while reading --recipes fail their files like a failed
 // render, after the others are written.
-int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& plan, const std::vector<SoundJob>& jobs,
+int RenderMany(const RenderOptions& options, const kivora::sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                std::vector<BatchFailure> failures = {}) {
   const bool terminal = ::isatty(STDERR_FILENO) == 1;
   const BatchProgress progress = [terminal](std::size_t done, std::size_t total) {
@@ -95,22 +87,21 @@ int RenderMany(const RenderOptions& options, const kivora::audio::SoundPlan& pla
 }
 
 int RenderRecipes(const RenderOptions& options) {
-  const std::string source = *options.recipesFile == "-" ? "standard input" : *options.recipesFile;
-  const RecipeLines lines = ReadRecipeLines(ReadRecipeFile(*options.recipesFile), options, source);
+  const RecipeLines lines = ReadRecipeFile(*options.recipesFile, options);
   if (options.describe) {
     std::string text;
     for (const SoundJob& job : lines.jobs) text += job.fileName + ": " + Recipe(job) + "\n";
     if (const int status = Print(text); status != 0) return status;
     return lines.refused.empty() ? 0 : Fail(1, FailureReport(lines.refused, lines.Sounds()));
   }
-  const kivora::audio::SoundPlan plan = PlanOutput(options);
+  const kivora::sound::SoundPlan plan = PlanOutput(options);
   return RenderMany(options, plan, lines.jobs, lines.refused);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  HoldClosedStandardDescriptors();
+  kivora::io::HoldClosedStandardDescriptors();
   kivora::io::RemoveTemporariesOnSignals();
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);
@@ -142,7 +133,7 @@ int main(int argc, char** argv) {
     }
   }
   const bool drawn = options.random || options.mutate;
-  const std::uint64_t randomSeed = drawn && !options.seed ? FreshSeed() : options.seed.value_or(0);
+  const std::uint64_t randomSeed = drawn && !options.recipe.seed ? FreshSeed() : options.recipe.seed.value_or(0);
   const std::vector<SoundJob> jobs = ExpandSounds(options, randomSeed);
   if (options.describe) {
     std::string text;
@@ -153,7 +144,7 @@ int main(int argc, char** argv) {
     for (const SoundJob& job : jobs) std::fprintf(stderr, "%s\n", Labelled(options, job).c_str());
   }
   try {
-    const kivora::audio::SoundPlan plan = PlanOutput(options);
+    const kivora::sound::SoundPlan plan = PlanOutput(options);
     if (options.ManySounds()) return RenderMany(options, plan, jobs);
     std::size_t clipped = 0;
     WriteOutput(options.output, BuildOutput(plan, jobs.front(), options, &clipped));

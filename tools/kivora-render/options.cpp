@@ -13,12 +13,7 @@ namespace {
 
 RenderOptions RunOf(const recipe::CommandLine& line) {
   RenderOptions options;
-  const recipe::Recipe& sound = line.recipe;
-  options.params = sound.params;
-  options.overrides = sound.overrides;
-  options.soundTemplate = sound.soundTemplate;
-  options.seed = sound.seed;
-  options.format = sound.format;
+  options.recipe = line.recipe;
   options.wavTemplate = line.wavTemplate;
   options.raw = line.raw;
   options.output = line.output.value_or("");
@@ -29,12 +24,9 @@ RenderOptions RunOf(const recipe::CommandLine& line) {
   options.describe = line.describe;
   options.recipesFile = line.recipes;
   options.asciiNames = line.asciiNames;
-  options.containerGiven = sound.container;
-  options.gain = sound.gain;
-  options.norm = sound.norm;
   options.quiet = line.quiet;
-  if (sound.container) {
-    options.container = *sound.container;
+  if (line.recipe.container) {
+    options.container = *line.recipe.container;
   } else if (!options.ManySounds()) {
     options.container = recipe::ContainerOf(options.output).value_or(Container::Wav);
   }
@@ -75,15 +67,15 @@ void CheckOutputName(const RenderOptions& options, bool containerGiven) {
 // --recipes takes every sound from its lines: nothing of a sound or of
 // another batch on the command line.
 void CheckRecipesAlone(const RenderOptions& options, bool countGiven) {
-  const SettingOverrides& given = options.overrides;
+  const SettingOverrides& given = options.recipe.overrides;
   const bool settings = given.waveform || given.envelope || given.pitchMode || given.pitch || given.vcfLevel ||
                         given.waveVariation || given.bigChange || given.bpo || given.vcf || given.resonance;
   const char* other = options.random          ? "--random"
                       : options.mutate        ? "--mutate"
                       : options.allTemplates  ? "--all-templates"
                       : countGiven            ? "--count"
-                      : options.soundTemplate ? "--template"
-                      : options.seed          ? "--seed"
+                      : options.recipe.soundTemplate ? "--template"
+                      : options.recipe.seed          ? "--seed"
                       : options.raw           ? "--raw"
                       : settings              ? "sound settings"
                                               : nullptr;
@@ -99,10 +91,10 @@ void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound,
   if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
   if (options.mutate && options.random) throw UsageError("--random and --mutate are one or the other");
   if (options.mutate && options.allTemplates) throw UsageError("--all-templates and --mutate are one or the other");
-  if (options.allTemplates && options.soundTemplate != nullptr) {
+  if (options.allTemplates && options.recipe.soundTemplate != nullptr) {
     throw UsageError("--all-templates renders every template; it takes no --template");
   }
-  if (options.raw && (options.format || options.container != Container::Wav)) {
+  if (options.raw && (options.recipe.format || options.container != Container::Wav)) {
     throw UsageError("--raw writes the render's own 8-bit samples; it takes no --format or --container");
   }
   recipe::CheckLevelsHaveFormat(sound);
@@ -118,8 +110,8 @@ void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound,
                      ": the installed libsndfile does not write " +
                      std::string(recipe::InfoOf(options.container).title));
   }
-  if (options.format) {
-    CheckContainerHolds(options.container, options.format->rate, options.format->bits, options.format->isFloat);
+  if (options.recipe.format) {
+    CheckContainerHolds(options.container, options.recipe.format->rate, options.recipe.format->bits, options.recipe.format->isFloat);
   }
 }
 

@@ -30,16 +30,14 @@ using recipe::SettingOverrides;
 using recipe::UsageError;
 
 struct RenderOptions {
-  render::SoundParameters params;  // the template, then the overrides
-  SettingOverrides overrides;
-  const render::SoundTemplate* soundTemplate = nullptr;
-  std::optional<std::uint64_t> seed;
+  // The sound as the command line gives it: settings (the template, then
+  // the overrides), seed and export options (--format, --container as
+  // given, --gain, --norm).
+  recipe::Recipe recipe;
   std::optional<std::filesystem::path> wavTemplate;  // none: wav.wav beside the program
   bool raw = false;
   std::string output;                    // "-" is standard output; a folder for many sounds
-  std::optional<OutputFormat> format;    // none: the template's format, as saving writes it
   Container container = Container::Wav;  // --container, else the output's extension
-  std::optional<Container> containerGiven;  // --container as given, for the recipes printed
   bool allTemplates = false;
   bool random = false;
   bool mutate = false;
@@ -47,9 +45,7 @@ struct RenderOptions {
   bool describe = false;
   std::optional<std::string> recipesFile;  // --recipes FILE|-
   bool asciiNames = false;                 // --names ascii
-  std::optional<recipe::Decibels> gain;  // with --format
-  std::optional<recipe::Decibels> norm;  // with --format
-  bool quiet = false;                    // no warnings
+  bool quiet = false;                      // no warnings
 
   bool ManySounds() const noexcept { return allTemplates || count > 1 || recipesFile.has_value(); }
 };

@@ -10,14 +10,14 @@
 #include <memory>
 #include <string>
 
-#include "audio/wav_writer.h"
+#include "sound/wav_writer.h"
 
 namespace kivora::cli {
 
 namespace {
 
-using audio::FailureCause;
-using audio::SoundError;
+using sound::FailureCause;
+using sound::SoundError;
 
 int PcmSubtype(int bits, bool unsigned8) {
   if (bits == 8) return unsigned8 ? SF_FORMAT_PCM_U8 : SF_FORMAT_PCM_S8;
@@ -155,8 +155,8 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
 
 // Without --format: the buffer's whole frames as the template's format says
 // (a trailing partial frame is not part of what plays).
-Frames TemplateFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples) {
-  const std::vector<std::uint8_t> buffer = audio::SoundBufferBytes(plan, samples);
+Frames TemplateFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples) {
+  const std::vector<std::uint8_t> buffer = sound::SoundBufferBytes(plan, samples);
   Frames frames;
   frames.rate = static_cast<int>(plan.format.samplesPerSec);
   frames.channels = plan.format.channels;
@@ -188,17 +188,17 @@ void Normalise(std::vector<float>& signal, double target, double positiveLimit) 
   for (float& x : signal) x = static_cast<float>(x * factor);
 }
 
-Frames ConvertedFrames(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                        const RenderOptions& options, std::size_t& clipped) {
-  const OutputFormat& format = *options.format;
+  const OutputFormat& format = *options.recipe.format;
   Frames frames;
   frames.rate = format.rate;
   frames.channels = format.channels;
   frames.bits = format.bits;
   frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
   const double scale = std::ldexp(1.0, format.bits - 1);
-  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.gain ? options.gain->Factor() : 1.0);
-  if (options.norm) Normalise(signal, options.norm->Factor(), frames.isFloat ? 1.0 : (scale - 1) / scale);
+  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.recipe.gain ? options.recipe.gain->Factor() : 1.0);
+  if (options.recipe.norm) Normalise(signal, options.recipe.norm->Factor(), frames.isFloat ? 1.0 : (scale - 1) / scale);
   const auto channels = static_cast<std::size_t>(format.channels);
   // Past full scale whatever the width, as a player reading floats clips.
   clipped = static_cast<std::size_t>(
@@ -234,7 +234,7 @@ bool SndFileWrites(Container container) {
   return sf_format_check(&info) != 0;
 }
 
-std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
+std::vector<float> ConvertedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
                                    double gain) {
   const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
   std::vector<float> source(bufferBytes, 0.0f);  // 128 past the samples
@@ -253,23 +253,23 @@ std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const
       soxr_oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(), nullptr,
                    output.data(), output.size(), &done, &io, &quality, nullptr);
   if (error != nullptr) {
-    throw audio::SoundError(audio::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +
+    throw sound::SoundError(sound::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +
                                                              std::to_string(to) + " Hz failed: " + error);
   }
   return output;  // any frame the resampler did not reach stays silent
 }
 
-void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptions& options) {
-  if (options.raw || options.format) return;
+void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptions& options) {
+  if (options.raw || options.recipe.format) return;
   CheckContainerHolds(options.container, static_cast<int>(plan.format.samplesPerSec), plan.format.bitsPerSample, false);
 }
 
-std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                                       const RenderOptions& options, std::size_t* clipped) {
   if (options.raw) return {samples.begin(), samples.end()};
-  if (!options.format) {
+  if (!options.recipe.format) {
     if (options.container == Container::Wav) {
-      return audio::EncodeWaveFile(plan.format, audio::SoundBufferBytes(plan, samples));
+      return sound::EncodeWaveFile(plan.format, sound::SoundBufferBytes(plan, samples));
     }
     return WriteWithSndFile(TemplateFrames(plan, samples), options.container);
   }

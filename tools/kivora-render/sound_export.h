@@ -16,15 +16,15 @@
 #include <span>
 #include <vector>
 
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "options.h"
 
 namespace kivora::cli {
 
 // The sound as a mono signal in [-1, 1) at `rate`, times `gain` before it
 // is resampled: round(B * rate / R) values for a template rate R. Throws
-// audio::SoundError (Render) when the resampler fails.
-std::vector<float> ConvertedSignal(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
+// sound::SoundError (Render) when the resampler fails.
+std::vector<float> ConvertedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
                                    double gain = 1.0);
 
 // Whether the installed libsndfile writes the container.
@@ -32,7 +32,7 @@ bool SndFileWrites(Container container);
 
 // Throws UsageError when the container cannot hold the template's format
 // (only checked without --format, which is checked at parse time).
-void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptions& options);
+void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptions& options);
 
 // The whole file: the N + 1 samples for --raw, saving's WAV image without
 // --format in a WAV container, else the converted or copied frames through
@@ -40,8 +40,8 @@ void CheckContainerHoldsTemplate(const audio::SoundPlan& plan, const RenderOptio
 // before it is quantised, and `clipped` (if given) receives how many samples
 // of the converted signal (each channel's) lie past full scale, beyond
 // [-1, 1]: clipped in an integer width, and by a player of floats. Throws
-// audio::SoundError.
-std::vector<std::uint8_t> EncodeSound(const audio::SoundPlan& plan, std::span<const std::uint8_t> samples,
+// sound::SoundError.
+std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                                       const RenderOptions& options, std::size_t* clipped = nullptr);
 
 }  // namespace kivora::cli

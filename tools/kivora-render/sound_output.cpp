@@ -5,9 +5,10 @@
 #include <string>
 
 #include "audio/errors.h"
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 #include "io/file_writer.h"
 #include "io/posix_file.h"
+#include "io/standard_streams.h"
 #include "render/noise.h"
 #include "render/render.h"
 #include "sound_export.h"
@@ -18,35 +19,30 @@ namespace {
 
 void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> bytes) {
   if (const int error = io::WriteAll(fd, bytes); error != 0) {
-    throw audio::WriteError("cannot write " + name + ": " + io::SystemReason(error));
+    throw sound::WriteError("cannot write " + name + ": " + io::SystemReason(error));
   }
-}
-
-// Names by which a program reaches its own standard output: written there as
-// "-" is, since opening them again would not reach a socket and would hide a
-// closed descriptor.
-bool NamesStandardOutput(const std::string& path) {
-  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
 }
 
 }  // namespace
 
-audio::SoundPlan PlanOutput(const RenderOptions& options) {
-  audio::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : audio::DefaultTemplatePath());
-  const audio::SoundPlan plan = audio::PlanSound(reader);
+sound::SoundPlan PlanOutput(const RenderOptions& options) {
+  sound::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate : sound::DefaultTemplatePath());
+  const sound::SoundPlan plan = sound::PlanSound(reader);
   CheckContainerHoldsTemplate(plan, options);
   return plan;
 }
 
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
                                       std::size_t* clipped) {
   render::NoiseGenerator noise = NoiseFor(job);
-  const render::SampleBuffer samples = audio::RenderSound(plan, job.params, noise);
+  const render::SampleBuffer samples = sound::RenderSound(plan, job.recipe.params, noise);
   return EncodeSound(plan, samples, options, clipped);
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
-  if (NamesStandardOutput(output)) {
+  // Written there as "-" is: opening it again would not reach a socket and
+  // would hide a closed descriptor.
+  if (output == "-" || io::NamesStandardStream(output, STDOUT_FILENO)) {
     WriteStream(STDOUT_FILENO, "standard output", bytes);
     return;
   }

@@ -7,24 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 #include "options.h"
 #include "sound_set.h"
 
 namespace kivora::cli {
 
-// The template's plan; throws audio::SoundError, or UsageError when the
+// The template's plan; throws sound::SoundError, or UsageError when the
 // chosen container cannot hold the template's format.
-audio::SoundPlan PlanOutput(const RenderOptions& options);
+sound::SoundPlan PlanOutput(const RenderOptions& options);
 
 // One sound's file bytes; "Noise" draws from a generator of the job's own,
 // from its seed if it has one; `clipped` as EncodeSound gives it. Throws
-// audio::SoundError.
-std::vector<std::uint8_t> BuildOutput(const audio::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
+// sound::SoundError.
+std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
                                       std::size_t* clipped = nullptr);
 
-// Writes the bytes to `output`: "-" (or /dev/stdout, /dev/fd/1,
-// /proc/self/fd/1) is standard output, an existing device or FIFO takes them
+// Writes the bytes to `output`: "-" (or any name of descriptor 1, see
+// io::NamesStandardStream) is standard output, an existing device or FIFO takes them
 // as a stream, and a file is replaced only once all the
 // bytes are on disk, so a failure leaves the old file (one with other hard
 // links, or in a folder that takes no new names, is overwritten in place).

@@ -22,25 +22,30 @@ std::string TemplateFileStem(const render::SoundTemplate& t, bool ascii) {
 }  // namespace
 
 render::NoiseGenerator NoiseFor(const SoundJob& job) {
-  return job.noiseSeed ? render::NoiseGenerator(*job.noiseSeed) : render::NoiseGenerator();
+  return job.recipe.seed ? render::NoiseGenerator(*job.recipe.seed) : render::NoiseGenerator();
 }
 
 std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
   std::vector<SoundJob> jobs;
   const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
-    jobs.push_back({params, seed, std::move(name), options.format, options.containerGiven, options.gain, options.norm});
+    // The run's recipe with this sound's settings and seed: its export
+    // options go with every sound.
+    recipe::Recipe sound = options.recipe;
+    sound.params = params;
+    sound.seed = seed;
+    jobs.push_back({std::move(sound), std::move(name)});
   };
   if (options.allTemplates) {
     for (const render::SoundTemplate& t : render::kSoundTemplates) {
       render::SoundParameters base;
       render::ApplySoundTemplate(t, base);
-      add(options.overrides.ApplyTo(base), options.seed,
+      add(options.recipe.overrides.ApplyTo(base), options.recipe.seed,
           SafeFileName(TemplateFileStem(t, options.asciiNames) + "." + Extension(options)));
     }
     return jobs;
   }
   if (!options.random && !options.mutate) {
-    add(options.params, options.seed, options.output);
+    add(options.recipe.params, options.recipe.seed, options.output);
     return jobs;
   }
   const std::string kind = options.random ? "random-" : "mutate-";
@@ -49,10 +54,10 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
     render::SoundParameters params;
     if (options.random) {
       params = RandomParameters(seed);
-      if (options.soundTemplate != nullptr) render::ApplySoundTemplate(*options.soundTemplate, params);
-      params = options.overrides.ApplyTo(params);
+      if (options.recipe.soundTemplate != nullptr) render::ApplySoundTemplate(*options.recipe.soundTemplate, params);
+      params = options.recipe.overrides.ApplyTo(params);
     } else {
-      params = render::MutateParameters(options.params, seed);
+      params = render::MutateParameters(options.recipe.params, seed);
     }
     const std::string name =
         options.ManySounds() ? kind + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
@@ -62,16 +67,7 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
   return jobs;
 }
 
-std::string Recipe(const SoundJob& job) {
-  recipe::Recipe sound;
-  sound.params = job.params;
-  sound.seed = job.noiseSeed;
-  sound.format = job.format;
-  sound.container = job.container;
-  sound.gain = job.gain;
-  sound.norm = job.norm;
-  return recipe::FormatRecipe(sound);
-}
+std::string Recipe(const SoundJob& job) { return recipe::FormatRecipe(job.recipe); }
 
 std::string SafeFileName(std::string_view name) {
   std::string safe;
@@ -83,6 +79,11 @@ std::string SafeFileName(std::string_view name) {
   }
   // Windows drops trailing dots; a name of dots alone means a folder.
   if (!safe.empty() && safe.back() == '.') safe.back() = '_';
+  // Leading dots would hide the file (or name a folder): each becomes '_'.
+  for (char& c : safe) {
+    if (c != '.') break;
+    c = '_';
+  }
   return safe;
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "options.h"
+#include "recipe/command_line.h"
 #include "render/noise.h"
 #include "render/sound_parameters.h"
 #include "render/variation.h"
@@ -18,18 +19,13 @@
 namespace kivora::cli {
 
 struct SoundJob {
-  render::SoundParameters params;
-  // The "Noise" generator's seed; none: its start state, as in a fresh
-  // process. A file of a batch therefore equals the single render of its
-  // recipe.
-  std::optional<std::uint64_t> noiseSeed;
+  // Its settings, the "Noise" generator's seed (none: its start state, as in
+  // a fresh process, so a file of a batch equals the single render of its
+  // recipe) and its export options as given (--format, --container or a
+  // recipe line's; printed in the recipe, so running it writes the same
+  // file; without a container the file name's extension, or -o's, decides).
+  recipe::Recipe recipe;
   std::string fileName;  // for a batch: <button>-<caption>.<ext> or random-<seed>-<k>.<ext>
-  // As given (--format, --container or a recipe line's); printed in the
-  // recipe, so running it writes the same file. Without a container the
-  // file name's extension, or -o's, decides.
-  std::optional<OutputFormat> format;
-  std::optional<Container> container;
-  std::optional<recipe::Decibels> gain, norm;  // with a format, as given
 };
 
 using render::RandomParameters;
@@ -52,7 +48,8 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
 std::string Recipe(const SoundJob& job);
 
 // A name that every common file system takes: path separators, the
-// characters Windows forbids, controls and spaces become '_'.
+// characters Windows forbids, controls and spaces become '_', and so do
+// leading dots (".." is "__", ".hidden" "_hidden") and a trailing one.
 std::string SafeFileName(std::string_view name);
 
 }  // namespace kivora::cli

@@ -1,5 +1,5 @@
-// The page's module: the desktop's sound road (template reader, sound plan,
-// render, WAV writer) behind a few calls for kivora.mjs. Every call catches
+// The page's module: libkivora's C API (and, for the page's own noise, the
+// sound road under it) behind a few calls for kivora.mjs. Every call catches
 // its own failure and hands back kivora-render's message with its cause, so
 // a bad recipe or template leaves nothing broken for the next call.
 //
@@ -10,16 +10,18 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <exception>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "audio/errors.h"
-#include "audio/sound_plan.h"
-#include "audio/wav_writer.h"
-#include "audio/wave_template.h"
+#include "sound/errors.h"
+#include "sound/sound_plan.h"
+#include "sound/wav_writer.h"
+#include "sound/wave_template.h"
+#include "kivora/kivora.h"
 #include "recipe_bridge.h"
 #include "render/catalog.h"
 #include "render/noise.h"
@@ -30,39 +32,94 @@ namespace {
 
 using emscripten::val;
 
-// The template's bytes live in the in-memory file system under the name the
-// desktop reads, so the reader, its refusals and its messages are the same.
-constexpr const char* kTemplateName = "wav.wav";
+// The template's bytes are read as the desktop reads wav.wav, and named so
+// in messages, so the reader, its refusals and its messages are the same.
+const std::string kTemplateName = "'wav.wav'";
 
 std::vector<std::uint8_t> DefaultTemplate() {
-  const std::vector<std::uint8_t> silence(audio::kDefaultWaveFormat.samplesPerSec,
-                                          audio::SilenceByte(audio::kDefaultWaveFormat));
-  return audio::EncodeWaveFile(audio::kDefaultWaveFormat, silence);
+  const std::vector<std::uint8_t> silence(sound::kDefaultWaveFormat.samplesPerSec,
+                                          sound::SilenceByte(sound::kDefaultWaveFormat));
+  return sound::EncodeWaveFile(sound::kDefaultWaveFormat, silence);
 }
 
-void PutTemplate(const val& bytes) {
-  const std::vector<std::uint8_t> data =
-      bytes.isUndefined() || bytes.isNull() ? DefaultTemplate() : emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
-  std::FILE* file = std::fopen(kTemplateName, "wb");
-  if (file == nullptr) throw audio::TemplateError("cannot hold the template in memory");
-  const bool written = std::fwrite(data.data(), 1, data.size(), file) == data.size();
-  if (std::fclose(file) != 0 || !written) throw audio::TemplateError("cannot hold the template in memory");
+std::vector<std::uint8_t> TemplateBytes(const val& bytes) {
+  return bytes.isUndefined() || bytes.isNull() ? DefaultTemplate()
+                                               : emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+}
+
+sound::SoundPlan PlanOf(const val& templateBytes) { return sound::PlanSound(TemplateBytes(templateBytes), kTemplateName); }
+
+// A failure libkivora reported, with its message.
+class LibraryError : public std::runtime_error {
+ public:
+  LibraryError(int code, const std::string& message)
+      : std::runtime_error(message.empty() ? kivora_error_string(code) : message), code_(code) {}
+  const char* Cause() const noexcept {
+    switch (code_) {
+      case KIVORA_E_RECIPE:
+        return "usage";
+      case KIVORA_E_TEMPLATE:
+        return "template";
+      case KIVORA_E_FORMAT:
+        return "format";
+      default:
+        return "render";
+    }
+  }
+
+ private:
+  int code_;
+};
+
+void Check(int code, const char* message = "") {
+  if (code != KIVORA_OK) throw LibraryError(code, message);
+}
+
+struct SoundFree {
+  void operator()(kivora_sound* p) const noexcept { kivora_sound_free(p); }
+};
+
+struct Free {
+  void operator()(void* p) const noexcept { kivora_free(p); }
+};
+
+kivora_format FormatOf(const val& templateBytes) {
+  const std::vector<std::uint8_t> bytes = TemplateBytes(templateBytes);
+  const std::uint8_t none = 0;
+  kivora_format format{};
+  char message[1024];
+  Check(kivora_format_from_template(bytes.empty() ? &none : bytes.data(), bytes.size(), &format, message,
+                                    sizeof message),
+        message);
+  return format;
+}
+
+using RenderCall = int (*)(const kivora_sound*, const kivora_format*, void**, size_t*);
+
+// A recipe's sound with its own noise, as kivora-render and a game render it.
+std::vector<std::uint8_t> ThroughLibrary(const std::string& line, const kivora_format& format, RenderCall call) {
+  kivora_sound* made = nullptr;
+  char message[4096];
+  Check(kivora_sound_parse(line.c_str(), &made, message, sizeof message), message);
+  const std::unique_ptr<kivora_sound, SoundFree> owned(made);
+  void* bytes = nullptr;
+  std::size_t size = 0;
+  Check(call(made, &format, &bytes, &size));
+  const std::unique_ptr<void, Free> ownedBytes(bytes);
+  const auto* at = static_cast<const std::uint8_t*>(bytes);
+  return std::vector<std::uint8_t>(at, at + size);
 }
 
 struct Sound {
-  audio::SoundPlan plan;
+  sound::SoundPlan plan;
   std::vector<std::uint8_t> buffer;  // the B bytes of the sound buffer
 };
 
-enum class NoiseSource { Page, Recipe };
-
-Sound Render(const WebRecipe& recipe, const val& templateBytes, NoiseSource source) {
-  PutTemplate(templateBytes);
-  audio::WaveTemplateReader reader(kTemplateName);
-  Sound sound{audio::PlanSound(reader), {}};
-  render::NoiseGenerator own = recipe.seed ? render::NoiseGenerator(*recipe.seed) : render::NoiseGenerator();
-  render::NoiseGenerator& noise = source == NoiseSource::Page && !recipe.seed ? render::ProcessNoise() : own;
-  sound.buffer = audio::SoundBufferBytes(sound.plan, audio::RenderSound(sound.plan, recipe.params, noise));
+// The page's own sound: "Noise" from the process's generator.
+Sound PageRender(const recipe::Recipe& recipe, const val& templateBytes) {
+  Sound sound{PlanOf(templateBytes), {}};
+  sound.buffer =
+      sound::SoundBufferBytes(sound.plan, sound::RenderSound(sound.plan, recipe.params, render::ProcessNoise()));
   return sound;
 }
 
@@ -72,25 +129,25 @@ val Bytes(const std::vector<std::uint8_t>& bytes) {
   return array;
 }
 
-val Failure(const char* cause, const char* message) {
+val Failure(const char* cause, const std::string& message) {
   val result = val::object();
   result.set("ok", false);
   result.set("cause", cause);
-  result.set("message", std::string(message));
+  result.set("message", message);
   return result;
 }
 
-const char* CauseName(audio::FailureCause cause) {
+const char* CauseName(sound::FailureCause cause) {
   switch (cause) {
-    case audio::FailureCause::Template:
+    case sound::FailureCause::Template:
       return "template";
-    case audio::FailureCause::Format:
+    case sound::FailureCause::Format:
       return "format";
-    case audio::FailureCause::Render:
+    case sound::FailureCause::Render:
       return "render";
-    case audio::FailureCause::Device:
+    case sound::FailureCause::Device:
       return "device";
-    case audio::FailureCause::Write:
+    case sound::FailureCause::Write:
       return "write";
   }
   return "render";
@@ -104,32 +161,42 @@ val Guarded(Body body) {
     body(result);
     return result;
   } catch (const RecipeError& error) {
-    return Failure("usage", error.what());
-  } catch (const audio::SoundError& error) {
+    return Failure("usage", error.Message());
+  } catch (const sound::SoundError& error) {
     return Failure(CauseName(error.cause()), error.what());
-  } catch (const audio::TemplateError& error) {
-    return Failure("template", error.what());
+  } catch (const LibraryError& error) {
+    return Failure(error.Cause(), error.what());
   } catch (const std::exception& error) {
     return Failure("render", error.what());
   }
 }
 
+// The page's Play and SAVE without a seed draw from the process's noise,
+// as the window does; everything else is the library's render.
 val RenderWav(const std::string& recipe, const val& templateBytes, bool pageNoise) {
   return Guarded([&](val& result) {
-    const Sound sound =
-        Render(ParseWebRecipe(recipe), templateBytes, pageNoise ? NoiseSource::Page : NoiseSource::Recipe);
-    result.set("bytes", Bytes(audio::EncodeWaveFile(sound.plan.format, sound.buffer)));
+    const recipe::Recipe parsed = ParseWebRecipe(recipe);
+    if (pageNoise && !parsed.seed) {
+      const Sound sound = PageRender(parsed, templateBytes);
+      result.set("bytes", Bytes(sound::EncodeWaveFile(sound.plan.format, sound.buffer)));
+      return;
+    }
+    result.set("bytes", Bytes(ThroughLibrary(recipe, FormatOf(templateBytes), &kivora_render_wav)));
   });
 }
 
 val RenderSamples(const std::string& recipe, const val& templateBytes, bool pageNoise) {
   return Guarded([&](val& result) {
-    const Sound sound =
-        Render(ParseWebRecipe(recipe), templateBytes, pageNoise ? NoiseSource::Page : NoiseSource::Recipe);
-    result.set("rate", sound.plan.format.samplesPerSec);
-    result.set("bits", sound.plan.format.bitsPerSample);
-    result.set("channels", sound.plan.format.channels);
-    result.set("bytes", Bytes(sound.buffer));
+    const recipe::Recipe parsed = ParseWebRecipe(recipe);
+    const kivora_format format = FormatOf(templateBytes);
+    result.set("rate", format.sample_rate);
+    result.set("bits", format.bits_per_sample);
+    result.set("channels", format.channels);
+    if (pageNoise && !parsed.seed) {
+      result.set("bytes", Bytes(PageRender(parsed, templateBytes).buffer));
+      return;
+    }
+    result.set("bytes", Bytes(ThroughLibrary(recipe, format, &kivora_render_samples)));
   });
 }
 
@@ -137,13 +204,11 @@ val RenderSamples(const std::string& recipe, const val& templateBytes, bool page
 // the refusal Play would meet.
 val CheckTemplate(const val& templateBytes) {
   return Guarded([&](val& result) {
-    PutTemplate(templateBytes);
-    audio::WaveTemplateReader reader(kTemplateName);
-    const audio::SoundPlan plan = audio::PlanSound(reader);
-    result.set("rate", plan.format.samplesPerSec);
-    result.set("bits", plan.format.bitsPerSample);
-    result.set("channels", plan.format.channels);
-    result.set("samples", static_cast<double>(plan.SampleCount()));
+    const kivora_format format = FormatOf(templateBytes);
+    result.set("rate", format.sample_rate);
+    result.set("bits", format.bits_per_sample);
+    result.set("channels", format.channels);
+    result.set("samples", static_cast<double>(std::min<std::int64_t>(format.sample_rate, format.data_length)));
   });
 }
 
@@ -153,7 +218,7 @@ val Describe(const std::string& recipe) {
 
 val Settings(const std::string& recipe) {
   return Guarded([&](val& result) {
-    const WebRecipe parsed = ParseWebRecipe(recipe);
+    const recipe::Recipe parsed = ParseWebRecipe(recipe);
     const render::SoundParameters& p = parsed.params;
     val settings = val::object();
     settings.set("waveform", p.waveform);
@@ -196,7 +261,9 @@ val RecipeOf(const val& settings) {
     within("pitchMode", p.pitchMode, 0, render::kPitchModeCount - 1);
     within("pitch", p.pitch, render::kMinPitch, render::kMaxPitch);
     within("vcfLevel", p.vcfLevel, render::kMinVcfLevel, render::kMaxVcfLevel);
-    result.set("recipe", FormatWebRecipe({p, std::nullopt}));
+    recipe::Recipe made;
+    made.params = p;
+    result.set("recipe", FormatWebRecipe(made));
   });
 }
 

@@ -5,12 +5,12 @@
 
 namespace kivora::web {
 
-WebRecipe ParseWebRecipe(std::string_view line) {
+recipe::Recipe ParseWebRecipe(std::string_view line) {
   recipe::Recipe parsed;
   try {
     parsed = recipe::ParseRecipe(line);
   } catch (const recipe::UsageError& error) {
-    throw RecipeError(error.what());
+    throw RecipeError(error.Message());
   }
   // Converting to another rate or container needs the native resampler and
   // encoders; the page writes the sound as SAVE does.
@@ -21,16 +21,18 @@ WebRecipe ParseWebRecipe(std::string_view line) {
   try {
     recipe::CheckLevelsHaveFormat(parsed);
   } catch (const recipe::UsageError& error) {
-    throw RecipeError(error.what());
+    throw RecipeError(error.Message());
   }
-  return {parsed.params, parsed.seed};
+  return parsed;
 }
 
-std::string FormatWebRecipe(const WebRecipe& web) {
-  recipe::Recipe recipe;
-  recipe.params = web.params;
-  recipe.seed = web.seed;
-  return recipe::FormatRecipe(recipe);
+std::string FormatWebRecipe(const recipe::Recipe& parsed) {
+  recipe::Recipe shown;
+  shown.params = parsed.params;
+  shown.seed = parsed.seed;
+  // "--container wav" given stays in the line, as kivora-render --describe keeps it.
+  shown.container = parsed.container;
+  return recipe::FormatRecipe(shown);
 }
 
 }  // namespace kivora::web

@@ -9,21 +9,26 @@
 #include <string>
 #include <string_view>
 
-#include "render/sound_parameters.h"
+#include "recipe/command_line.h"
 
 namespace kivora::web {
 
-struct WebRecipe {
-  render::SoundParameters params;
-  std::optional<std::uint64_t> seed;  // none: the noise of a fresh process
-};
-
-// A bad recipe; what() is kivora-render's message for the same options.
+// A bad recipe; Message() is kivora-render's message for the same options,
+// every character of it (what() ends at a NUL).
 class RecipeError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+ public:
+  explicit RecipeError(const std::string& message) : std::runtime_error(message), message_(message) {}
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
 };
 
-WebRecipe ParseWebRecipe(std::string_view line);
-std::string FormatWebRecipe(const WebRecipe& recipe);
+// The recipe as kivora-render reads it, refused when it asks for what only
+// the native program does (--format, a container other than WAV). Its seed,
+// if none, means the noise of a fresh process.
+recipe::Recipe ParseWebRecipe(std::string_view line);
+// Its settings and seed, as the page shows them.
+std::string FormatWebRecipe(const recipe::Recipe& recipe);
 
 }  // namespace kivora::web

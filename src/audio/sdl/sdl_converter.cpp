@@ -30,7 +30,7 @@ struct StreamDeleter {
 // conversion gives exactly the samples of a whole one.
 class SdlStreamConversion final : public SampleConversion {
  public:
-  SdlStreamConversion(const WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate)
+  SdlStreamConversion(const sound::WaveFormat& format, std::span<const std::uint8_t> frames, int deviceRate)
       : frames_(frames), channels_(format.channels), bytesPerPut_(kFramesPerPut * format.blockAlign) {
     const SDL_AudioFormat sourceFormat = format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     const auto channels = static_cast<Uint8>(format.channels);
@@ -82,14 +82,14 @@ class SdlStreamConversion final : public SampleConversion {
 
 }  // namespace
 
-std::size_t SdlStreamConverter::MaxOutputFrames(const WaveFormat& format, std::size_t frameCount,
+std::size_t SdlStreamConverter::MaxOutputFrames(const sound::WaveFormat& format, std::size_t frameCount,
                                                 int deviceRate) const {
   // SDL gives at most one frame more than the exact ratio; the rest is margin.
   const std::uint64_t exact = static_cast<std::uint64_t>(frameCount) * static_cast<std::uint64_t>(deviceRate);
   return static_cast<std::size_t>((exact + format.samplesPerSec - 1) / format.samplesPerSec) + 16;
 }
 
-std::unique_ptr<SampleConversion> SdlStreamConverter::Begin(const WaveFormat& format,
+std::unique_ptr<SampleConversion> SdlStreamConverter::Begin(const sound::WaveFormat& format,
                                                             std::span<const std::uint8_t> frames,
                                                             int deviceRate) const {
   return std::make_unique<SdlStreamConversion>(format, frames, deviceRate);

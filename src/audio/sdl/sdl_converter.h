@@ -9,8 +9,8 @@ namespace kivora::audio {
 
 class SdlStreamConverter final : public SampleConverter {
  public:
-  std::size_t MaxOutputFrames(const WaveFormat& format, std::size_t frameCount, int deviceRate) const override;
-  std::unique_ptr<SampleConversion> Begin(const WaveFormat& format, std::span<const std::uint8_t> frames,
+  std::size_t MaxOutputFrames(const sound::WaveFormat& format, std::size_t frameCount, int deviceRate) const override;
+  std::unique_ptr<SampleConversion> Begin(const sound::WaveFormat& format, std::span<const std::uint8_t> frames,
                                           int deviceRate) const override;
 };
 

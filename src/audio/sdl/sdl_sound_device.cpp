@@ -80,7 +80,7 @@ void SdlSoundDevice::Pull(void* device, std::uint8_t* stream, int length) noexce
 }
 
 std::unique_ptr<SoundBuffer> SdlSoundDevice::CreateSoundBuffer(const BufferDescription& description,
-                                                               const WaveFormat& format) {
+                                                               const sound::WaveFormat& format) {
   return mixer_->CreateSoundBuffer(description, format);
 }
 

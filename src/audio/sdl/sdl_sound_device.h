@@ -22,7 +22,7 @@ class SdlSoundDevice final : public SoundDevice {
   SdlSoundDevice& operator=(const SdlSoundDevice&) = delete;
 
   std::unique_ptr<SoundBuffer> CreateSoundBuffer(const BufferDescription& description,
-                                                 const WaveFormat& format) override;
+                                                 const sound::WaveFormat& format) override;
   EventHandle CreateEvent(std::function<void(EventHandle)> receiver) override;
   void DestroyEvent(EventHandle event) override;
   void DispatchNotifications() override;

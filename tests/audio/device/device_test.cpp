@@ -16,8 +16,8 @@
 
 #include "audio/errors.h"
 #include "audio/sdl/sdl_converter.h"
-#include "audio/sound_controller.h"
-#include "audio/wav_writer.h"
+#include "ui/sound_controller.h"
+#include "sound/wav_writer.h"
 #include "render/render.h"
 #include "sound_fakes.h"
 
@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using testing::FakeControls;
 using testing::TemplateDir;
 
-constexpr WaveFormat k8BitMono11025{1, 1, 11025, 11025, 1, 8, 0, 0};
+constexpr sound::WaveFormat k8BitMono11025{1, 1, 11025, 11025, 1, 8, 0, 0};
 
 void UseDriver(const char* driver) { ::setenv("SDL_AUDIODRIVER", driver, 1); }
 
@@ -65,8 +65,8 @@ TEST(SdlDeviceTest, DummyDriverPullsPlayingSoundsThroughTheMixer) {
   TemplateDir dir;
   dir.WriteTemplate(k8BitMono11025, 11025);
   FakeControls controls;
-  SteadyClock clock;
-  SoundController controller(*device, dir.TemplatePath(), controls, controls, clock);
+  ui::SteadyClock clock;
+  ui::SoundController controller(*device, dir.TemplatePath(), controls, controls, clock);
   std::vector<EventHandle> signalled;
   controller.CreateEvents([&](EventHandle event) { signalled.push_back(event); });
   controller.Play();
@@ -84,12 +84,12 @@ TEST(SdlDeviceTest, ClosingWhileSoundsPlayKeepsTheirBuffers) {
   auto device = SdlSoundDevice::Open();
   // 400000 bytes at 11025: 36 s of sound, some 20 ms of conversion each.
   constexpr std::int32_t kLong = 400000;
-  const std::array<WaveFormat, 3> formats{
+  const std::array<sound::WaveFormat, 3> formats{
       {k8BitMono11025, {1, 2, 44100, 176400, 4, 16, 0, 0}, {1, 1, 22050, 22050, 1, 8, 0, 0}}};
   std::vector<std::unique_ptr<SoundBuffer>> buffers;
   std::vector<std::vector<std::uint8_t>> written;
   for (int i = 0; i < 6; ++i) {
-    const WaveFormat& format = formats[static_cast<std::size_t>(i) % formats.size()];
+    const sound::WaveFormat& format = formats[static_cast<std::size_t>(i) % formats.size()];
     std::vector<std::uint8_t> bytes(kLong);
     for (std::size_t b = 0; b < bytes.size(); ++b) bytes[b] = static_cast<std::uint8_t>(b * 7 + i);
     buffers.push_back(device->CreateSoundBuffer({kSoundBufferFlags, kLong}, format));
@@ -106,7 +106,7 @@ TEST(SdlDeviceTest, ClosingWhileSoundsPlayKeepsTheirBuffers) {
     EXPECT_NO_THROW(buffers[i]->Play()) << "nothing is left to sound it, and nothing fails";
     const std::filesystem::path saved = dir.path() / ("kept" + std::to_string(i) + ".wav");
     buffers[i]->SaveToFile(saved);
-    EXPECT_EQ(testing::ReadFile(saved), EncodeWaveFile(buffers[i]->Format(), written[i])) << "buffer " << i;
+    EXPECT_EQ(testing::ReadFile(saved), sound::EncodeWaveFile(buffers[i]->Format(), written[i])) << "buffer " << i;
   }
   buffers.clear();
 }
@@ -122,14 +122,14 @@ TEST(SdlDeviceTest, DiskDriverRecordsFirstSoundAloneThenBothSummed) {
   ::setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
 
   FakeControls controls;
-  SteadyClock clock;
+  ui::SteadyClock clock;
   int rate = 0;
   int period = 0;
   {
     const auto device = SdlSoundDevice::Open();
     rate = device->DeviceRate();
     period = device->PeriodFrames();
-    SoundController controller(*device, dir.TemplatePath(), controls, controls, clock);
+    ui::SoundController controller(*device, dir.TemplatePath(), controls, controls, clock);
     controller.Play();
     std::this_thread::sleep_for(200ms);
     controller.Play();

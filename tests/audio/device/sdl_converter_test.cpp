@@ -17,7 +17,7 @@ namespace {
 
 struct ConversionCase {
   const char* name;
-  WaveFormat format;
+  sound::WaveFormat format;
   int deviceRate;
   friend void PrintTo(const ConversionCase& row, std::ostream* os) { *os << row.name; }
 };
@@ -26,7 +26,7 @@ constexpr double kLeftAmplitude = 0.5;
 constexpr double kRightAmplitude = 0.25;
 
 // One second: the left channel at rate/25 Hz, the right one at twice that.
-std::vector<std::uint8_t> Sine(const WaveFormat& format) {
+std::vector<std::uint8_t> Sine(const sound::WaveFormat& format) {
   std::vector<std::uint8_t> bytes;
   const double rate = format.samplesPerSec;
   for (std::uint32_t i = 0; i < format.samplesPerSec; ++i) {
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ConversionCase>& row) { return std::string(row.param.name); });
 
 TEST(SdlConverterExactTest, SameRateOnlyChangesTheSampleFormat) {
-  const WaveFormat format{1, 1, 8000, 8000, 1, 8, 0, 0};
+  const sound::WaveFormat format{1, 1, 8000, 8000, 1, 8, 0, 0};
   const std::vector<std::uint8_t> bytes{0, 64, 128, 192, 255};
   EXPECT_EQ(SdlStreamConverter().ConvertAll(format, bytes, 8000),
             (std::vector<float>{-1.0f, -0.5f, 0.0f, 0.5f, 127.0f / 128}));

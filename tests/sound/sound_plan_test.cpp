@@ -1,6 +1,6 @@
 // PlanSound on its own: the sizes a template gives, and the one text each
 // refusal has in the window and in kivora-render alike.
-#include "audio/sound_plan.h"
+#include "sound/sound_plan.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "wave_fixtures.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 namespace {
 
 using fixtures::Bytes;
@@ -100,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(
     fixtures::CaseName());
 
 }  // namespace
-}  // namespace kivora::audio
+}  // namespace kivora::sound

@@ -1,6 +1,6 @@
-// Reads the audio format and the data length D from the wave template
-// (wav.wav). The file handle stays open from one read to the next, as the
-// window's sound state keeps it.
+// The wave template as a file (wav.wav): the header reader over a handle
+// that stays open from one read to the next, as the window's sound state
+// keeps it.
 #pragma once
 
 #include <cstdint>
@@ -8,9 +8,10 @@
 #include <string>
 
 #include "io/posix_file.h"
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
+#include "sound/wave_template.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 
 class WaveTemplateReader {
  public:
@@ -50,4 +51,4 @@ class WaveTemplateReader {
 // Throws TemplateError when the platform does not say where the program is.
 std::filesystem::path DefaultTemplatePath();
 
-}  // namespace kivora::audio
+}  // namespace kivora::sound

@@ -1,4 +1,4 @@
-#include "audio/wav_writer.h"
+#include "sound/wav_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "audio/errors.h"
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 #include "wave_fixtures.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 namespace {
 
 using fixtures::Bytes;
@@ -97,4 +97,4 @@ TEST(WriteWaveFile, ReplacesALongerFileWhole) {
 }
 
 }  // namespace
-}  // namespace kivora::audio
+}  // namespace kivora::sound

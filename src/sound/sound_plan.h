@@ -11,12 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "audio/errors.h"
-#include "audio/wave_format.h"
-#include "audio/wave_template.h"
+#include "sound/errors.h"
+#include "sound/wave_format.h"
+#include "sound/template_file.h"
+#include "sound/wave_template.h"
 #include "render/render.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 
 struct SoundPlan {
   WaveFormat format;            // the template's record, unchanged
@@ -34,16 +35,22 @@ struct SoundPlan {
 // read, is rejected (B = 0) or gives fewer than 2 samples; FormatError when
 // no sound device here takes its format.
 SoundPlan PlanSound(WaveTemplateReader& reader);
+// The same from a header already read; `shown` names the template in
+// messages ("'wav.wav'").
+SoundPlan PlanSound(const TemplateHeader& header, const std::string& shown);
+// The same from a format record and D as a template gave them.
+SoundPlan PlanSound(const WaveFormat& format, std::int32_t dataLength, const std::string& shown);
+// The same from a template's bytes.
+SoundPlan PlanSound(std::span<const std::uint8_t> templateBytes, const std::string& shown);
 
-// The plan's N + 1 samples; "Noise" draws from `noise`. Throws SoundError
+// The plan's N + 1 samples; "Noise" draws from `noise`, which the caller
+// owns (the window passes the process's generator). Throws SoundError
 // (Render).
 render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params,
                                  render::NoiseGenerator& noise);
-// The window's: "Noise" draws from the process's generator.
-render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params);
 
 // The B bytes of the sound buffer: the samples, then the format's silence
 // where D < B leaves bytes unwritten.
 std::vector<std::uint8_t> SoundBufferBytes(const SoundPlan& plan, std::span<const std::uint8_t> samples);
 
-}  // namespace kivora::audio
+}  // namespace kivora::sound

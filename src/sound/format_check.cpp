@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "audio/errors.h"
-#include "audio/wave_format.h"
+#include "sound/errors.h"
+#include "sound/wave_format.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 
 namespace {
 
@@ -38,4 +38,4 @@ void CheckDeviceFormat(const WaveFormat& format) {
   }
 }
 
-}  // namespace kivora::audio
+}  // namespace kivora::sound

@@ -1,15 +1,15 @@
 // The saved file: "RIFF" size "WAVE", a 16-byte "fmt " chunk, the "data"
 // chunk and its pad byte, handed whole to the file layer's atomic writer.
-#include "audio/wav_writer.h"
+#include "sound/wav_writer.h"
 
 #include <limits>
 #include <string>
 #include <string_view>
 
-#include "audio/errors.h"
+#include "sound/errors.h"
 #include "io/file_writer.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 
 namespace {
 
@@ -57,4 +57,4 @@ void WriteWaveFile(const std::filesystem::path& path, const WaveFormat& format,
   io::WriteFileAtomically(path, EncodeWaveFile(format, data));
 }
 
-}  // namespace kivora::audio
+}  // namespace kivora::sound

@@ -13,11 +13,11 @@
 #include <string_view>
 #include <vector>
 
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
 #include "support/case_name.h"
 #include "support/scratch_dir.h"
 
-namespace kivora::audio::fixtures {
+namespace kivora::sound::fixtures {
 
 using test_support::Bytes;
 using test_support::ReadBytes;
@@ -70,4 +70,4 @@ using test_support::CaseName;
 inline constexpr WaveFormat k8BitMono22050{1, 1, 22050, 22050, 1, 8, 0, 0};
 inline constexpr WaveFormat k16BitStereo44100{1, 2, 44100, 176400, 4, 16, 0, 0};
 
-}  // namespace kivora::audio::fixtures
+}  // namespace kivora::sound::fixtures

@@ -1,9 +1,9 @@
-#include "audio/sound_controller.h"
+#include "ui/sound_controller.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace kivora::audio {
+namespace kivora::ui {
 namespace {
 
 // Any failure on the play road as the play failure the window reports.
@@ -20,17 +20,17 @@ auto AsPlayError(Step&& step) -> decltype(step()) {
 
 }  // namespace
 
-SoundController::SoundController(SoundDevice& device, std::filesystem::path templatePath, ParameterSource& controls,
+SoundController::SoundController(audio::SoundDevice& device, std::filesystem::path templatePath, ParameterSource& controls,
                                  PlayButton& playButton, Clock& clock)
     : device_(device), reader_(std::move(templatePath)), controls_(controls), playButton_(playButton), clock_(clock) {}
 
-void SoundController::CreateEvents(std::function<void(EventHandle)> receiver) {
+void SoundController::CreateEvents(std::function<void(audio::EventHandle)> receiver) {
   events_[0] = device_.CreateEvent(receiver);
   events_[1] = device_.CreateEvent(std::move(receiver));
 }
 
 void SoundController::DestroyEvents() noexcept {
-  for (EventHandle& event : events_) {
+  for (audio::EventHandle& event : events_) {
     if (event == 0) continue;
     try {
       device_.DestroyEvent(event);
@@ -41,15 +41,15 @@ void SoundController::DestroyEvents() noexcept {
   }
 }
 
-std::unique_ptr<SoundBuffer> SoundController::MakeSound() {
+std::unique_ptr<audio::SoundBuffer> SoundController::MakeSound() {
   return AsPlayError([&] {
     reader_.CloseTemplate();
-    const SoundPlan plan = PlanSound(reader_);
+    const sound::SoundPlan plan = sound::PlanSound(reader_);
     bufferFormat_ = plan.format;
-    description_.flags = kSoundBufferFlags;
+    description_.flags = audio::kSoundBufferFlags;
     description_.bufferBytes = plan.bufferBytes;
 
-    std::unique_ptr<SoundBuffer> buffer = device_.CreateSoundBuffer(description_, bufferFormat_);
+    std::unique_ptr<audio::SoundBuffer> buffer = device_.CreateSoundBuffer(description_, bufferFormat_);
     if (plan.FillsBuffer()) {
       positions_[0] = {plan.bufferBytes / 2, events_[0]};
       positions_[1] = {plan.bufferBytes - 1, events_[1]};
@@ -60,7 +60,7 @@ std::unique_ptr<SoundBuffer> SoundController::MakeSound() {
     playButton_.SetPlayEnabled(true);
 
     const render::SoundParameters params = controls_.ReadSoundParameters();
-    samples_ = RenderSound(plan, params);
+    samples_ = sound::RenderSound(plan, params, render::ProcessNoise());
     buffer->WriteBuffer(0, samples_);
     return buffer;
   });
@@ -90,7 +90,7 @@ bool SoundController::Save(SaveDialog& dialog) {
     MakeSound()->SaveToFile(std::filesystem::path(dialog.fileName));
   } catch (const SoundError& error) {
     throw SaveError(error.cause(), error.what());
-  } catch (const WriteError& error) {
+  } catch (const sound::WriteError& error) {
     throw SaveError(FailureCause::Write, error.what());
   }
   return true;
@@ -107,4 +107,4 @@ std::string SoundController::PrepareDialog(SaveDialog& dialog) {
   return reader_.TemplatePath().filename().string();
 }
 
-}  // namespace kivora::audio
+}  // namespace kivora::ui

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "audio/errors.h"
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
 #include "wave_fixtures.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 namespace {
 
 struct FormatCase {
@@ -73,4 +73,4 @@ TEST(SilenceByte, IsTheMidLevelOfUnsignedEightBitAndZeroOfSignedSixteenBit) {
 }
 
 }  // namespace
-}  // namespace kivora::audio
+}  // namespace kivora::sound

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-#include "audio/wave_format.h"
+#include "sound/wave_format.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 
 // The complete file image: "RIFF", "WAVE", a "fmt " chunk of the six format
 // fields, and a "data" chunk of `data` with a pad byte when its length is
@@ -22,4 +22,4 @@ std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<con
 void WriteWaveFile(const std::filesystem::path& path, const WaveFormat& format,
                    std::span<const std::uint8_t> data);
 
-}  // namespace kivora::audio
+}  // namespace kivora::sound

@@ -1,4 +1,4 @@
-#include "audio/wave_template.h"
+#include "sound/template_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -17,7 +17,7 @@
 #include "audio/errors.h"
 #include "wave_fixtures.h"
 
-namespace kivora::audio {
+namespace kivora::sound {
 namespace {
 
 using fixtures::Bytes;
@@ -407,4 +407,4 @@ TEST(ReadWaveFormat, KeepsOneHandleAndLeaksNone) {
 }
 
 }  // namespace
-}  // namespace kivora::audio
+}  // namespace kivora::sound

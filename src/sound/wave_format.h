@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace kivora::audio {
+namespace kivora::sound {
 
 struct WaveFormat {
   std::uint16_t formatTag = 0;
@@ -34,4 +34,4 @@ inline constexpr std::uint8_t SilenceByte(const WaveFormat& format) noexcept {
 // kivora-render so both refuse the same templates.
 void CheckDeviceFormat(const WaveFormat& format);
 
-}  // namespace kivora::audio
+}  // namespace kivora::sound

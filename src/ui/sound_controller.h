@@ -16,11 +16,27 @@
 
 #include "audio/errors.h"
 #include "audio/sound_device.h"
-#include "audio/sound_plan.h"
-#include "audio/wave_template.h"
+#include "sound/sound_plan.h"
+#include "sound/template_file.h"
 #include "render/render.h"
 
-namespace kivora::audio {
+namespace kivora::ui {
+
+using sound::FailureCause;
+using sound::SoundError;
+
+// What the window was doing when a sound failed: a play (Play, or Save's
+// opening play), or Save's work after its dialog closed. Each keeps the
+// cause of the failure it reports.
+class PlayError : public SoundError {
+ public:
+  using SoundError::SoundError;
+};
+
+class SaveError : public SoundError {
+ public:
+  using SoundError::SoundError;
+};
 
 class ParameterSource {
  public:
@@ -63,15 +79,15 @@ class SoundController {
   static constexpr int kRingSlots = 1000;
   static constexpr std::chrono::milliseconds kMinimumInterval{120};
 
-  SoundController(SoundDevice& device, std::filesystem::path templatePath, ParameterSource& controls,
+  SoundController(audio::SoundDevice& device, std::filesystem::path templatePath, ParameterSource& controls,
                   PlayButton& playButton, Clock& clock);
 
   // Start-up: the two notification events (receiver: the window's callback).
-  void CreateEvents(std::function<void(EventHandle)> receiver);
+  void CreateEvents(std::function<void(audio::EventHandle)> receiver);
   void DestroyEvents() noexcept;  // shut-down
 
   // A new buffer holding a fresh render, not playing. Throws PlayError.
-  std::unique_ptr<SoundBuffer> MakeSound();
+  std::unique_ptr<audio::SoundBuffer> MakeSound();
   // cmdPlay Click. Dropped when it comes no more than 0.12 s after the last
   // accepted play. Throws PlayError; a failed request changes nothing here.
   void Play();
@@ -84,25 +100,25 @@ class SoundController {
 
   // For tests and the window.
   int NextSlot() const noexcept { return nextSlot_; }
-  const SoundBuffer* Slot(int index) const noexcept { return ring_[static_cast<std::size_t>(index)].get(); }
-  EventHandle Event(int index) const noexcept { return events_[static_cast<std::size_t>(index)]; }
-  const WaveTemplateReader& Template() const noexcept { return reader_; }
+  const audio::SoundBuffer* Slot(int index) const noexcept { return ring_[static_cast<std::size_t>(index)].get(); }
+  audio::EventHandle Event(int index) const noexcept { return events_[static_cast<std::size_t>(index)]; }
+  const sound::WaveTemplateReader& Template() const noexcept { return reader_; }
   std::optional<std::chrono::steady_clock::time_point> LastPlayTime() const noexcept { return lastPlay_; }
 
  private:
-  SoundDevice& device_;
-  WaveTemplateReader reader_;
+  audio::SoundDevice& device_;
+  sound::WaveTemplateReader reader_;
   ParameterSource& controls_;
   PlayButton& playButton_;
   Clock& clock_;
-  std::array<EventHandle, 2> events_{};
-  BufferDescription description_;
-  WaveFormat bufferFormat_;
-  std::array<NotificationPosition, 2> positions_{};
+  std::array<audio::EventHandle, 2> events_{};
+  audio::BufferDescription description_;
+  sound::WaveFormat bufferFormat_;
+  std::array<audio::NotificationPosition, 2> positions_{};
   render::SampleBuffer samples_;
-  std::array<std::unique_ptr<SoundBuffer>, kRingSlots> ring_;
+  std::array<std::unique_ptr<audio::SoundBuffer>, kRingSlots> ring_;
   int nextSlot_ = 0;
   std::optional<std::chrono::steady_clock::time_point> lastPlay_;
 };
 
-}  // namespace kivora::audio
+}  // namespace kivora::ui
