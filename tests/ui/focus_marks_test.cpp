@@ -1,8 +1,9 @@
 // Keys and focus as a classic form has them: the focus starts on Play and is
-// marked by a dotted rectangle inside a push button or around a check box's
-// text, in whole device pixels at every scale, the rest of the control
-// unchanged; Return and Enter press the focused button; lists drop below
-// their box.
+// marked on every Tab stop, by a dotted rectangle inside a push button or a
+// list's text area or around a check box's text, in whole device pixels at
+// every scale, the rest of the control unchanged; long captions clear of the
+// ring; a template's tooltip on keyboard focus; Return and Enter press the
+// focused button; lists drop below their box.
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
