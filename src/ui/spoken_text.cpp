@@ -154,7 +154,7 @@ Announcer::Announcer(QWidget& window) : QObject(&window), window_(window) {
   // focus shows its own words.
   connect(qApp, &QApplication::focusChanged, this, [this] {
     if (SpokenTextAccessible* spoken = Spoken(told_)) spoken->Forget();
-    if (SpokenTextAccessible* window = Spoken(&window_)) window->Forget();
+    if (SpokenTextAccessible* ofWindow = Spoken(&window_)) ofWindow->Forget();
     told_ = nullptr;
   });
 }

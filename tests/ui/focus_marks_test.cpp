@@ -211,13 +211,16 @@ TEST_P(EveryTabStop, ShowsAFocusMark) {
     option.initFrom(list);
     option.editable = false;
     const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
-    const QRect fieldOnDevice(QPoint(std::lround(field.left() * scale), std::lround(field.top() * scale)),
-                              QPoint(std::lround((field.right() + 1) * scale) - 1, std::lround((field.bottom() + 1) * scale) - 1));
+    const auto onDevice = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    const QRect fieldOnDevice(QPoint(onDevice(field.left()), onDevice(field.top())),
+                              QPoint(onDevice(field.right() + 1) - 1, onDevice(field.bottom() + 1) - 1));
     EXPECT_TRUE(fieldOnDevice.contains(changed)) << "inside the text area";
     const QColor ink = list->palette().color(QPalette::ButtonText);
     for (int y = changed.top(); y <= changed.bottom(); ++y) {
       for (int x = changed.left(); x <= changed.right(); ++x) {
-        if (focused.pixel(x, y) != unfocused.pixel(x, y)) ASSERT_EQ(focused.pixelColor(x, y), ink) << x << "," << y;
+        if (focused.pixel(x, y) != unfocused.pixel(x, y)) {
+          ASSERT_EQ(focused.pixelColor(x, y), ink) << x << "," << y;
+        }
       }
     }
   }
