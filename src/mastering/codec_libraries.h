@@ -7,7 +7,9 @@
 #include <sndfile.h>
 #include <soxr.h>
 
-namespace kivora::cli {
+#include <stdexcept>
+
+namespace kivora::mastering {
 
 struct SndFileCalls {
   decltype(&::sf_format_check) format_check;
@@ -26,10 +28,16 @@ struct SoxrCalls {
   decltype(&::soxr_oneshot) oneshot;
 };
 
-// Load on the first call; throw sound::SoundError (Write for libsndfile,
-// Render for libsoxr) naming the library and the loader's reason when it is
-// missing or lacks a call. Safe from several threads.
+// A library that cannot be loaded: its soname, its package and the loader's
+// reason.
+class LibraryMissing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Load on the first call; throw LibraryMissing when the library is missing
+// or lacks a call. Safe from several threads.
 const SndFileCalls& SndFile();
 const SoxrCalls& Soxr();
 
-}  // namespace kivora::cli
+}  // namespace kivora::mastering

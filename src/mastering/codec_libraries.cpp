@@ -1,20 +1,19 @@
-#include "codec_libraries.h"
+#include "mastering/codec_libraries.h"
 
 #include <dlfcn.h>
 
+#include <stdexcept>
 #include <string>
 
-#include "sound/errors.h"
-
-namespace kivora::cli {
+namespace kivora::mastering {
 
 namespace {
 
 // A library once loaded stays: its calls are kept in a static table.
 class Library {
  public:
-  Library(const char* soname, const char* package, sound::FailureCause cause)
-      : soname_(soname), package_(package), cause_(cause), handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+  Library(const char* soname, const char* package)
+      : soname_(soname), package_(package), handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
     if (handle_ == nullptr) Fail(dlerror());
   }
 
@@ -28,13 +27,12 @@ class Library {
  private:
   [[noreturn]] void Fail(const char* reason) const { Fail(std::string(reason ? reason : "unknown reason")); }
   [[noreturn]] void Fail(const std::string& reason) const {
-    throw sound::SoundError(cause_, std::string("cannot load ") + soname_ + " (Debian package " + package_ +
-                                        "), which this sound needs: " + reason);
+    throw LibraryMissing(std::string("cannot load ") + soname_ + " (Debian package " + package_ +
+                         "), which this sound needs: " + reason);
   }
 
   const char* soname_;
   const char* package_;
-  sound::FailureCause cause_;
   void* handle_;
 };
 
@@ -43,7 +41,7 @@ class Library {
 const SndFileCalls& SndFile() {
   // A failed load throws out of the initialiser, so the next call tries again.
   static const SndFileCalls calls = [] {
-    const Library library(KIVORA_SNDFILE_SONAME, KIVORA_SNDFILE_PACKAGE, sound::FailureCause::Write);
+    const Library library(KIVORA_SNDFILE_SONAME, KIVORA_SNDFILE_PACKAGE);
     SndFileCalls c{};
     library.Take(c.format_check, "sf_format_check");
     library.Take(c.open_virtual, "sf_open_virtual");
@@ -60,7 +58,7 @@ const SndFileCalls& SndFile() {
 
 const SoxrCalls& Soxr() {
   static const SoxrCalls calls = [] {
-    const Library library(KIVORA_SOXR_SONAME, KIVORA_SOXR_PACKAGE, sound::FailureCause::Render);
+    const Library library(KIVORA_SOXR_SONAME, KIVORA_SOXR_PACKAGE);
     SoxrCalls c{};
     library.Take(c.io_spec, "soxr_io_spec");
     library.Take(c.quality_spec, "soxr_quality_spec");
@@ -70,4 +68,4 @@ const SoxrCalls& Soxr() {
   return calls;
 }
 
-}  // namespace kivora::cli
+}  // namespace kivora::mastering
