@@ -9,6 +9,9 @@ lines, the same bytes as ``kivora-render RECIPE -o -`` and the window's SAVE.
 
 The library is looked up as $KIVORA_LIBRARY, then beside this package in the
 prefix it was installed into, then by the dynamic linker's own search.
+libkivora-export.so.1 (package libkivora-export1), looked up beside it, adds
+export options (--format, --gain, --norm, --container) and floats at any
+rate; without it those raise UnsupportedError.
 """
 
 from __future__ import annotations
@@ -17,16 +20,18 @@ import array
 import ctypes
 import os
 import pathlib
+import re
 from typing import Optional, Union
 
 __all__ = [
     "KivoraError", "RecipeError", "TemplateError", "FormatError", "RenderError", "UnsupportedError",
-    "Sound", "version", "render_wav", "render_samples", "render_float", "random", "mutate",
+    "Sound", "version", "render_wav", "render_samples", "render_float", "random", "mutate", "variations",
 ]
 
 Template = Union[bytes, bytearray, memoryview, str, "os.PathLike[str]", None]
 
 _ERROR_SIZE = 512
+_NAMED_LINE = re.compile(r"\s*[^\s'\"-]\S*:(?:\s+|$)")
 
 
 class KivoraError(Exception):
@@ -86,6 +91,29 @@ def _candidates():
     yield "libkivora.so.1"
 
 
+def _load_export(lib_path: Optional[str]):
+    """libkivora-export beside the libkivora that was loaded, else the
+    dynamic linker's; None when it is not installed."""
+    names = []
+    if lib_path and os.sep in lib_path:
+        names.append(os.path.join(os.path.dirname(lib_path), "libkivora-export.so.1"))
+    names.append("libkivora-export.so.1")
+    for name in names:
+        try:
+            lib = ctypes.CDLL(name)
+        except OSError:
+            continue
+        out = ctypes.POINTER(ctypes.c_void_p)
+        lib.kivora_export_file.restype = ctypes.c_int
+        lib.kivora_export_file.argtypes = [ctypes.c_void_p, ctypes.POINTER(_Format), out,
+                                           ctypes.POINTER(ctypes.c_size_t), ctypes.c_char_p, ctypes.c_size_t]
+        lib.kivora_export_float.restype = ctypes.c_int
+        lib.kivora_export_float.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_uint16, out,
+                                            ctypes.POINTER(ctypes.c_size_t)]
+        return lib
+    return None
+
+
 def _load():
     failures = []
     for name in _candidates():
@@ -117,14 +145,16 @@ def _load():
         "kivora_render_float": (ctypes.c_int, [sound_p, ctypes.c_uint32, ctypes.c_uint16,
                                                ctypes.POINTER(ctypes.c_void_p), ctypes.POINTER(ctypes.c_size_t)]),
     }
-    for name, (restype, argtypes) in signatures.items():
-        function = getattr(lib, name)
+    for symbol, (restype, argtypes) in signatures.items():
+        function = getattr(lib, symbol)
         function.restype = restype
         function.argtypes = argtypes
-    return lib
+    return lib, name
 
 
-_lib = _load()
+_lib, _loaded_from = _load()
+_export = _load_export(_loaded_from)
+_UNSUPPORTED = -7
 
 
 def _raise(code: int, message: bytes = b"") -> None:
@@ -166,6 +196,11 @@ class Sound:
     def __init__(self, recipe: str):
         if not isinstance(recipe, str):
             raise TypeError("kivora.Sound: the recipe is a str, not " + type(recipe).__name__)
+        # A line of a batch ("random-7-4.wav: --waveform ...") names its file
+        # first; the name is dropped, as the window's paste drops it.
+        named = _NAMED_LINE.match(recipe)
+        if named:
+            recipe = recipe[named.end():]
         handle = ctypes.c_void_p()
         error = ctypes.create_string_buffer(_ERROR_SIZE)
         code = _lib.kivora_sound_parse(recipe.encode("utf-8"), ctypes.byref(handle), error, _ERROR_SIZE)
@@ -206,29 +241,55 @@ class Sound:
             _lib.kivora_free(pointer)
 
     def wav(self, template: Template = None) -> bytes:
-        return self._render(_lib.kivora_render_wav, template)
+        """The file ``kivora-render RECIPE -o -`` writes; export options
+        need libkivora-export."""
+        fmt = _template_format(template)
+        pointer = ctypes.c_void_p()
+        size = ctypes.c_size_t()
+        at = ctypes.byref(fmt) if fmt is not None else None
+        code = _lib.kivora_render_wav(self._handle, at, ctypes.byref(pointer), ctypes.byref(size))
+        if code == _UNSUPPORTED and _export is not None:
+            error = ctypes.create_string_buffer(_ERROR_SIZE)
+            code = _export.kivora_export_file(self._handle, at, ctypes.byref(pointer), ctypes.byref(size), error,
+                                              _ERROR_SIZE)
+            if code != 0:
+                _raise(code, error.value)
+        elif code == _UNSUPPORTED:
+            _raise(code, b"kivora: export options (--format, --gain, --norm, --container) need libkivora-export.so.1"
+                         b" (install libkivora-export1)")
+        elif code != 0:
+            _raise(code)
+        return _taken(pointer, size.value)
 
     def samples(self, template: Template = None) -> bytes:
         return self._render(_lib.kivora_render_samples, template)
 
-    def float(self, rate: int, channels: int = 1):
-        """Frames of floats in [-1, 1]: a float32 NumPy array of shape
-        (frames, channels) when NumPy is installed, else an interleaved
-        array('f')."""
+    def float(self, rate: int = 11025, channels: int = 1):
+        """Frames of floats in [-1, 1], as ``--format RATE,32f,CHANNELS``
+        gives them: a float32 NumPy array of shape (frames, channels) when
+        NumPy is installed, else an interleaved array('f'). Rates other than
+        11025 need libkivora-export."""
+        for name, value in (("rate", rate), ("channels", channels)):
+            if not isinstance(value, int) or isinstance(value, bool):
+                raise TypeError(f"kivora: {name} is a whole number, not {value!r}")
         pointer = ctypes.c_void_p()
         frames = ctypes.c_size_t()
-        code = _lib.kivora_render_float(self._handle, int(rate), int(channels), ctypes.byref(pointer),
-                                        ctypes.byref(frames))
-        if code != 0:
-            _raise(code)
-        data = _taken(pointer, frames.value * int(channels) * 4)
+        if rate == 11025 or _export is None:
+            code = _lib.kivora_render_float(self._handle, rate, channels, ctypes.byref(pointer), ctypes.byref(frames))
+        else:
+            code = _export.kivora_export_float(self._handle, rate, channels, ctypes.byref(pointer),
+                                               ctypes.byref(frames))
+        if code == _UNSUPPORTED:
+            _raise(code, f"kivora: floats at {rate} samples per second need libkivora-export.so.1"
+                         " (install libkivora-export1); libkivora alone gives 11025".encode())
+        data = _taken(pointer, frames.value * channels * 4)
         try:
             import numpy
         except ImportError:
             samples = array.array("f")
             samples.frombytes(data)
             return samples
-        return numpy.frombuffer(data, dtype=numpy.float32).reshape(frames.value, int(channels)).copy()
+        return numpy.frombuffer(data, dtype=numpy.float32).reshape(frames.value, channels).copy()
 
     def _render(self, function, template: Template) -> bytes:
         fmt = _template_format(template)
@@ -272,7 +333,7 @@ def render_samples(recipe: str, template: Template = None) -> bytes:
     return Sound(recipe).samples(template)
 
 
-def render_float(recipe: str, rate: int, channels: int = 1):
+def render_float(recipe: str, rate: int = 11025, channels: int = 1):
     """The sound as floats for a mixer; see Sound.float."""
     return Sound(recipe).float(rate, channels)
 
@@ -285,3 +346,14 @@ def random(seed: int) -> str:
 def mutate(recipe: str, seed: int) -> str:
     """The recipe line of ``kivora-render RECIPE --mutate --seed SEED``."""
     return Sound(recipe).mutate(seed).recipe
+
+
+def variations(recipe: str, count: int, seed: int) -> list:
+    """``count`` recipe lines, the files of ``kivora-render RECIPE --mutate
+    --count COUNT --seed SEED``: mutations by SEED, SEED + 1, ... (wrapping
+    past 2**64 - 1), for a pool of slightly different sounds to play from."""
+    if not isinstance(count, int) or isinstance(count, bool) or count < 0:
+        raise ValueError("kivora: count is a whole number 0 or more, not " + repr(count))
+    base = Sound(recipe)
+    first = _seed(seed)
+    return [base.mutate((first + k) % 2 ** 64).recipe for k in range(count)]

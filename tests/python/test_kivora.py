@@ -6,6 +6,7 @@ import os
 import struct
 import subprocess
 import sys
+import tempfile
 import unittest
 
 import kivora
@@ -36,11 +37,36 @@ class Bytes(unittest.TestCase):
                 self.assertEqual(kivora.render_wav(line), cli(*_words(line), "-o", "-").stdout)
 
     def test_random_draws_match_the_program_and_render_alike(self):
-        for seed in range(1, 301):
-            line = kivora.random(seed)
-            described = cli("--random", "--seed", str(seed), "--describe").stdout.decode().strip()
-            self.assertEqual(line, described, seed)
-            self.assertEqual(kivora.render_wav(line), cli("--random", "--seed", str(seed), "-o", "-").stdout, seed)
+        # One batch of the program's: "random-S-K.wav: RECIPE" lines and their files.
+        first, count = 2 ** 64 - 1000, 2500
+        with tempfile.TemporaryDirectory() as folder:
+            lines = cli("--random", "--count", str(count), "--seed", str(first), "--describe", "-o", folder)
+            cli("--random", "--count", str(count), "--seed", str(first), "-o", folder)
+            described = lines.stdout.decode().splitlines()
+            self.assertEqual(len(described), count)
+            for k, entry in enumerate(described):
+                name, line = entry.split(": ", 1)
+                seed = (first + k) % 2 ** 64
+                self.assertEqual(kivora.random(seed), line, seed)
+                with open(os.path.join(folder, name), "rb") as file:
+                    self.assertEqual(kivora.render_wav(line), file.read(), line)
+                # A batch line as it is pasted: the file's name first.
+                if k % 100 == 0:
+                    self.assertEqual(kivora.render_wav(entry), kivora.render_wav(line), entry)
+
+    def test_variations_are_the_files_of_a_mutate_batch(self):
+        base = "--template 電話 --pitch 150"
+        described = cli(*_words(base), "--mutate", "--count", "12", "--seed", str(2 ** 64 - 5), "--describe", "-o",
+                        tempfile.gettempdir()).stdout.decode().splitlines()
+        self.assertEqual(kivora.variations(base, count=12, seed=2 ** 64 - 5),
+                         [entry.split(": ", 1)[1] for entry in described])
+        self.assertEqual(kivora.variations(base, count=0, seed=1), [])
+
+    def test_export_options_through_libkivora_export(self):
+        for line in ("--template 鉄 --format 22050,16,2 --gain 3", "--waveform saw --gain 6 --format 11025,16,1 --seed 4",
+                     "--template 木琴 --container flac"):
+            with self.subTest(recipe=line):
+                self.assertEqual(kivora.render_wav(line), cli(*_words(line), "-o", "-").stdout)
 
     def test_mutations_match_the_program(self):
         for seed in (1, 9, 2 ** 63, 2 ** 64 - 1):
@@ -66,7 +92,25 @@ class Bytes(unittest.TestCase):
             os.unlink(path)
 
 
+def data_chunk(wav):
+    at = 12
+    while at + 8 <= len(wav):
+        size = struct.unpack_from("<I", wav, at + 4)[0]
+        if wav[at:at + 4] == b"data":
+            return wav[at + 8:at + 8 + size]
+        at += 8 + size + (size & 1)
+    raise AssertionError("no data chunk")
+
+
 class Floats(unittest.TestCase):
+    def test_the_floats_of_the_program_at_any_rate(self):
+        for line, rate, channels in (("--template 鉄", 44100, 2), ("--waveform water --seed 2", 48000, 1),
+                                     ("--template 木琴 --pitch 80", 11025, 2), ("", 8000, 1)):
+            with self.subTest(recipe=line, rate=rate):
+                samples = kivora.render_float(line, rate, channels)
+                expected = data_chunk(cli(*_words(line), "--format", f"{rate},32f,{channels}", "-o", "-").stdout)
+                self.assertEqual(samples.tobytes(), expected)
+
     def test_frames_and_channels(self):
         samples = kivora.render_float("--template 鉄", 11025, 2)
         self.assertEqual(samples.shape[1], 2)
@@ -88,13 +132,20 @@ class Floats(unittest.TestCase):
 
 class Errors(unittest.TestCase):
     def test_a_bad_recipe_says_what_the_program_says(self):
-        for line in ("--waveform 99", "--pitch", "hello", "-o x.wav", "--seed -1"):
+        for line in ("--waveform 99", "--pitch", "hello", "--seed -1", "--norm -3"):
             with self.subTest(recipe=line):
                 with self.assertRaises(kivora.RecipeError) as caught:
                     kivora.render_wav(line)
-                message = cli(*_words(line), "-o", "-", check=False).stderr.decode().strip()
+                message = cli("-o", "-", *_words(line), check=False).stderr.decode().strip()
                 self.assertIn(str(caught.exception), message)
                 self.assertEqual(caught.exception.code, -2)
+
+    def test_options_of_a_run_are_not_a_recipe(self):
+        for line in ("-o x.wav", "--random", "--mutate --seed 3"):
+            with self.subTest(recipe=line):
+                with self.assertRaises(kivora.RecipeError) as caught:
+                    kivora.Sound(line)
+                self.assertIn(line.split()[0], str(caught.exception))
 
     def test_bad_templates(self):
         for name, data, error in (("empty", b"", kivora.TemplateError), ("not riff", b"RIFX" + bytes(40), kivora.TemplateError),
@@ -105,7 +156,7 @@ class Errors(unittest.TestCase):
 
     def test_bad_arguments(self):
         with self.assertRaises(TypeError):
-            kivora.Sound(b"--template 鉄")
+            kivora.Sound("--template 鉄".encode())
         for seed in (-1, 2 ** 64, 1.5, True):
             with self.subTest(seed=seed):
                 with self.assertRaises(ValueError):
