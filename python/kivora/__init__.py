@@ -4,8 +4,8 @@ A thin ctypes layer over the installed libkivora.so.1: the same recipe
 lines, the same bytes as ``kivora-render RECIPE -o -`` and the window's SAVE.
 
     import kivora
-    wav = kivora.render_wav("--template coin --pitch 140")
-    line = kivora.mutate("--template coin", seed=3)   # a recipe line
+    wav = kivora.render_wav("--template xylophone --pitch 180")
+    line = kivora.mutate("--template xylophone --pitch 180", seed=3)   # a recipe line
 
 The library is looked up as $KIVORA_LIBRARY, then beside this package in the
 prefix it was installed into, then by the dynamic linker's own search.
