@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "io/shown_text.h"
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
 #include "render/variation.h"
@@ -53,8 +54,10 @@ constexpr std::string_view kMenuName = "レシピ";
 // they are written.
 QString RefusalSentence(const recipe::UsageError& error) {
   using recipe::UsageKind;
-  const QString option = QString::fromStdString(error.option());
-  const QString value = QString::fromStdString(error.value());
+  // Cut as kivora-render cuts them, so a pasted megabyte makes no box wider
+  // than the screen.
+  const QString option = QString::fromStdString(io::ShownText(error.option()));
+  const QString value = QString::fromStdString(io::ShownText(error.value()));
   switch (error.kind()) {
     case UsageKind::UnknownOption:
       return QStringLiteral("「%1」という設定はありません。設定の名前を確かめてください。").arg(option);
@@ -216,7 +219,15 @@ void RecipeMenu::Copy() {
 // The window takes a recipe's sound settings; its seed, format and
 // container belong to kivora-render.
 void RecipeMenu::Paste() {
-  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).trimmed();
+  const QString whole = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+  // Refused before it is read or quoted: a pasted megabyte would hold the
+  // window for seconds.
+  if (static_cast<std::size_t>(whole.size()) > recipe::kLongestRecipe ||
+      static_cast<std::size_t>(whole.toUtf8().size()) > recipe::kLongestRecipe) {
+    Refuse(QStringLiteral("クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。"));
+    return;
+  }
+  const QString text = whole.trimmed();
   if (text.isEmpty()) {
     Refuse(QStringLiteral("クリップボードにレシピがありません。「レシピをコピー」でコピーした行を貼り付けてください。"));
     return;
