@@ -51,8 +51,6 @@ const badRecipes = [
   ['--template', 'nothing'],
   ['--vcf=1'],
   ['stray'],
-  ['--gain', '-6'],
-  ['--norm'],
 ];
 
 const header = waveTemplate({ rate: 11025, bits: 8, channels: 1 });
@@ -143,6 +141,16 @@ const failed = await runCases([
     }
     assert.throws(() => kivora.renderFloat('', { rate: 48000 }), { cause: 'usage', message: /^renderFloat: rate 48000/ });
     assert.throws(() => kivora.renderFloat('', { channels: 9 }), { cause: 'usage' });
+  }],
+  ['--gain and --norm are refused for what the module does, not with the program\'s "give --format too"', () => {
+    for (const [recipe, word] of [['--gain -6', '--gain'], ['--norm', '--norm'], ['--template 鉄 --norm=-1', '--norm']]) {
+      assert.throws(() => kivora.renderWav(recipe), (error) => {
+        assert.equal(error.cause, 'usage');
+        assert.equal(error.message, `${word}: the browser edition writes the template's own format, which ${word} does not change; leave it out of the recipe`);
+        assert.doesNotMatch(error.message, /give --format/);
+        return true;
+      });
+    }
   }],
   ['a batch line is taken with its file name dropped', () => {
     assert.deepEqual(kivora.renderWav('random-7-1.wav: --template 鉄 --seed 3'), kivora.renderWav('--template 鉄 --seed 3'));
@@ -298,8 +306,10 @@ const failed = await runCases([
     assert.equal(seed, undefined);
     assert.equal(kivora.recipeOf(settings), recipe);
     for (const [field, value] of [['waveform', -1], ['envelope', 5], ['pitchMode', 3], ['pitch', 69], ['vcfLevel', 501]]) {
-      assert.throws(() => kivora.recipeOf({ ...settings, [field]: value }), { message: new RegExp(`^${field} ${value} is out of range`) });
+      assert.throws(() => kivora.recipeOf({ ...settings, [field]: value }), { cause: 'usage', message: new RegExp(`^${field} ${value} is out of range`) });
     }
+    assert.throws(() => kivora.recipeOf({ waveform: 0 }), { cause: 'usage', message: /^recipeOf: envelope is missing; give it as settings\(\) does/ });
+    assert.throws(() => kivora.recipeOf({ ...settings, bpo: 1 }), { cause: 'usage', message: /^recipeOf: bpo is 1; .*true or false/ });
   }],
   ['describe gives kivora-render --describe\'s line', () => {
     // Written as a shell line: the shell splits it for kivora-render.

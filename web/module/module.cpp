@@ -252,8 +252,8 @@ val RecipeOf(const val& settings) {
     // The recipe names list entries by their text: an index outside a list has none.
     const auto within = [](const char* field, int value, int low, int high) {
       if (value < low || value > high) {
-        throw std::invalid_argument(std::string(field) + " " + std::to_string(value) + " is out of range " +
-                                    std::to_string(low) + ".." + std::to_string(high));
+        throw RecipeError(std::string(field) + " " + std::to_string(value) + " is out of range " +
+                          std::to_string(low) + ".." + std::to_string(high));
       }
     };
     within("waveform", p.waveform, 0, render::kWaveformCount - 1);

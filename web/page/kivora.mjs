@@ -73,6 +73,12 @@ function recipeText(recipe) {
     .replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
 }
 
+const kSettingFields = [
+  ['waveform', 'number'], ['envelope', 'number'], ['pitchMode', 'number'], ['waveVariation', 'boolean'],
+  ['bigChange', 'boolean'], ['bpo', 'boolean'], ['vcf', 'boolean'], ['resonance', 'boolean'], ['pitch', 'number'],
+  ['vcfLevel', 'number'],
+];
+
 function usage(message) {
   const error = new Error(message);
   error.cause = 'usage';
@@ -213,6 +219,14 @@ export async function load(options = {}) {
       return unwrap(core.settings(recipeText(recipe))).settings;
     },
     recipeOf(settings) {
+      if (typeof settings !== 'object' || settings === null) throw usage('recipeOf: give the settings object settings() returns');
+      for (const [field, type] of kSettingFields) {
+        const value = settings[field];
+        if (type === 'boolean' ? typeof value !== 'boolean' : !Number.isInteger(value)) {
+          throw usage(`recipeOf: ${field} is ${value === undefined ? 'missing' : `${JSON.stringify(value)}`}; ` +
+            `give it as settings() does (${type === 'boolean' ? 'true or false' : 'a whole number'})`);
+        }
+      }
       return unwrap(core.recipeOf(settings)).recipe;
     },
     // The sound as floats, one Float32Array per channel, as kivora-render's
