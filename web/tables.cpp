@@ -18,10 +18,12 @@
 #include "resources/strings.h"
 #include "resources/version.h"
 #include "ui/about_dialog.h"
+#include "ui/accessibility.h"
 #include "ui/layout.h"
 #include "ui/look.h"
 #include "ui/messages.h"
 #include "ui/previews.h"
+#include "ui/save_button.h"
 #include "ui/texts.h"
 
 namespace {
@@ -133,6 +135,35 @@ std::string Templates() {
   });
 }
 
+std::string PreviewWords() {
+  std::string envelopes = "[";
+  for (int k = 0; ui::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Json(ui::EnvelopePreview(k)->words);
+  std::string pitchModes = "[";
+  for (int k = 0; ui::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Json(ui::PitchModePreview(k)->words);
+  return "{\"envelopes\":" + envelopes + "],\"pitchModes\":" + pitchModes +
+         "],\"waveVariation\":" + Json(ui::WaveVariationPreview().words) +
+         ",\"bigChange\":" + Json(ui::BigChangePreview().words) + ",\"vcf\":" + Json(ui::VcfPlotWordsPattern()) +
+         ",\"nothing\":" + Json(ui::NothingDrawnWords()) + "}";
+}
+
+// What a screen reader hears: the names of the controls without a caption,
+// the templates' descriptions, the preview's words and the commands' news.
+std::string Spoken() {
+  std::string names = "{";
+  for (const ui::ControlLayout& c : ui::Form1Layout()) {
+    const std::string_view name = ui::AccessibleNameOf(c.name);
+    if (!name.empty()) names += std::string(names.size() > 1 ? "," : "") + Json(c.name) + ":" + Json(name);
+  }
+  names += "}";
+  const std::string templates =
+      Array(std::span<const render::SoundTemplate>(render::kSoundTemplates), [](const render::SoundTemplate& t) {
+        return "{\"button\":" + Json(t.button) + ",\"description\":" + Json(ui::TemplateDescription(t)) +
+               ",\"sets\":" + Json(ui::TemplateSettingsWords(t)) + "}";
+      });
+  return "{\"names\":" + names + ",\"templates\":" + templates + ",\"previews\":" + PreviewWords() +
+         ",\"saved\":" + Json(ui::kSavedNews) + "}";
+}
+
 std::string Previews() {
   std::string envelopes = "[";
   for (int k = 0; ui::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Shape(ui::EnvelopePreview(k)->shape);
@@ -192,7 +223,9 @@ int main(int argc, char** argv) {
   out += ",\"fonts\":{\"family\":" + Json(ui::kSaveFontFamily) + ",\"interfacePt\":" +
          std::to_string(interfaceFont.pointSize()) + ",\"savePt\":" + std::to_string(saveFont.pointSize()) +
          ",\"saveBold\":" + (saveFont.bold() ? "true" : "false") + ",\"saveItalic\":" +
-         (saveFont.italic() ? "true" : "false") + "}";
+         (saveFont.italic() ? "true" : "false") + ",\"saveSlant\":" + Number(ui::kSlant) +
+         ",\"saveStroke\":" + Number(ui::kBoldStroke) + "}";
+  out += ",\"spoken\":" + Spoken();
   out += ",\"icon\":" + Json(IconPng());
   out += "}\n";
   std::fputs(out.c_str(), stdout);

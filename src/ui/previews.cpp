@@ -75,11 +75,12 @@ void DrawVcfPlot(PreviewCanvas& canvas, int vcfLevel, int extent) {
   canvas.Print(ToQString(kHighText));
 }
 
-QString VcfPlotWords(int vcfLevel, int extent) {
+QString VcfPlotWordsPattern() {
   return QString("左端から%1/%2の位置まで上の線、そこから右端まで下の線。左に「%3」、右に「%4」")
-      .arg(vcfLevel)
-      .arg(extent)
-      .arg(ToQString(kLowText), ToQString(kHighText));
+      .replace("%3", ToQString(kLowText))
+      .replace("%4", ToQString(kHighText));
 }
+
+QString VcfPlotWords(int vcfLevel, int extent) { return VcfPlotWordsPattern().arg(vcfLevel).arg(extent); }
 
 }  // namespace kivora::ui

@@ -1,5 +1,6 @@
 #include "ui/recipe_menu.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QClipboard>
@@ -8,6 +9,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <random>
 #include <string>
@@ -18,7 +21,9 @@
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
 #include "render/variation.h"
+#include "ui/accessibility.h"
 #include "ui/scroll_bar.h"
+#include "ui/spoken_text.h"
 #include "ui/texts.h"
 
 namespace kivora::ui {
@@ -30,22 +35,37 @@ struct CommandRow {
   std::string_view text;
   QList<QKeySequence> shortcuts;  // the first is the one the menu shows
   bool separatorBefore;
+  std::string_view done;     // what a reader hears once it ran, before what changed
+  std::string_view nothing;  // and when there was nothing for it to do
 };
 
 const std::array<CommandRow, 6>& CommandRows() {
   static const std::array<CommandRow, 6> rows{{
-      {RecipeCommand::Copy, "レシピをコピー", {QKeySequence(Qt::CTRL | Qt::Key_C)}, false},
-      {RecipeCommand::Paste, "レシピを貼り付け", {QKeySequence(Qt::CTRL | Qt::Key_V)}, false},
-      {RecipeCommand::Random, "ランダム", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true},
-      {RecipeCommand::Mutate, "少し変える", {QKeySequence(Qt::CTRL | Qt::Key_M)}, false},
-      {RecipeCommand::Undo, "元に戻す", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, true},
+      {RecipeCommand::Copy, "レシピをコピー", {QKeySequence(Qt::CTRL | Qt::Key_C)}, false, "コピーしました", ""},
+      {RecipeCommand::Paste, "レシピを貼り付け", {QKeySequence(Qt::CTRL | Qt::Key_V)}, false, "貼り付けました", ""},
+      {RecipeCommand::Random, "ランダム", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true, "ランダム", ""},
+      {RecipeCommand::Mutate, "少し変える", {QKeySequence(Qt::CTRL | Qt::Key_M)}, false, "少し変えました", ""},
+      {RecipeCommand::Undo, "元に戻す", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, true, "元に戻しました",
+       "これ以上元に戻せません"},
       {RecipeCommand::Redo,
        "やり直し",
        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-       false},
+       false,
+       "やり直しました",
+       "これ以上やり直せません"},
   }};
   return rows;
 }
+
+const CommandRow& RowOf(RecipeCommand command) {
+  for (const CommandRow& row : CommandRows()) {
+    if (row.command == command) return row;
+  }
+  Q_UNREACHABLE();
+}
+
+constexpr std::string_view kNoChange = "変化なし";
+constexpr std::string_view kMenuHelp = "右クリック、Menu キーか Shift+F10 でレシピのメニュー：";
 
 constexpr std::string_view kMenuName = "レシピ";
 
@@ -104,7 +124,9 @@ RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks)
   menu_->setAccessibleName(ToQString(kMenuName));
   for (const CommandRow& row : CommandRows()) {
     if (row.separatorBefore) menu_->addSeparator();
-    auto* action = new QAction(ToQString(row.text), this);
+    // After the tab: the shortcut, in the menu's column for it and in the
+    // entry's name for readers, who otherwise hear none.
+    auto* action = new QAction(ToQString(row.text) + '\t' + row.shortcuts.front().toString(QKeySequence::NativeText), this);
     action->setShortcuts(row.shortcuts);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setEnabled(false);
@@ -112,16 +134,43 @@ RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks)
     menu_->addAction(action);
     window_.addAction(action);  // the shortcut works anywhere in the window
     actions_[static_cast<std::size_t>(row.command)] = action;
+    if (!row.nothing.empty()) {
+      // A disabled entry takes no shortcut; its keys still say why nothing
+      // happens.
+      auto* nothing = new QAction(this);
+      nothing->setShortcuts(row.shortcuts);
+      nothing->setShortcutContext(Qt::WindowShortcut);
+      nothing->setEnabled(false);
+      connect(nothing, &QAction::triggered, this, [this, command = row.command] {
+        if (history_ && !applying_) Tell(command, false, hooks_.read());
+      });
+      window_.addAction(nothing);
+      nothingToDo_[static_cast<std::size_t>(row.command)] = nothing;
+    }
   }
+  // A closed popup leaves a reader on the window; the focused control
+  // takes it back, so that its own changes are heard again. A push button
+  // has none to tell, and is not read out once more.
+  connect(menu_.get(), &QMenu::aboutToHide, this, [this] {
+    closing_ = true;
+    QTimer::singleShot(0, this, [this] {
+      closing_ = false;
+      QWidget* focus = window_.focusWidget();
+      if (focus == nullptr || qobject_cast<QPushButton*>(focus) || !focus->hasFocus()) return;
+      QAccessibleEvent event(focus, QAccessible::Focus);
+      QAccessible::updateAccessibility(&event);
+    });
+  });
   // The keyboard's way to the menu where the Menu key is missing.
   auto* openMenu = new QAction(this);
   openMenu->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
   openMenu->setShortcutContext(Qt::WindowShortcut);
   connect(openMenu, &QAction::triggered, this, [this] {
     QWidget* focus = window_.focusWidget() != nullptr ? window_.focusWidget() : &window_;
-    Popup(focus->mapToGlobal(focus->rect().center()));
+    Popup(focus->mapToGlobal(focus->rect().center()), true);
   });
   window_.addAction(openMenu);
+  window_.setToolTip(Help());
 
   for (QComboBox* list : {controls_.Combo1, controls_.Combo2, controls_.Combo3}) {
     connect(list, &QComboBox::currentIndexChanged, this, &RecipeMenu::OnControlChanged);
@@ -136,6 +185,14 @@ RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks)
 
 RecipeMenu::~RecipeMenu() = default;
 
+QString RecipeMenu::Help() const {
+  QStringList entries;
+  for (const CommandRow& row : CommandRows()) {
+    entries << ToQString(row.text) + " " + row.shortcuts.front().toString(QKeySequence::NativeText);
+  }
+  return ToQString(kMenuHelp) + entries.join("、");
+}
+
 void RecipeMenu::Start() {
   history_.emplace(hooks_.read());
   window_.installEventFilter(this);
@@ -143,9 +200,12 @@ void RecipeMenu::Start() {
   UpdateActions();
 }
 
-void RecipeMenu::Popup(const QPoint& globalPosition) {
+void RecipeMenu::Popup(const QPoint& globalPosition, bool fromKeyboard) {
   if (!history_) return;
   menu_->popup(globalPosition);
+  // From the keyboard the first entry is highlighted, so a reader says it
+  // and Return runs it, as in a classic context menu.
+  if (fromKeyboard) menu_->setActiveAction(Action(CommandRows().front().command));
 }
 
 bool RecipeMenu::eventFilter(QObject* watched, QEvent* event) {
@@ -155,8 +215,8 @@ bool RecipeMenu::eventFilter(QObject* watched, QEvent* event) {
       // the keyboard it opens on the control, wherever the mouse is.
       const auto* request = static_cast<QContextMenuEvent*>(event);
       auto* widget = static_cast<QWidget*>(watched);
-      Popup(request->reason() == QContextMenuEvent::Keyboard ? widget->mapToGlobal(widget->rect().center())
-                                                             : request->globalPos());
+      const bool fromKeyboard = request->reason() == QContextMenuEvent::Keyboard;
+      Popup(fromKeyboard ? widget->mapToGlobal(widget->rect().center()) : request->globalPos(), fromKeyboard);
       return true;
     }
     case QEvent::MouseButtonPress:
@@ -179,6 +239,11 @@ bool RecipeMenu::eventFilter(QObject* watched, QEvent* event) {
 
 void RecipeMenu::Run(RecipeCommand command) {
   if (!history_ || applying_) return;
+  const render::SoundParameters before = hooks_.read();
+  const bool possible = command == RecipeCommand::Undo   ? history_->CanUndo()
+                        : command == RecipeCommand::Redo ? history_->CanRedo()
+                                                         : true;
+  refused_ = false;
   switch (command) {
     case RecipeCommand::Copy:
       Copy();
@@ -200,6 +265,32 @@ void RecipeMenu::Run(RecipeCommand command) {
       break;
   }
   UpdateActions();
+  // A refused paste has said why in its box. From the menu, after the
+  // focus is back.
+  if (refused_) return;
+  if (closing_) {
+    QTimer::singleShot(0, this, [this, command, possible, before] { Tell(command, possible, before); });
+  } else {
+    Tell(command, possible, before);
+  }
+}
+
+// What the command did, once, to a reader: its own words and, for those
+// that set the controls, what changed.
+void RecipeMenu::Tell(RecipeCommand command, bool possible, const render::SoundParameters& before) {
+  Announcer* announcer = Announcer::Of(window_);
+  if (announcer == nullptr) return;
+  const CommandRow& row = RowOf(command);
+  if (!possible) {
+    announcer->Say(ToQString(row.nothing));
+    return;
+  }
+  if (command == RecipeCommand::Copy) {
+    announcer->Say(ToQString(row.done));
+    return;
+  }
+  const QString changes = SettingsChangeWords(before, hooks_.read());
+  announcer->Say(ToQString(row.done) + "：" + (changes.isEmpty() ? ToQString(kNoChange) : changes));
 }
 
 QString RecipeMenu::RecipeLine() const {
@@ -251,7 +342,10 @@ void RecipeMenu::Paste() {
   history_->Record(hooks_.read());
 }
 
-void RecipeMenu::Refuse(const QString& why) { hooks_.warn(why); }
+void RecipeMenu::Refuse(const QString& why) {
+  refused_ = true;
+  hooks_.warn(why);
+}
 
 void RecipeMenu::Draw(render::SoundParameters params) {
   Apply(params);
@@ -270,6 +364,7 @@ void RecipeMenu::Redo() {
 // Through the controls in the order a template uses, so their handlers
 // redraw the previews and the pitch label; the sliders stay silent.
 void RecipeMenu::Apply(const render::SoundParameters& p) {
+  const Announcer::Quiet quiet(Announcer::Of(window_));  // the command says what changed, once
   applying_ = true;
   controls_.Combo1->setCurrentIndex(p.waveform);
   controls_.Combo2->setCurrentIndex(p.envelope);
@@ -298,6 +393,9 @@ void RecipeMenu::UpdateActions() {
   Action(RecipeCommand::Mutate)->setEnabled(started);
   Action(RecipeCommand::Undo)->setEnabled(started && history_->CanUndo());
   Action(RecipeCommand::Redo)->setEnabled(started && history_->CanRedo());
+  for (std::size_t k = 0; k < actions_.size(); ++k) {
+    if (nothingToDo_[k] != nullptr) nothingToDo_[k]->setEnabled(started && !actions_[k]->isEnabled());
+  }
 }
 
 }  // namespace kivora::ui
