@@ -135,6 +135,7 @@ def _load():
         "kivora_sound_recipe": (ctypes.c_void_p, [sound_p]),
         "kivora_sound_random": (ctypes.c_int, [ctypes.c_uint64, ctypes.POINTER(sound_p)]),
         "kivora_sound_mutate": (ctypes.c_int, [sound_p, ctypes.c_uint64, ctypes.POINTER(sound_p)]),
+        "kivora_sound_variations": (ctypes.c_int, [sound_p, ctypes.c_uint64, ctypes.c_size_t, ctypes.POINTER(sound_p)]),
         "kivora_sound_free": (None, [sound_p]),
         "kivora_format_from_template": (ctypes.c_int, [ctypes.c_char_p, ctypes.c_size_t, ctypes.POINTER(_Format),
                                                        ctypes.c_char_p, ctypes.c_size_t]),
@@ -351,9 +352,13 @@ def mutate(recipe: str, seed: int) -> str:
 def variations(recipe: str, count: int, seed: int) -> list:
     """``count`` recipe lines, the files of ``kivora-render RECIPE --mutate
     --count COUNT --seed SEED``: mutations by SEED, SEED + 1, ... (wrapping
-    past 2**64 - 1), for a pool of slightly different sounds to play from."""
+    past 2**64 - 1), each sounding unlike the recipe and the ones before it,
+    for a pool of slightly different sounds to play from."""
     if not isinstance(count, int) or isinstance(count, bool) or count < 0:
         raise ValueError("kivora: count is a whole number 0 or more, not " + repr(count))
     base = Sound(recipe)
-    first = _seed(seed)
-    return [base.mutate((first + k) % 2 ** 64).recipe for k in range(count)]
+    handles = (ctypes.c_void_p * count)()
+    code = _lib.kivora_sound_variations(base._handle, _seed(seed), count, handles)
+    if code != 0:
+        _raise(code)
+    return [Sound._adopt(ctypes.c_void_p(handle)).recipe for handle in handles]

@@ -337,6 +337,23 @@ val Mutate(const std::string& recipe, const std::string& seed) {
   });
 }
 
+// The recipes of `kivora-render RECIPE --mutate --seed SEED --count COUNT`.
+val Variations(const std::string& recipe, const std::string& seed, int count) {
+  return Guarded([&](val& result) {
+    const auto base = Parsed(recipe);
+    std::vector<kivora_sound*> made(static_cast<std::size_t>(std::max(count, 0)), nullptr);
+    Check(kivora_sound_variations(base.get(), SeedOf(seed), made.size(), made.data()));
+    val lines = val::array();
+    for (kivora_sound* one : made) {
+      const std::unique_ptr<kivora_sound, SoundFree> owned(one);
+      val line = val::object();
+      SetRecipe(line, one);
+      lines.call<void>("push", line["recipe"]);
+    }
+    result.set("recipes", lines);
+  });
+}
+
 // The default template's buffer as floats, interleaved over `channels`;
 // `seed` (when not empty) replaces the recipe's noise seed.
 val RenderFloat(const std::string& recipe, int channels, const std::string& seed) {
@@ -366,6 +383,7 @@ val RenderFloat(const std::string& recipe, int channels, const std::string& seed
 EMSCRIPTEN_BINDINGS(kivora) {
   emscripten::function("random", &Random);
   emscripten::function("mutate", &Mutate);
+  emscripten::function("variations", &Variations);
   emscripten::function("renderFloat", &RenderFloat);
   emscripten::function("renderWav", &RenderWav);
   emscripten::function("renderSamples", &RenderSamples);

@@ -180,10 +180,7 @@ export async function load(options = {}) {
   const mutate = (recipe, seed) => unwrap(core.mutate(recipeText(recipe), seedText(seed))).recipe;
   const variations = (recipe, { count = 8, seed = 1 } = {}) => {
     if (!Number.isInteger(count) || count < 0) throw usage(`variations: count is a whole number 0 or more, not ${count}`);
-    const first = BigInt(seedText(seed));
-    const lines = [];
-    for (let k = 0n; k < BigInt(count); ++k) lines.push(mutate(recipe, ((first + k) & kMaxSeed).toString()));
-    return lines;
+    return unwrap(core.variations(recipeText(recipe), seedText(seed), count)).recipes;
   };
   return {
     // The WAV file that `kivora-render RECIPE -o -` writes.
