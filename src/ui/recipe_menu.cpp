@@ -9,14 +9,15 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QWidget>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "recipe/errors.h"
-#include "recipe/recipe.h"
-#include "render/variation.h"
+#include "ui/texts.h"
+#include "window/recipe_text.h"
+#include "window/window_model.h"
 #include "ui/scroll_bar.h"
 #include "ui/texts.h"
 
@@ -24,60 +25,7 @@ namespace kivora::ui {
 
 namespace {
 
-struct CommandRow {
-  RecipeCommand command;
-  std::string_view text;
-  QList<QKeySequence> shortcuts;  // the first is the one the menu shows
-  bool separatorBefore;
-};
-
-const std::array<CommandRow, 6>& CommandRows() {
-  static const std::array<CommandRow, 6> rows{{
-      {RecipeCommand::Copy, "レシピをコピー", {QKeySequence(Qt::CTRL | Qt::Key_C)}, false},
-      {RecipeCommand::Paste, "レシピを貼り付け", {QKeySequence(Qt::CTRL | Qt::Key_V)}, false},
-      {RecipeCommand::Random, "ランダム", {QKeySequence(Qt::CTRL | Qt::Key_R)}, true},
-      {RecipeCommand::Mutate, "少し変える", {QKeySequence(Qt::CTRL | Qt::Key_M)}, false},
-      {RecipeCommand::Undo, "元に戻す", {QKeySequence(Qt::CTRL | Qt::Key_Z)}, true},
-      {RecipeCommand::Redo,
-       "やり直し",
-       {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)},
-       false},
-  }};
-  return rows;
-}
-
-constexpr std::string_view kMenuName = "レシピ";
-
-// A refused paste in the window's language: what is wrong and how to put it
-// right, from what the recipe layer says went wrong. Option names stay as
-// they are written.
-QString RefusalSentence(const recipe::UsageError& error) {
-  using recipe::UsageKind;
-  const QString option = QString::fromStdString(error.option());
-  const QString value = QString::fromStdString(error.value());
-  switch (error.kind()) {
-    case UsageKind::UnknownOption:
-      return QStringLiteral("「%1」という設定はありません。設定の名前を確かめてください。").arg(option);
-    case UsageKind::AmbiguousOption:
-      return QStringLiteral("「%1」がどの設定か決まりません。設定の名前を略さずに書いてください。").arg(option);
-    case UsageKind::Operand:
-      return QStringLiteral("「%1」は設定ではありません。設定は「--waveform Saw」のように、名前に値を続けて書きます。")
-          .arg(value);
-    case UsageKind::MissingValue:
-      return QStringLiteral("「%1」に値がありません。「%1」のあとに値を書いてください。").arg(option);
-    case UsageKind::UnwantedValue:
-      return QStringLiteral("「%1」は値を取りません。「=」からあとを消してください。").arg(option);
-    case UsageKind::BadValue:
-      return QStringLiteral("「%1」の値「%2」は使えません。使える値に直してください。").arg(option, value);
-    case UsageKind::OpenQuote:
-      return QStringLiteral("引用符か「\\」が閉じていません。行の終わりまでに閉じてください。");
-    case UsageKind::NotInRecipe:
-      return QStringLiteral("「%1」はレシピに入れられません。レシピから「%1」を消してください。").arg(option);
-    case UsageKind::Combination:
-      break;
-  }
-  return QStringLiteral("「%1」はこのレシピとは組み合わせられません。「%1」を消すか変えてください。").arg(option);
-}
+using window::kMenuName;
 
 std::uint64_t FreshSeed() {
   std::random_device device;
@@ -99,17 +47,36 @@ RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks)
   menu_ = std::make_unique<QMenu>();
   menu_->setTitle(ToQString(kMenuName));
   menu_->setAccessibleName(ToQString(kMenuName));
-  for (const CommandRow& row : CommandRows()) {
+  for (const window::CommandRow& row : window::CommandRows()) {
     if (row.separatorBefore) menu_->addSeparator();
     auto* action = new QAction(ToQString(row.text), this);
-    action->setShortcuts(row.shortcuts);
+    QList<QKeySequence> shortcuts{QKeySequence(ToQString(row.shortcut), QKeySequence::PortableText)};
+    if (!row.otherShortcut.empty()) shortcuts << QKeySequence(ToQString(row.otherShortcut), QKeySequence::PortableText);
+    action->setShortcuts(shortcuts);
     action->setShortcutContext(Qt::WindowShortcut);
     action->setEnabled(false);
-    connect(action, &QAction::triggered, this, [this, command = row.command] { Run(command); });
+    connect(action, &QAction::triggered, this, [this, command = static_cast<RecipeCommand>(row.command)] { Run(command); });
     menu_->addAction(action);
     window_.addAction(action);  // the shortcut works anywhere in the window
-    actions_[static_cast<std::size_t>(row.command)] = action;
+    actions_[static_cast<std::size_t>(row.command)] = action;  // the same order
   }
+  // Settings that random and mutate leave as they are, while the program runs.
+  menu_->addSeparator();
+  locksMenu_ = menu_->addMenu(ToQString(window::kLocksMenuName));
+  locksMenu_->setAccessibleName(ToQString(window::kLocksMenuName));
+  locksMenu_->menuAction()->setEnabled(false);
+  for (const window::SettingRow& row : window::SettingRows()) {
+    QAction* lock = locksMenu_->addAction(ToQString(row.name));
+    lock->setCheckable(true);
+    connect(lock, &QAction::toggled, this, [this, setting = row.setting](bool on) { locks_.Set(setting, on); });
+    lockActions_[static_cast<std::size_t>(row.setting)] = lock;
+  }
+  locksMenu_->addSeparator();
+  QAction* unlockAll = locksMenu_->addAction(ToQString(window::kUnlockAllText));
+  connect(unlockAll, &QAction::triggered, this, [this] {
+    for (QAction* lock : lockActions_) lock->setChecked(false);
+  });
+
   // The keyboard's way to the menu where the Menu key is missing.
   auto* openMenu = new QAction(this);
   openMenu->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10));
@@ -184,10 +151,13 @@ void RecipeMenu::Run(RecipeCommand command) {
       Paste();
       break;
     case RecipeCommand::Random:
-      Draw(render::RandomParameters(seeds_()));
+      Draw(window::LockedRandom(seeds_(), hooks_.read(), locks_));
       break;
     case RecipeCommand::Mutate:
-      Draw(render::MutateParameters(history_->Current(), seeds_()));
+      if (const std::optional<render::SoundParameters> stepped =
+              window::LockedMutate(history_->Current(), locks_, seeds_)) {
+        Draw(*stepped);
+      }
       break;
     case RecipeCommand::Undo:
       Undo();
@@ -199,11 +169,7 @@ void RecipeMenu::Run(RecipeCommand command) {
   UpdateActions();
 }
 
-QString RecipeMenu::RecipeLine() const {
-  recipe::Recipe current;
-  current.params = hooks_.read();
-  return QString::fromStdString(recipe::FormatRecipe(current));
-}
+QString RecipeMenu::RecipeLine() const { return QString::fromStdString(window::CopiedRecipe(hooks_.read())); }
 
 void RecipeMenu::Copy() {
   QClipboard* clipboard = QGuiApplication::clipboard();
@@ -225,18 +191,12 @@ void RecipeMenu::Paste() {
     Refuse(QStringLiteral("クリップボードに何行もあります。レシピは一行だけ貼り付けてください。"));
     return;
   }
-  render::SoundParameters params;
-  try {
-    std::vector<std::string> words = recipe::TokenizeRecipe(text.toStdString());
-    // A line of a batch ("random-7-4.wav: --waveform ...") names its file first.
-    if (!words.empty() && !words.front().starts_with('-') && words.front().ends_with(':')) words.erase(words.begin());
-    const std::vector<std::string_view> tokens(words.begin(), words.end());
-    params = recipe::ParseRecipe(tokens).params;
-  } catch (const recipe::UsageError& error) {
-    Refuse(QStringLiteral("レシピを貼り付けられません。") + RefusalSentence(error));
+  const window::ReadRecipe read = window::ReadPastedRecipe(text.toStdString());
+  if (!read.params) {
+    Refuse(QString::fromStdString(read.refusal));
     return;
   }
-  Apply(params);
+  Apply(*read.params);
   history_->Record(hooks_.read());
 }
 
@@ -287,6 +247,7 @@ void RecipeMenu::UpdateActions() {
   Action(RecipeCommand::Mutate)->setEnabled(started);
   Action(RecipeCommand::Undo)->setEnabled(started && history_->CanUndo());
   Action(RecipeCommand::Redo)->setEnabled(started && history_->CanRedo());
+  locksMenu_->menuAction()->setEnabled(started);
 }
 
 }  // namespace kivora::ui

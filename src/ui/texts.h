@@ -6,6 +6,8 @@
 #include <string_view>
 
 #include "render/catalog.h"
+#include "window/previews.h"
+#include "window/window_model.h"
 
 namespace kivora::ui {
 
@@ -26,9 +28,9 @@ inline constexpr std::string_view kTitleLabelText = "None";
 inline constexpr std::string_view kSaveCaption = "SAVE";
 inline constexpr std::string_view kSaveFontFamily = "ＭＳ Ｐゴシック";
 inline constexpr std::string_view kAboutButtonCaption = "バージョン情報";
-inline constexpr std::string_view kLowText = "低音";
-inline constexpr std::string_view kHighText = "高音";
-inline constexpr std::string_view kHzSuffix = "Hz";
+inline constexpr std::string_view kLowText = window::kLowText;
+inline constexpr std::string_view kHighText = window::kHighText;
+inline constexpr std::string_view kHzSuffix = window::kHzSuffix;
 inline constexpr std::string_view kStartupFailureText = "Cannot create the primary sound device.  Exiting this application.";
 inline constexpr std::string_view kStartupFailureTitle = "Cannot create";
 inline constexpr std::string_view kAboutCaptionSuffix = "のﾊﾞｰｼﾞｮﾝ情報";

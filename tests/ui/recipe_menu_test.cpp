@@ -61,7 +61,7 @@ TEST_F(Recipes, TheMenuHasItsSixEntriesWithTheirShortcutsAndAName) {
     if (!action->isSeparator()) entries << action->text() + " " + action->shortcut().toString();
   }
   EXPECT_EQ(entries, QStringList({"レシピをコピー Ctrl+C", "レシピを貼り付け Ctrl+V", "ランダム Ctrl+R",
-                                  "少し変える Ctrl+M", "元に戻す Ctrl+Z", "やり直し Ctrl+Y"}));
+                                  "少し変える Ctrl+M", "元に戻す Ctrl+Z", "やり直し Ctrl+Y", "固定する項目 "}));
   EXPECT_EQ(form->Recipes()->Action(RecipeCommand::Redo)->shortcuts(),
             QList<QKeySequence>({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
   EXPECT_EQ(menu->accessibleName(), "レシピ");
