@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "window/texts.h"
+
 namespace kivora::window {
 
 using PreviewShape = std::span<const double>;  // value k is the y of point (k, value)
@@ -28,9 +30,6 @@ std::optional<Preview> EnvelopePreview(int combo2Index);   // nullopt outside 0.
 std::optional<Preview> PitchModePreview(int combo3Index);  // nullopt outside 0..2
 Preview WaveVariationPreview();                            // Check1, either state
 Preview BigChangePreview();                                // Check2, either state
-
-inline constexpr std::string_view kLowText = "低音";
-inline constexpr std::string_view kHighText = "高音";
 
 // One step of a drawing, after the canvas is cleared (the current point at
 // (0, 0)). Text goes with its top-left corner at the current point;

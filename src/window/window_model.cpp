@@ -9,8 +9,6 @@ namespace kivora::window {
 
 namespace {
 
-constexpr SliderRange kPitchRange{render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch};
-constexpr SliderRange kVcfRange{render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50};
 
 constexpr std::array<CommandRow, 6> kCommandRows{{
     {Command::Copy, "レシピをコピー", "Ctrl+C", "", false},

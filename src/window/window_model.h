@@ -20,6 +20,7 @@
 #include "window/play_throttle.h"
 #include "window/previews.h"
 #include "window/settings_history.h"
+#include "window/texts.h"
 
 namespace kivora::window {
 
@@ -35,6 +36,8 @@ class Face {
 struct SliderRange {
   int minimum, maximum, smallChange, largeChange, start;
 };
+inline constexpr SliderRange kPitchRange{render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch};
+inline constexpr SliderRange kVcfRange{render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50};
 // For Setting::Pitch (HScroll1) and Setting::VcfLevel (HScroll2).
 const SliderRange& RangeOf(Setting slider);
 // Entries of Setting::Waveform, Envelope or PitchMode.
@@ -54,7 +57,6 @@ std::span<const CommandRow> CommandRows();
 inline constexpr std::string_view kMenuName = "レシピ";
 inline constexpr std::string_view kLocksMenuName = "固定する項目";
 inline constexpr std::string_view kUnlockAllText = "すべて解除";
-inline constexpr std::string_view kHzSuffix = "Hz";
 
 class WindowModel {
  public:
