@@ -14,9 +14,13 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#if __has_include(<linux/fs.h>)
+#include <linux/fs.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -65,6 +69,7 @@ struct Destination {
   std::string name;                // the file's name in that folder
   UniqueFd node;                   // the existing node, when there is one
   std::optional<struct stat> old;  // what it was when examined
+  bool created = false;            // made just now where a dangling link pointed
 };
 
 UniqueFd OpenFolder(const std::filesystem::path& folder, const std::filesystem::path& shown) {
@@ -123,16 +128,88 @@ void CheckPlantedFile(const Destination& d) {
   }
 }
 
-Destination Resolve(const std::filesystem::path& path) {
+// In a batch's folder a symbolic link is followed only when it is the
+// user's own or the folder is: the kernel protects only sticky folders, and
+// a batch into a folder another user can write would otherwise write
+// wherever that user's link points. The link's text is read once and
+// followed from the folder, so a link swapped in meanwhile is not followed.
+std::optional<std::string> TrustedLinkText(int folder, const std::string& name, const std::filesystem::path& shown) {
+  const std::optional<struct stat> entry = EntryAt(folder, name, shown);
+  if (!entry || !S_ISLNK(entry->st_mode)) return std::nullopt;
+  struct stat owner {};
+  if (::fstat(folder, &owner) != 0) FailWithErrno(shown);
+  if (entry->st_uid != ::geteuid() && owner.st_uid != ::geteuid()) {
+    Fail(shown, SystemReason(EACCES) + " (a symbolic link of another user's, not followed in a batch)");
+  }
+  std::array<char, PATH_MAX> text{};
+  const ssize_t length = ::readlinkat(folder, name.c_str(), text.data(), text.size() - 1);
+  if (length < 0) FailWithErrno(shown);
+  const std::optional<struct stat> again = EntryAt(folder, name, shown);
+  if (!again || !SameFile(*again, *entry)) Fail(shown, kNameChanged);
+  return std::string(text.data(), static_cast<std::size_t>(length));
+}
+
+// A FIFO is opened for writing as a shell redirect opens it (O_CREAT), so
+// the kernel's fs.protected_fifos keeps out one that another user planted in
+// a sticky folder. The writer's end when a reader is there already.
+UniqueFd OpenFifoAsShellDoes(const Destination& d) {
+  UniqueFd probe(
+      ::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (!probe.Valid()) {
+    if (errno == ENXIO) return {};  // no reader yet: waited for by the caller's open
+    Fail(d.shown, errno == ELOOP ? kNameChanged : SystemReason(errno));
+  }
+  struct stat info {};
+  if (::fstat(probe.Get(), &info) != 0) FailWithErrno(d.shown);
+  if (!SameFile(info, *d.old)) {
+    if (S_ISREG(info.st_mode) && info.st_size == 0 && info.st_uid == ::geteuid()) ::unlinkat(d.folder.Get(), d.name.c_str(), 0);
+    Fail(d.shown, kNameChanged);
+  }
+  const int flags = ::fcntl(probe.Get(), F_GETFL);
+  if (flags < 0 || ::fcntl(probe.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) FailWithErrno(d.shown);
+  return probe;
+}
+
+// A FIFO in a folder, not a pipe reached through /dev/fd.
+bool IsNamed(int node) {
+  std::array<char, 2> text{};
+  return ::readlink(DescriptorPath(node).c_str(), text.data(), text.size()) > 0 && text[0] == '/';
+}
+
+// Where the node at d.folder/d.name lives once links are followed, checked
+// by inode.
+void Locate(Destination& d, const std::filesystem::path& path) {
+  if (!d.folder.Valid()) d.folder = OpenFolder(d.folderShown, path);
+  const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
+  if (here && S_ISLNK(here->st_mode)) {
+    LocateThroughLinks(d);
+  } else if (!here || !SameFile(*here, *d.old)) {
+    Fail(path, kNameChanged);
+  }
+}
+
+Destination Resolve(const std::filesystem::path& path, bool batchLinks) {
   Destination d;
   d.shown = path;
   d.folderShown = path.parent_path().empty() ? std::filesystem::path(".") : path.parent_path();
   d.name = path.filename();
-  d.node = UniqueFd(::open(path.c_str(), O_PATH | O_CLOEXEC));
+  // What the opens below start from: the path, or in a batch the text of a
+  // trusted link read from the folder.
+  int from = AT_FDCWD;
+  std::string opened = path.string();
+  if (batchLinks) {
+    d.folder = OpenFolder(d.folderShown, path);
+    if (std::optional<std::string> text = TrustedLinkText(d.folder.Get(), d.name, path)) {
+      from = d.folder.Get();
+      opened = std::move(*text);
+    }
+  }
+  d.node = UniqueFd(::openat(from, opened.c_str(), O_PATH | O_CLOEXEC));
   if (d.node.Valid()) {
     Examine(d);
+    if (S_ISFIFO(d.old->st_mode) && IsNamed(d.node.Get())) Locate(d, path);
     if (!S_ISREG(d.old->st_mode)) return d;  // a stream, or refused by the caller
-    d.folder = OpenFolder(d.folderShown, path);
+    if (!d.folder.Valid()) d.folder = OpenFolder(d.folderShown, path);
     const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
     if (here && S_ISLNK(here->st_mode)) {
       LocateThroughLinks(d);
@@ -143,15 +220,19 @@ Destination Resolve(const std::filesystem::path& path) {
     return d;
   }
   if (errno != ENOENT) FailWithErrno(path);
-  d.folder = OpenFolder(d.folderShown, path);
+  if (!d.folder.Valid()) d.folder = OpenFolder(d.folderShown, path);
   const std::optional<struct stat> here = EntryAt(d.folder.Get(), d.name, path);
   if (!here) return d;  // a new name
   if (!S_ISLNK(here->st_mode)) Fail(path, kNameChanged);
   // A dangling link: the kernel follows it to create the file it names,
   // which the new content then replaces.
-  d.node = UniqueFd(
-      ::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
+  if (from == AT_FDCWD) {
+    from = d.folder.Get();
+    opened = d.name;
+  }
+  d.node = UniqueFd(::openat(from, opened.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666));
   if (!d.node.Valid()) FailWithErrno(path);
+  d.created = true;
   Examine(d);
   if (!S_ISREG(d.old->st_mode)) Fail(path, kNameChanged);
   LocateThroughLinks(d);
@@ -270,12 +351,15 @@ class NewFile {
  public:
   // Nothing, and the system's error in `error`, when the folder refuses a
   // new file.
-  static std::optional<NewFile> Create(const Destination& d, int& error) {
+  // `named`: whether a temporary name may be made when the file system has
+  // no unnamed files.
+  static std::optional<NewFile> Create(const Destination& d, bool named, int& error) {
     UniqueFd unnamed(::openat(d.folder.Get(), ".", O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666));
     if (unnamed.Valid()) return NewFile(d, std::move(unnamed), {}, {});
     error = errno;
     // The file system has no unnamed files: a name is needed.
     if (error != EOPNOTSUPP && error != EISDIR && error != EINVAL) return std::nullopt;
+    if (!named) return std::nullopt;
     for (unsigned attempt = 0;; ++attempt) {
       std::string name = TemporaryName(attempt);
       RemovedOnSignal registration(d.folder.Get(), name);
@@ -321,8 +405,11 @@ class NewFile {
   }
 
   // Puts the complete file at the destination's name: linked there when the
-  // name is new, renamed over the old file when it still holds it.
-  void PutInPlace() {
+  // name is new, renamed over the old file when it still holds it. False
+  // when the folder refuses to let the old file go (another user's in a
+  // sticky folder, a mount point, an append-only folder); the temporary is
+  // then removed when this object goes.
+  bool PutInPlace() {
     if (name_.empty()) {
       if (!d_->old) {
         if (const int error = LinkUnnamed(fd_.Get(), d_->folder.Get(), d_->name); error != 0) {
@@ -330,7 +417,7 @@ class NewFile {
         }
         placed_ = true;
         Close();
-        return;
+        return true;
       }
       NameForRename();
     }
@@ -340,9 +427,11 @@ class NewFile {
       if (!now || !SameFile(*now, *d_->old)) Fail(d_->shown, kNameChanged);
     }
     if (const int error = Rename(d_->folder.Get(), name_, d_->name, !d_->old); error != 0) {
+      if (d_->old && (error == EPERM || error == EBUSY || error == EACCES)) return false;
       Fail(d_->shown, error == EEXIST ? kNameChanged : SystemReason(error));
     }
     placed_ = true;
+    return true;
   }
 
  private:
@@ -428,32 +517,82 @@ void WriteInPlace(const Destination& d, std::span<const std::uint8_t> bytes) {
   if (closed != 0 && errno != EINTR) FailWithErrno(d.shown);
 }
 
+// A folder that keeps every name it is given (chattr +a or +i): a temporary
+// named there could never be removed again.
+bool KeepsItsNames(int folder) {
+#ifdef FS_IOC_GETFLAGS
+  const UniqueFd dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC));
+  int flags = 0;
+  if (!dir.Valid() || ::ioctl(dir.Get(), FS_IOC_GETFLAGS, &flags) != 0) return false;
+  return (flags & (FS_APPEND_FL | FS_IMMUTABLE_FL)) != 0;
+#else
+  (void)folder;
+  return false;
+#endif
+}
+
+// A new file where no temporary may be named: made under its own name, its
+// room reserved before the bytes go in.
+void WriteNewFileDirectly(const Destination& d, std::span<const std::uint8_t> bytes) {
+  UniqueFd fd(::openat(d.folder.Get(), d.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+  if (!fd.Valid()) Fail(d.shown, errno == EEXIST ? kNameChanged : SystemReason(errno));
+  int error = ReserveSize(fd.Get(), 0, bytes.size());
+  if (error == 0) error = WriteAll(fd.Get(), bytes);
+  if (error == 0 && RetryInterrupted([&] { return ::fsync(fd.Get()); }) != 0) error = errno;
+  if (error == 0 && ::close(fd.Release()) != 0 && errno != EINTR) error = errno;
+  if (error == 0) return;
+  if (::unlinkat(d.folder.Get(), d.name.c_str(), 0) != 0 && fd.Valid() && ::ftruncate(fd.Get(), 0) != 0) {
+    // Neither removed nor emptied: the first failure is the one to report.
+  }
+  Fail(d.shown, SystemReason(error));
+}
+
 // Replaces the file (or makes the new one); false when it must be written in
 // place instead.
 bool WriteReplacement(const Destination& d, std::span<const std::uint8_t> bytes) {
+  const bool keepsNames = KeepsItsNames(d.folder.Get());
+  // The rename over the old file would be refused and leave the temporary.
+  if (d.old && keepsNames) return false;
   int error = 0;
-  std::optional<NewFile> file = NewFile::Create(d, error);
+  std::optional<NewFile> file = NewFile::Create(d, !keepsNames, error);
   if (!file) {
     if (d.old && (error == EACCES || error == EPERM)) return false;
+    if (keepsNames && (error == EOPNOTSUPP || error == EISDIR || error == EINVAL)) {
+      WriteNewFileDirectly(d, bytes);
+      return true;
+    }
     Fail(d.shown, SystemReason(error) + " (creating a temporary file in " + Quoted(d.folderShown) + ")");
   }
   if (d.old && !file->TakeIdentityOf(*d.old, d.node.Get())) return false;
   file->Write(bytes);
-  file->PutInPlace();
-  return true;
+  return file->PutInPlace();
 }
 
 // A FIFO, device or socket takes the bytes as they are: the node examined is
 // opened again through its descriptor, so a name swapped meanwhile is not
 // followed.
 void WriteStream(const Destination& d, std::span<const std::uint8_t> bytes) {
-  UniqueFd fd(::open(DescriptorPath(d.node.Get()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+  UniqueFd fd;
+  if (S_ISFIFO(d.old->st_mode) && d.folder.Valid()) fd = OpenFifoAsShellDoes(d);
+  if (!fd.Valid()) fd = UniqueFd(::open(DescriptorPath(d.node.Get()).c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
   if (!fd.Valid()) FailWithErrno(d.shown);
   if (const int error = WriteAll(fd.Get(), bytes); error != 0) Fail(d.shown, SystemReason(error));
 }
 
-void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool streams) {
-  const Destination d = Resolve(path);
+// A file the user may not write is not replaced, though the folder would
+// allow it: as cp and a shell redirect, the file's own permissions decide.
+void CheckMayWrite(const Destination& d) {
+  if (::faccessat(d.node.Get(), "", W_OK, AT_EACCESS | AT_EMPTY_PATH) == 0) return;
+  if (errno == EINVAL || errno == ENOSYS || errno == ENOENT) {
+    // A kernel without faccessat2: the node through its /proc name.
+    if (::faccessat(AT_FDCWD, DescriptorPath(d.node.Get()).c_str(), W_OK, AT_EACCESS) == 0) return;
+  }
+  FailWithErrno(d.shown);
+}
+
+void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, bool streams,
+               bool batchLinks) {
+  const Destination d = Resolve(path, batchLinks);
   if (d.old && !S_ISREG(d.old->st_mode)) {
     // Renaming over a device, FIFO or socket would swap the node itself (as
     // root, /dev/null for a regular file).
@@ -462,17 +601,22 @@ void WriteFile(const std::filesystem::path& path, std::span<const std::uint8_t> 
     WriteStream(d, bytes);
     return;
   }
+  if (d.old && !d.created) CheckMayWrite(d);
   if ((d.old && d.old->st_nlink > 1) || !WriteReplacement(d, bytes)) WriteInPlace(d, bytes);
 }
 
 }  // namespace
 
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  WriteFile(path, bytes, false);
+  WriteFile(path, bytes, false, false);
 }
 
 void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-  WriteFile(path, bytes, true);
+  WriteFile(path, bytes, true, false);
+}
+
+void WriteBatchFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+  WriteFile(path, bytes, false, true);
 }
 
 }  // namespace kivora::io

@@ -19,14 +19,23 @@ namespace kivora::io {
 // refuses the write and leaves the file as it was.
 // The kernel follows symbolic links (fs.protected_symlinks applies): the
 // file a link names is written (created when the link dangles) and the link
-// kept. A new file gets mode 0666 less the umask. Anything but a regular
+// kept. A file the user may not write is refused ("Permission denied"), as
+// cp refuses it, even where the folder would allow a replacement. A new
+// file gets mode 0666 less the umask. Anything but a regular
 // file is refused. Throws WriteError with the path and the system's reason
 // (a link loop: "Too many levels of symbolic links").
 void WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 // The same, except that a FIFO, character device or socket at the path takes
 // the bytes as a stream (the same node that was examined, never one put in
-// its place meanwhile).
+// its place meanwhile). A FIFO is opened as a shell redirect opens it, so
+// fs.protected_fifos refuses one another user planted in a sticky folder.
 void WriteFileOrStream(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// WriteFileAtomically for one file of a batch: when the name in its folder
+// is a symbolic link, it is followed only if the link or the folder belongs
+// to the user, in any folder (the kernel guards sticky folders only);
+// otherwise the file is refused with "Permission denied".
+void WriteBatchFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 
 }  // namespace kivora::io

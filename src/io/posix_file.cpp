@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "io/shown_text.h"
 #include "render/split_mix64.h"
 
 namespace kivora::io {
@@ -30,7 +31,21 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept {
 
 std::string SystemReason(int error) { return std::generic_category().message(error); }
 
-std::string Quoted(const std::filesystem::path& path) { return "'" + path.string() + "'"; }
+std::string Quoted(const std::filesystem::path& path) {
+  const std::string text = path.string();
+  if (ShownText(text).size() == text.size()) return "'" + text + "'";
+  // A path's end names the file: a long one keeps both ends.
+  const auto isStart = [&text](std::size_t at) { return (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80; };
+  std::size_t head = 0;
+  for (std::size_t characters = 0; characters <= kShownCharacters / 2; ++head) {
+    if (isStart(head) && ++characters > kShownCharacters / 2) break;
+  }
+  std::size_t tail = text.size();
+  for (std::size_t characters = 0; characters < kShownCharacters / 2 - 1;) {
+    if (isStart(--tail)) ++characters;
+  }
+  return "'" + text.substr(0, head) + "…" + text.substr(tail) + "'";
+}
 
 // Random enough to make a clash unlikely; O_EXCL makes a clash harmless.
 std::string TemporaryName(unsigned attempt) {

@@ -44,7 +44,8 @@ int WriteAll(int fd, std::span<const std::uint8_t> bytes) noexcept;
 // The system's text for an errno value ("No such file or directory").
 std::string SystemReason(int error);
 
-// A path as messages show it: in single quotes.
+// A path as messages show it: in single quotes, a long one as its start, an
+// ellipsis and its end (io::ShownText's length).
 std::string Quoted(const std::filesystem::path& path);
 
 // A name for a temporary file beside a target (".kivora-<16 hex>.tmp"),

@@ -28,33 +28,55 @@ namespace {
 std::array<RemovalSlot, 256> slots;
 std::atomic<bool> ending{false};
 
+// Every signal whose default ends the process: a file size or CPU limit
+// (ulimit -f, -t) and a stray alarm end it as surely as Ctrl-C.
+constexpr std::array kEndingSignals{SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,   SIGPIPE, SIGXFSZ,
+                                    SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGVTALRM, SIGPROF};
+
 // The process ends once this returns, and other threads go on until then:
 // one that is making a name (2) is waited for, so its name is never made
 // after this looked, and one that sets out to make a name after `ending` is
 // set stops before it (all in one order, seq_cst). A slot of this thread is
 // never waited for: this thread is not going back to it.
+// Threads can take signals at once (a file size limit hits every writing
+// thread): the first one ends the process; each other one removes the names
+// it was making itself, so the first need not wait for it, and waits.
 void RemoveAndEnd(int signal) {
-  ending.store(true);
   const pid_t self = ::gettid();
+  if (ending.exchange(true)) {
+    for (RemovalSlot& slot : slots) {
+      if (slot.state.load() != 2 || slot.thread != self) continue;
+      ::unlinkat(slot.folder, slot.name.data(), 0);
+      slot.state.store(0);
+    }
+    for (;;) ::pause();
+  }
   for (RemovalSlot& slot : slots) {
     while (slot.state.load() == 2 && slot.thread != self) {
     }
     if (slot.state.load() >= 2) ::unlinkat(slot.folder, slot.name.data(), 0);
   }
-  // SA_RESETHAND has restored the default action.
+  // The signal is blocked here until the handler returns; then its default
+  // action ends the process.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  ::sigaction(signal, &fallback, nullptr);
   ::raise(signal);
 }
 
 }  // namespace
 
 void RemoveTemporariesOnSignals() noexcept {
-  for (const int signal : {SIGINT, SIGTERM}) {
+  struct sigaction action {};
+  action.sa_handler = RemoveAndEnd;
+  // The handler is never entered twice in one thread, which would wait on
+  // itself.
+  sigemptyset(&action.sa_mask);
+  for (const int signal : kEndingSignals) sigaddset(&action.sa_mask, signal);
+  for (const int signal : kEndingSignals) {
     struct sigaction current {};
     if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveAndEnd;
-    action.sa_flags = SA_RESETHAND;
-    sigemptyset(&action.sa_mask);
     ::sigaction(signal, &action, nullptr);
   }
 }

@@ -1,5 +1,7 @@
-// Named temporaries that SIGINT and SIGTERM remove before the process ends:
-// a Ctrl-C in the middle of a save leaves no hidden file behind.
+// Named temporaries that the signals ending a process (SIGINT, SIGTERM,
+// SIGHUP, SIGQUIT, SIGPIPE, SIGXFSZ and the others whose default is to end
+// it) remove before it ends: a Ctrl-C, a closed terminal, a reader gone or a
+// file size limit in the middle of a save leaves no hidden file.
 #pragma once
 
 #include <string>
@@ -8,7 +10,7 @@ namespace kivora::io {
 
 struct RemovalSlot;
 
-// Installs the handler for SIGINT and SIGTERM; a signal that is ignored or
+// Installs the handler for those signals; a signal that is ignored or
 // handled already is left so. After removing the names the process ends by
 // the signal as before. For programs, not libraries: call it once at start.
 void RemoveTemporariesOnSignals() noexcept;

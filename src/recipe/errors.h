@@ -8,6 +8,8 @@
 #include <string_view>
 #include <utility>
 
+#include "io/shown_text.h"
+
 namespace kivora::recipe {
 
 enum class UsageKind {
@@ -29,19 +31,24 @@ class UsageError : public std::runtime_error {
  public:
   explicit UsageError(const std::string& message) : UsageError(UsageKind::Combination, "", "", message) {}
   UsageError(UsageKind kind, std::string option, std::string value, const std::string& message)
-      : std::runtime_error(message), kind_(kind), option_(std::move(option)), value_(std::move(value)) {}
+      : std::runtime_error(message), kind_(kind), option_(std::move(option)), value_(std::move(value)),
+        message_(message) {}
 
   UsageKind kind() const noexcept { return kind_; }
   const std::string& option() const noexcept { return option_; }
   const std::string& value() const noexcept { return value_; }
+  // The whole message: what() ends at a NUL that a quoted value brought in.
+  const std::string& Message() const noexcept { return message_; }
 
  private:
   UsageKind kind_;
   std::string option_;
   std::string value_;
+  std::string message_;
 };
 
-// An argument as messages show it: between single quotes, as given.
-inline std::string QuotedArgument(std::string_view text) { return "'" + std::string(text) + "'"; }
+// An argument as messages show it: between single quotes, as given, a long
+// one cut with an ellipsis (io::ShownText).
+inline std::string QuotedArgument(std::string_view text) { return "'" + io::ShownText(text) + "'"; }
 
 }  // namespace kivora::recipe

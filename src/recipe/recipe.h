@@ -12,6 +12,10 @@
 
 namespace kivora::recipe {
 
+// Far more than any recipe line takes (its longest values are a few hundred
+// bytes); a longer text is refused whole, before it is read as a recipe.
+inline constexpr std::size_t kLongestRecipe = 65536;
+
 // Throws UsageError for an open quote or a lone backslash at the end.
 std::vector<std::string> TokenizeRecipe(std::string_view line);
 

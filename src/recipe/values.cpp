@@ -105,15 +105,21 @@ Decibels ParseDecibels(std::string_view option, std::string_view text, int low, 
   const bool negative = !rest.empty() && rest.front() == '-';
   if (!rest.empty() && (rest.front() == '-' || rest.front() == '+')) rest.remove_prefix(1);
   const std::size_t point = rest.find('.');
-  const std::string_view whole = rest.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? "" : rest.substr(point + 1);
+  std::string_view whole = rest.substr(0, point);
+  std::string_view fraction = point == std::string_view::npos ? "" : rest.substr(point + 1);
   const auto digits = [](std::string_view part) {
     return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
   };
-  if (whole.empty() || !digits(whole) || !digits(fraction) || fraction.size() > 2 ||
+  // Any decimal spelling of the level, "007", ".5" and "1.500" too; a point
+  // with nothing after it is taken for a typing slip.
+  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction) ||
       (point != std::string_view::npos && fraction.empty())) {
     return refuse("is not a level in dB");
   }
+  while (fraction.size() > 2 && fraction.back() == '0') fraction.remove_suffix(1);
+  if (fraction.size() > 2) return refuse("is not a level in dB");
+  while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
+  if (whole.empty()) whole = "0";
   if (whole.size() > 4) return refuse("is out of range");
   int hundredths = std::stoi(std::string(whole)) * 100;
   if (!fraction.empty()) hundredths += std::stoi(std::string(fraction)) * (fraction.size() == 1 ? 10 : 1);
@@ -222,6 +228,11 @@ void CheckContainerHolds(Container container, int rate, int bits, bool isFloat) 
   if (!info.lossy && (isFloat ? 32 : bits) > info.maxBits) {
     throw UsageError(UsageKind::Combination, "--container", std::string(info.name), "--container " + std::string(info.name) +
                      " holds 8, 16 or 24 bits, not 32f; choose another width with --format");
+  }
+  // A FLAC frame header holds a rate above 65535 Hz only in tens of hertz.
+  if (container == Container::Flac && rate > 65535 && rate % 10 != 0) {
+    throw UsageError("--container flac holds rates up to 65535 Hz and multiples of 10 Hz above, not " +
+                     std::to_string(rate) + "; choose one with --format");
   }
   if (!info.rates.empty() && std::find(info.rates.begin(), info.rates.end(), rate) == info.rates.end()) {
     throw UsageError(UsageKind::Combination, "--container", std::string(info.name), "--container " + std::string(info.name) + " holds " + RatesText(info.rates) + " Hz, not " +

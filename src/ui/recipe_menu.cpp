@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ui/texts.h"
+#include "recipe/recipe.h"
 #include "window/recipe_text.h"
 #include "window/window_model.h"
 #include "ui/scroll_bar.h"
@@ -182,16 +182,14 @@ void RecipeMenu::Copy() {
 // The window takes a recipe's sound settings; its seed, format and
 // container belong to kivora-render.
 void RecipeMenu::Paste() {
-  const QString text = QGuiApplication::clipboard()->text(QClipboard::Clipboard).trimmed();
-  if (text.isEmpty()) {
-    Refuse(QStringLiteral("クリップボードにレシピがありません。「レシピをコピー」でコピーした行を貼り付けてください。"));
-    return;
-  }
-  if (text.contains('\n')) {
-    Refuse(QStringLiteral("クリップボードに何行もあります。レシピは一行だけ貼り付けてください。"));
-    return;
-  }
-  const window::ReadRecipe read = window::ReadPastedRecipe(text.toStdString());
+  const QString whole = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+  // Trimmed as Qt trims, Unicode blanks too; a text too long for a recipe
+  // goes whole, for the model to refuse before it reads a word.
+  const QByteArray bytes = whole.toUtf8();
+  const std::string text = static_cast<std::size_t>(bytes.size()) > recipe::kLongestRecipe
+                               ? bytes.toStdString()
+                               : whole.trimmed().toStdString();
+  const window::ReadRecipe read = window::ReadPastedRecipe(text);
   if (!read.params) {
     Refuse(QString::fromStdString(read.refusal));
     return;

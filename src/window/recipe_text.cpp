@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "io/shown_text.h"
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
 #include "render/catalog.h"
@@ -11,6 +12,8 @@ namespace kivora::window {
 
 namespace {
 
+constexpr std::string_view kTooLong = "クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。";
+constexpr std::string_view kLinkTooLong = "リンクが長すぎます。レシピは 64 KB までの一行です。";
 constexpr std::string_view kEmptyPaste =
     "クリップボードにレシピがありません。「レシピをコピー」でコピーした行を貼り付けてください。";
 constexpr std::string_view kManyLines = "クリップボードに何行もあります。レシピは一行だけ貼り付けてください。";
@@ -38,7 +41,10 @@ std::string Fill(std::string_view pattern, std::string_view first, std::string_v
 // went wrong. Option names stay as they are written.
 std::string RefusalSentence(const recipe::UsageError& error) {
   using recipe::UsageKind;
-  const std::string& option = error.option();
+  // Cut as kivora-render cuts them, so a pasted megabyte makes no box wider
+  // than the screen.
+  const std::string option = io::ShownText(error.option());
+  const std::string value = io::ShownText(error.value());
   switch (error.kind()) {
     case UsageKind::UnknownOption:
       return Fill("「%1」という設定はありません。設定の名前を確かめてください。", option);
@@ -46,13 +52,13 @@ std::string RefusalSentence(const recipe::UsageError& error) {
       return Fill("「%1」がどの設定か決まりません。設定の名前を略さずに書いてください。", option);
     case UsageKind::Operand:
       return Fill("「%1」は設定ではありません。設定は「--waveform Saw」のように、名前に値を続けて書きます。",
-                  error.value());
+                  value);
     case UsageKind::MissingValue:
       return Fill("「%1」に値がありません。「%1」のあとに値を書いてください。", option);
     case UsageKind::UnwantedValue:
       return Fill("「%1」は値を取りません。「=」からあとを消してください。", option);
     case UsageKind::BadValue:
-      return Fill("「%1」の値「%2」は使えません。使える値に直してください。", option, error.value());
+      return Fill("「%1」の値「%2」は使えません。使える値に直してください。", option, value);
     case UsageKind::OpenQuote:
       return "引用符か「\\」が閉じていません。行の終わりまでに閉じてください。";
     case UsageKind::NotInRecipe:
@@ -107,6 +113,12 @@ std::string_view TrimBlanks(std::string_view text) {
 
 ReadRecipe ReadPastedRecipe(std::string_view text) {
   ReadRecipe read;
+  // Refused before it is read or quoted: a pasted megabyte would hold the
+  // window for seconds.
+  if (text.size() > recipe::kLongestRecipe) {
+    read.refusal = kTooLong;
+    return read;
+  }
   text = TrimBlanks(text);
   if (text.empty()) {
     read.refusal = kEmptyPaste;
@@ -124,9 +136,17 @@ ReadRecipe ReadPastedRecipe(std::string_view text) {
 
 ReadRecipe ReadLinkRecipe(std::string_view fragment) {
   if (fragment.starts_with('#')) fragment.remove_prefix(1);
+  ReadRecipe read;
+  if (fragment.size() > 3 * recipe::kLongestRecipe) {
+    read.refusal = std::string(kLinkRefused) + std::string(kLinkTooLong);
+    return read;
+  }
   const std::string decoded = DecodeFragment(fragment);
   const std::string_view line = TrimBlanks(decoded);
-  ReadRecipe read;
+  if (line.size() > recipe::kLongestRecipe) {
+    read.refusal = std::string(kLinkRefused) + std::string(kLinkTooLong);
+    return read;
+  }
   if (line.empty()) {
     read.params = render::SoundParameters{};
     return read;

@@ -197,6 +197,36 @@ INSTANTIATE_TEST_SUITE_P(
                     {0.25f, 0.25f, 0.25f, 0.25f}}),
     [](const ::testing::TestParamInfo<ConvertCase>& row) { return std::string(row.param.name); });
 
+// A sound converted whole plays to its last frame in pulls of any size:
+// no underrun is counted at its end, the voice ends and its end is signalled.
+TEST_F(MixerTest, FullyConvertedSoundEndsWithoutAnUnderrun) {
+  for (const std::size_t pull : {std::size_t{1}, std::size_t{7}, std::size_t{40}, std::size_t{41}, std::size_t{64}}) {
+    int signals = 0;
+    const EventHandle event = mixer.CreateEvent([&](EventHandle) { ++signals; });
+    std::vector<std::uint8_t> bytes(40);
+    for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>(129 + k);
+    auto buffer = Buffer(k8BitMono, bytes);
+    const std::array<NotificationPosition, 1> end{{{39, event}}};
+    buffer->SetNotificationPositions(end);
+    buffer->Play();
+    std::vector<float> heard;
+    while (heard.size() < 2 * 48) {
+      const std::vector<float> out = Pull(pull);
+      heard.insert(heard.end(), out.begin(), out.end());
+    }
+    for (std::size_t k = 0; k < 48; ++k) {
+      const float expected = k < bytes.size() ? (static_cast<float>(bytes[k]) - 128) / 128 : 0.0f;
+      ASSERT_EQ(heard[2 * k], expected) << "pulls of " << pull << ", frame " << k;
+      ASSERT_EQ(heard[2 * k + 1], expected) << "pulls of " << pull << ", frame " << k;
+    }
+    mixer.DispatchNotifications();
+    EXPECT_EQ(mixer.ConversionUnderruns(), 0u) << "pulls of " << pull;
+    EXPECT_EQ(mixer.VoicesInFlight(), 0u) << "pulls of " << pull;
+    EXPECT_EQ(signals, 1) << "pulls of " << pull;
+    mixer.DestroyEvent(event);
+  }
+}
+
 TEST_F(MixerTest, NewBufferIsSilenceOfItsFormat) {
   // 128 is silence for 8-bit, 0 for 16-bit: unwritten bytes must not click.
   auto eight = mixer.CreateSoundBuffer({kSoundBufferFlags, 4}, k8BitMono);
@@ -621,10 +651,18 @@ TEST_P(MixerThreadTest, VoicesCrossThreadsSafely) {
   constexpr int kBuffers = 300;
   std::vector<std::unique_ptr<SoundBuffer>> kept;
   const std::array<NotificationPosition, 2> positions{{{32, event}, {63, event}}};
+  // Voices that never come back fail the test in seconds, not at the
+  // suite's limit.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   for (int i = 0; i < kBuffers; ++i) {
     while (mixer.VoicesInFlight() > kMaxVoices / 2) {  // a slow audio thread must not make Play refuse
+      if (std::chrono::steady_clock::now() > giveUp) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
       mixer.DispatchNotifications();
+    }
+    if (std::chrono::steady_clock::now() > giveUp) {
+      ADD_FAILURE() << "voices did not come back";
+      break;
     }
     auto buffer = mixer.CreateSoundBuffer({kSoundBufferFlags, 64}, k8BitMono);
     buffer->WriteBuffer(0, std::vector<std::uint8_t>(64, static_cast<std::uint8_t>(129 + i % 100)));

@@ -5,7 +5,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -372,6 +376,36 @@ TEST_F(SaveTest, FailedWriteIsReported) {
     EXPECT_EQ(error.cause(), sound::FailureCause::Write);
     EXPECT_THAT(error.what(), HasSubstr("no-such-folder"));
   }
+}
+
+// Choosing a file the user may not write: the refusal is a write failure
+// like any other, and the file stays as it was (root saves as nobody).
+TEST_F(SaveTest, FileTheUserMayNotWriteIsRefusedAsAWriteFailure) {
+  const std::filesystem::path file = dir.path() / "kept.wav";
+  const std::vector<std::uint8_t> old{'k', 'e', 'e', 'p'};
+  test_support::WriteBytes(file, old);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    std::filesystem::permissions(dir.path(), std::filesystem::perms(0777));
+    ASSERT_EQ(::chown(file.c_str(), 65534, 65534), 0);
+  }
+  std::filesystem::permissions(file, std::filesystem::perms(0444));
+  dialog.answer = file.string();
+  std::string message;
+  sound::FailureCause cause = sound::FailureCause::Render;
+  {
+    if (root && (::setegid(65534) != 0 || ::seteuid(65534) != 0)) FAIL() << "cannot become nobody";
+    try {
+      controller.Save(dialog);
+    } catch (const ui::SaveError& error) {
+      message = error.what();
+      cause = error.cause();
+    }
+    if (root && (::seteuid(0) != 0 || ::setegid(0) != 0)) std::abort();
+  }
+  EXPECT_EQ(cause, sound::FailureCause::Write);
+  EXPECT_EQ(message, "cannot write '" + file.string() + "': Permission denied");
+  EXPECT_EQ(test_support::ReadBytes(file), old);
 }
 
 TEST_F(SaveTest, TemplateLostWhileTheDialogIsOpenIsReported) {

@@ -7,6 +7,7 @@
 #include <getopt.h>
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -51,7 +52,9 @@ Events WithGetopt(const std::vector<std::string>& args) {
       const OptionRow* row = ::optopt == 0 ? nullptr : rowOf(::optopt);
       return events.push_back(row != nullptr ? "!novalue" : "!unknown"), events;
     }
-    events.push_back("--" + rowOf(value)->longName + "=" + (::optarg != nullptr ? ::optarg : ""));
+    const OptionRow* row = rowOf(value);
+    if (row == nullptr) return events.push_back("!unknown"), events;
+    events.push_back("--" + row->longName + "=" + (::optarg != nullptr ? ::optarg : ""));
   }
   if (::optind < argc) events.push_back("!operand");
   return events;
@@ -91,6 +94,43 @@ TEST(OptionScanner, ReadsLinesAsGetoptLongDoes) {
     ASSERT_EQ(WithScanner(args), expected) << shown;
   }
 }
+
+// Unusual but valid forms, each read as getopt_long reads it and as written
+// here: '=' inside a value, empty values, values that look like options,
+// abbreviations, bundled short options.
+struct ValidForm {
+  const char* name;
+  std::vector<std::string> args;
+  Events events;
+  friend void PrintTo(const ValidForm& c, std::ostream* os) { *os << c.name; }
+};
+
+class OptionScannerValidForms : public ::testing::TestWithParam<ValidForm> {};
+
+TEST_P(OptionScannerValidForms, ReadsAsWritten) {
+  const ValidForm& c = GetParam();
+  EXPECT_EQ(WithScanner(c.args), c.events);
+  EXPECT_EQ(WithGetopt(c.args), c.events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, OptionScannerValidForms,
+    ::testing::Values(
+        ValidForm{"EqualsInsideALongValue", {"--wav-template=a=b.wav"}, {"--wav-template=a=b.wav"}},
+        ValidForm{"EqualsStartingASeparateValue", {"--output", "=x"}, {"--output==x"}},
+        ValidForm{"EqualsInsideAnAbbreviatedValue", {"--vcf-l=8=0"}, {"--vcf-level=8=0"}},
+        ValidForm{"EqualsInsideAShortValue", {"-oout=1.wav"}, {"--output=out=1.wav"}},
+        ValidForm{"EmptyLongValue", {"--output="}, {"--output="}},
+        ValidForm{"EmptySeparateValue", {"--template", ""}, {"--template="}},
+        ValidForm{"ValueThatLooksLikeAnOption", {"-o", "--pitch"}, {"--output=--pitch"}},
+        ValidForm{"DashAsAValue", {"-o", "-"}, {"--output=-"}},
+        ValidForm{"AbbreviationWithSeparateValue", {"--vcf-l", "80"}, {"--vcf-level=80"}},
+        ValidForm{"AbbreviatedTemplate", {"--temp", "木琴"}, {"--template=木琴"}},
+        ValidForm{"OptionalValueGivenAndNot", {"--norm=-3", "--norm"}, {"--norm=-3", "--norm="}},
+        ValidForm{"OptionalValueIsNotTheNextWord", {"--norm", "-3"}, {"--norm=", "!unknown"}},
+        ValidForm{"BundledShortOptionTakesTheNextWord", {"-Vo", "x"}, {"--version=", "--output=x"}},
+        ValidForm{"EndOfOptionsThenAnOperand", {"--vcf", "--", "x.wav"}, {"--vcf=", "!operand"}}),
+    [](const ::testing::TestParamInfo<ValidForm>& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kivora::recipe

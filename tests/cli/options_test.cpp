@@ -255,6 +255,41 @@ TEST(ParseArguments, Levels) {
   EXPECT_EQ(Parse({"--format", "44100,16,1", "--norm=-12.5", "-o", "x"}).options.recipe.norm, recipe::Decibels{-1250});
 }
 
+// Every decimal spelling of a level gives the same level.
+TEST(ParseArguments, LevelsInAnyDecimalSpelling) {
+  const struct {
+    const char* text;
+    int hundredths;
+  } cases[] = {{"00000.5", 50},  {"0.5", 50},   {".5", 50},   {"+.5", 50},   {"-.05", -5},
+               {"1.500", 150},   {"007", 700},  {"-060", -6000}, {"60.00", 6000}, {"-0", 0},
+               {"0000000000000000000012", 1200}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(Parse({"--format", "44100,16,1", "--gain", c.text, "-o", "x"}).options.recipe.gain,
+              recipe::Decibels{c.hundredths})
+        << c.text;
+  }
+  for (const char* refused : {"1.505", "60.001", ".", "+", "", "1..5", "0x10"}) {
+    EXPECT_THROW(Parse({"--format", "44100,16,1", "--gain", refused, "-o", "x"}), UsageError) << refused;
+  }
+}
+
+// A FLAC frame holds a rate over 65535 Hz only in tens of hertz; the
+// refusal says so as the other containers' rate refusals do.
+TEST(CheckContainerHolds, FlacRatesAsItsFramesHoldThem) {
+  for (const int rate : {8000, 65535, 65540, 96000, 192000, 199990, 200000}) {
+    EXPECT_NO_THROW(CheckContainerHolds(Container::Flac, rate, 16, false)) << rate;
+  }
+  for (const int rate : {65536, 88201, 199999}) {
+    try {
+      CheckContainerHolds(Container::Flac, rate, 16, false);
+      ADD_FAILURE() << rate;
+    } catch (const UsageError& error) {
+      EXPECT_EQ(std::string(error.what()), "--container flac holds rates up to 65535 Hz and multiples of 10 Hz above, "
+                                           "not " + std::to_string(rate) + "; choose one with --format");
+    }
+  }
+}
+
 TEST(ParseArguments, OutputTemplateSeedAndRaw) {
   const Invocation plain = Parse({"-o", "-"});
   EXPECT_EQ(plain.options.output, "-");

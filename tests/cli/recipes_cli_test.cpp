@@ -4,6 +4,7 @@
 // --names ascii.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -102,11 +103,11 @@ TEST_F(RecipesCli, FromStandardInputWithCommentsBlankLinesAndBadLines) {
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "kivora-render: 5 of 8 files failed:\n"
-            "  '" + Path("out/boom.wav") + "': line 5: --pitch: '300' is out of range, allowed 70..210\n"
-            "  'standard input': line 6: no NAME: before the recipe (lines read NAME: RECIPE)\n"
-            "  '" + Path("out/jump.wav") + "': line 8: line 3 writes this file already\n"
-            "  '" + Path("out/odd.wav") + "': line 9: the recipe ends inside a single quote\n"
-            "  '" + Path("out/loud.wav") + "': line 10: --gain changes the converted sound; give --format too (without "
+            "  line 5 ('boom'): --pitch: '300' is out of range, allowed 70..210\n"
+            "  line 6: no NAME: before the recipe (lines read NAME: RECIPE)\n"
+            "  line 8 ('jump.wav'): line 3 writes this file already\n"
+            "  line 9 ('odd'): the recipe ends inside a single quote\n"
+            "  line 10 ('loud'): --gain changes the converted sound; give --format too (without "
             "it the file holds the window's own bytes)\n");
   EXPECT_EQ(Files("out"), (std::set<std::string>{"jump.wav", "coin.wav", "bell.flac"}));
   EXPECT_EQ(ReadBytes(Path("out/jump.wav")), Single("--template 木琴 --pitch 140", "jump-one.wav"));
@@ -246,6 +247,90 @@ TEST_F(RecipesCli, AsciiNamesForTheTemplatesFolder) {
   const RunResult bad = Run({"--all-templates", "--names", "latin", "-o", Path("t")});
   EXPECT_EQ(bad.exitCode, 2);
   EXPECT_EQ(bad.err, "kivora-render: --names: 'latin' is not a naming, allowed captions or ascii\n");
+}
+
+// What cannot be read as recipe lines fails with its reason: a closed
+// standard input (as `cat <&-` fails), an endless line, a line longer than
+// a recipe can be. Nothing is written.
+TEST_F(RecipesCli, InputThatCannotBeReadFailsWithItsReason) {
+  const std::string longLine = WriteText("long.txt", "a: --template 電話\nb: --pitch " + std::string(70000, '7') + "\n");
+  const struct {
+    std::string source;
+    std::string stdinFrom;  // empty: closed
+    std::string message;
+  } cases[] = {
+      {"-", "", "cannot read standard input: Bad file descriptor"},
+      {"/dev/stdin", "", "cannot read '/dev/stdin': Bad file descriptor"},
+      {"/dev/zero", "/dev/null", "cannot read '/dev/zero': line 1 is longer than 65536 bytes"},
+      {"-", "/dev/zero", "cannot read standard input: line 1 is longer than 65536 bytes"},
+      {longLine, "/dev/null", "cannot read '" + longLine + "': line 2 is longer than 65536 bytes"},
+  };
+  for (const auto& c : cases) {
+    const RunResult run = Run({"--recipes", c.source, "-o", Path("out")}, c.stdinFrom);
+    EXPECT_EQ(run.exitCode, 1) << c.source;
+    EXPECT_EQ(run.err, "kivora-render: " + c.message + "\n") << c.source;
+    EXPECT_FALSE(std::filesystem::exists(Path("out"))) << c.source;
+  }
+  // An empty standard input is no error: no sounds.
+  const RunResult empty = Run({"--recipes", "-", "--describe"});
+  EXPECT_EQ(empty.exitCode, 0) << empty.err;
+  EXPECT_EQ(empty.out, "");
+}
+
+// An editor's byte-order mark is no part of the first name or comment, and
+// no name becomes a hidden file or a folder: leading dots become '_'.
+TEST_F(RecipesCli, NamesWithAByteOrderMarkOrLeadingDots) {
+  const struct {
+    std::string text;
+    std::vector<std::string> files;
+  } cases[] = {
+      {"\xEF\xBB\xBFkick: --template 電話\n", {"kick.wav"}},
+      {"\xEF\xBB\xBF# drums\nkick: --template 電話\n", {"kick.wav"}},
+      {"..: --template 電話\n...: --template 電話\n.hidden: --template 電話\n.x.flac: --template 電話\n",
+       {"__.wav", "___.wav", "_hidden.wav", "_x.flac"}},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(Path("out"));
+    const RunResult run = Run({"--recipes", WriteText("r.txt", c.text), "-o", Path("out")});
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Files("out"), std::set<std::string>(c.files.begin(), c.files.end())) << c.text;
+  }
+}
+
+// A failing line names its line and its own name, never the file that
+// another line then writes.
+TEST_F(RecipesCli, AFailingLineNamesItselfNotAFileAnotherLineWrites) {
+  const RunResult run = Run({"--recipes", WriteText("r.txt", "kick: --pitch 999\nkick: --template 電話\n"), "-o",
+                             Path("out")});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kivora-render: 1 of 2 files failed:\n  line 1 ('kick'): --pitch: '999' is out of range, "
+                     "allowed 70..210\n");
+  EXPECT_EQ(Files("out"), std::set<std::string>{"kick.wav"});
+}
+
+// A line's own --gain and --norm win over the run's, each on its own: a
+// line with its own level keeps it, one without takes the run's.
+TEST_F(RecipesCli, ALinesOwnLevelsWinOverTheRuns) {
+  const std::string file = WriteText(
+      "levels.txt",
+      "plain: --template 鉄\nquiet: --template 鉄 --gain -12\nnormed: --template 鉄 --norm=-3\n"
+      "both: --template 鉄 --gain 2 --norm=-1\n");
+  const RunResult run = Run({"--recipes", file, "--format", "22050,16,1", "--gain", "-6", "-o", Path("out"), "--quiet"});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  const std::string format = " --format 22050,16,1";
+  EXPECT_EQ(ReadBytes(Path("out/plain.wav")), Single("--template 鉄 --gain -6" + format, "plain.wav"));
+  EXPECT_EQ(ReadBytes(Path("out/quiet.wav")), Single("--template 鉄 --gain -12" + format, "quiet.wav"));
+  EXPECT_EQ(ReadBytes(Path("out/normed.wav")), Single("--template 鉄 --gain -6 --norm=-3" + format, "normed.wav"));
+  EXPECT_EQ(ReadBytes(Path("out/both.wav")), Single("--template 鉄 --gain 2 --norm=-1" + format, "both.wav"));
+  EXPECT_NE(ReadBytes(Path("out/plain.wav")), ReadBytes(Path("out/quiet.wav")));
+  const RunResult described = Run({"--recipes", file, "--format", "22050,16,1", "--norm=-2", "--describe"});
+  ASSERT_EQ(described.exitCode, 0) << described.err;
+  const std::vector<std::string> lines = Lines(described.out);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_TRUE(lines[0].ends_with("--format 22050,16,1 --norm=-2")) << lines[0];
+  EXPECT_TRUE(lines[1].ends_with("--format 22050,16,1 --gain -12 --norm=-2")) << lines[1];
+  EXPECT_TRUE(lines[2].ends_with("--format 22050,16,1 --norm=-3")) << lines[2];
+  EXPECT_TRUE(lines[3].ends_with("--format 22050,16,1 --gain 2 --norm=-1")) << lines[3];
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cerrno>
 #include <stdexcept>
 #include <string>
@@ -58,7 +60,8 @@ struct Stdout {
   std::string path;
 };
 
-// Standard input is /dev/null or the file `stdinFrom`; both outputs are
+// Standard input is /dev/null or the file `stdinFrom` (closed when it is
+// empty); both outputs are
 // read as they come so a large output cannot fill one pipe while we wait on
 // the other. A terminal given as `stderrFd` receives standard error instead
 // of the pipe. A `launcher` (setpriv and its options) runs the program.
@@ -73,7 +76,11 @@ inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& s
   }
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFrom.c_str(), O_RDONLY, 0);
+  if (stdinFrom.empty()) {
+    posix_spawn_file_actions_addclose(&actions, STDIN_FILENO);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, stdinFrom.c_str(), O_RDONLY, 0);
+  }
   if (stdoutTo.kind == Stdout::Kind::Pipe) posix_spawn_file_actions_adddup2(&actions, out.write(), STDOUT_FILENO);
   if (stdoutTo.kind == Stdout::Kind::Path) {
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, stdoutTo.path.c_str(), O_WRONLY, 0);
@@ -98,9 +105,18 @@ inline RunResult RunRender(const std::vector<std::string>& args, const Stdout& s
   const int outFd = socket[0] >= 0 ? socket[0] : out.read();
   std::array<pollfd, 2> polls{pollfd{outFd, POLLIN, 0}, pollfd{err.read(), POLLIN, 0}};
   std::array<std::string*, 2> sinks{&result.out, &result.err};
+  // A run that hangs fails this test in a minute, not the suite's ten.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   int open = 2;
   while (open > 0) {
-    if (::poll(polls.data(), polls.size(), -1) < 0) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      ::kill(child, SIGKILL);
+      result.err += "\n[still running after 60 s: killed]";
+      break;
+    }
+    const int ready = ::poll(polls.data(), polls.size(), static_cast<int>(left.count()));
+    if (ready < 0) {
       if (errno == EINTR) continue;
       break;
     }

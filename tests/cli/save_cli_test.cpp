@@ -9,6 +9,7 @@
 #include <spawn.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,9 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "io/posix_file.h"
 #include "run_render.h"
 #include "support/case_name.h"
 #include "support/folder_snapshot.h"
+#include "support/kernel_setting.h"
+#include "support/wait_child.h"
 #include "support/scratch_dir.h"
 #include "support/small_file_system.h"
 
@@ -37,10 +41,12 @@ namespace {
 
 using test_support::Bytes;
 using test_support::Entry;
+using test_support::KernelSetting;
 using test_support::ReadBytes;
 using test_support::ScratchDir;
 using test_support::SmallFileSystem;
 using test_support::Snapshot;
+using test_support::WaitWithin;
 using test_support::WriteBytes;
 
 constexpr uid_t kNobody = 65534;
@@ -54,42 +60,7 @@ void Own(const std::filesystem::path& path, uid_t user) {
   if (::lchown(path.c_str(), user, user) != 0) ADD_FAILURE() << "chown " << path;
 }
 
-// A kernel protection (fs.protected_symlinks, fs.protected_regular) on, as
-// Debian ships it, for as long as this lives. Tests that change one take
-// turns through a lock, so none restores it under another.
-class KernelProtection {
- public:
-  std::string Enable(const std::string& name) {
-    path_ = "/proc/sys/fs/" + name;
-    lock_ = ::open(("/tmp/kivora-" + name + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) return "cannot take the lock for fs." + name;
-    saved_ = Read();
-    if (saved_ == "1") return {};
-    if (!Write("1") || Read() != "1") return "cannot set fs." + name;
-    return {};
-  }
-  ~KernelProtection() {
-    if (!saved_.empty() && saved_ != "1") Write(saved_);
-    if (lock_ >= 0) ::close(lock_);
-  }
-
- private:
-  std::string Read() const {
-    const Bytes text = ReadBytes(path_);
-    return std::string(text.begin(), text.end()).substr(0, 1);
-  }
-  bool Write(const std::string& value) const {
-    FILE* file = std::fopen(path_.c_str(), "w");
-    if (file == nullptr) return false;
-    const bool written = std::fputs(value.c_str(), file) >= 0;
-    return std::fclose(file) == 0 && written;
-  }
-  std::string path_;
-  int lock_ = -1;
-  std::string saved_;
-};
-
-enum class Needs { Nothing, ProtectedSymlinks, ProtectedRegular, SmallDisk };
+enum class Needs { Nothing, ProtectedSymlinks, ProtectedRegular, ProtectedFifos, SmallDisk };
 
 // The scene is built by root; `runner` is who runs kivora-render.
 struct Scene {
@@ -175,6 +146,17 @@ std::vector<SaveCase> SaveCases() {
        {"-o", "@/mine/sound.wav"}, {}, 0, "", {"mine/sound.wav"}, true, 0},
       {"SetUserIdDropped", Needs::Nothing, [](const Scene& s) { OwnFile(s, "mine/tool.wav", 06755); },
        {"-o", "@/mine/tool.wav"}, {}, 0, "", {"mine/tool.wav"}, true, 0755},
+      // With no reader the run would wait for ever; the kernel refuses it
+      // first, as it refuses a shell's `>`.
+      {"PlantedFifoInAStickyFolderIsRefused", Needs::ProtectedFifos,
+       [](const Scene& s) {
+         std::filesystem::create_directory(s / "shared");
+         std::filesystem::permissions(s / "shared", std::filesystem::perms(01777));
+         ASSERT_EQ(::mkfifo((s / "shared/out.wav").c_str(), 0666), 0);
+         Own(s / "shared/out.wav", kPlanter);
+         std::filesystem::permissions(s / "shared/out.wav", std::filesystem::perms(0666));
+       },
+       {"-o", "@/shared/out.wav"}, {}, 1, "Permission denied", {}, false, 0},
       {"ClosedStandardOutputByNameFails", Needs::Nothing, [](const Scene&) {}, {"-o", "/dev/stdout"}, kClosed, 1,
        "cannot write standard output: Bad file descriptor", {}, false, 0},
   };
@@ -193,11 +175,14 @@ TEST_P(SaveCli, ChangesOnlyWhatItShould) {
   ScratchDir dir;
   std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));  // the runner reaches it
   const Scene scene{dir, runner.uid};
-  KernelProtection protection;
+  KernelSetting protection;
   SmallFileSystem disk;
-  if (c.needs == Needs::ProtectedSymlinks || c.needs == Needs::ProtectedRegular) {
-    const char* name = c.needs == Needs::ProtectedSymlinks ? "protected_symlinks" : "protected_regular";
-    if (const std::string why = protection.Enable(name); !why.empty()) GTEST_SKIP() << why;
+  if (c.needs == Needs::ProtectedSymlinks || c.needs == Needs::ProtectedRegular || c.needs == Needs::ProtectedFifos) {
+    const char* name = c.needs == Needs::ProtectedSymlinks  ? "protected_symlinks"
+                       : c.needs == Needs::ProtectedRegular ? "protected_regular"
+                                                            : "protected_fifos";
+    // As Debian ships them.
+    if (const std::string why = protection.Set(name, "1"); !why.empty()) GTEST_SKIP() << why;
   }
   if (c.needs == Needs::SmallDisk) {
     std::filesystem::create_directory(dir / "disk");
@@ -246,6 +231,131 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveCli,
                            return std::string(std::get<0>(row.param).name) + std::get<1>(row.param).name;
                          });
 
+// A file the runner may not write is refused, whatever the folder allows,
+// as cp refuses it; root may write any file, as with cp.
+struct ProtectedCase {
+  const char* name;
+  std::function<void(const Scene&)> arrange;
+  const char* target;
+  bool inPlace;  // as root: written in place (the file keeps its inode)
+  friend void PrintTo(const ProtectedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+std::vector<ProtectedCase> ProtectedCases() {
+  return {
+      {"OwnReadOnlyFile", [](const Scene& s) { OwnFile(s, "mine/ro.wav", 0444); }, "mine/ro.wav", false},
+      {"OwnReadOnlyFileWithASecondLink",
+       [](const Scene& s) {
+         OwnFile(s, "mine/ro.wav", 0444);
+         std::filesystem::create_hard_link(s / "mine/ro.wav", s / "mine/other.wav");
+       },
+       "mine/ro.wav", true},
+      {"RootsPrivateFileInAFolderEveryoneMayWrite",
+       [](const Scene& s) {
+         std::filesystem::create_directory(s / "open");
+         std::filesystem::permissions(s / "open", std::filesystem::perms(0777));
+         WriteBytes(s / "open/private.wav", Bytes(5000, 0xAA));
+         std::filesystem::permissions(s / "open/private.wav", std::filesystem::perms(0600));
+       },
+       "open/private.wav", false},
+  };
+}
+
+class ProtectedFileCli : public ::testing::TestWithParam<std::tuple<ProtectedCase, Runner>> {};
+
+TEST_P(ProtectedFileCli, IsRefusedUnlessTheRunnerMayWriteIt) {
+  const auto& [c, runner] = GetParam();
+  if (!IsRoot()) GTEST_SKIP() << "building the scene for another user needs root";
+  ScratchDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  c.arrange(Scene{dir, runner.uid});
+  const auto before = Snapshot(dir.path());
+  std::vector<std::string> launcher;
+  if (runner.uid != 0) {
+    launcher = {"setpriv", "--reuid=" + std::to_string(runner.uid), "--regid=" + std::to_string(runner.uid),
+                "--clear-groups", "--"};
+  }
+  const RunResult run = RunRender({"-o", (dir / c.target).string()}, {}, -1, "/dev/null", launcher);
+  const auto after = Snapshot(dir.path());
+  if (runner.uid != 0) {
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "kivora-render: cannot write " + io::Quoted(dir / c.target) + ": Permission denied\n");
+    EXPECT_EQ(after, before);
+    return;
+  }
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(after.at(c.target).contents, AsBytes(RunRender({"-o", "-"}).out));
+  EXPECT_EQ(after.at(c.target).inode == before.at(c.target).inode, c.inPlace);
+  EXPECT_EQ(after.size(), before.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProtectedFileCli,
+                         ::testing::Combine(::testing::ValuesIn(ProtectedCases()),
+                                            ::testing::Values(Runner{"AsRoot", 0}, Runner{"AsNobody", kNobody})),
+                         [](const ::testing::TestParamInfo<std::tuple<ProtectedCase, Runner>>& row) {
+                           return std::string(std::get<0>(row.param).name) + std::get<1>(row.param).name;
+                         });
+
+// A batch into a folder that another user can write: their link there is
+// not followed (the kernel's link protection guards sticky folders only),
+// the runner's own is, and the rest of the batch is written.
+struct BatchLinkCase {
+  const char* name;
+  uid_t folderOwner;  // 0: the runner
+  uid_t linkOwner;    // 0: the runner
+  bool followed;
+  friend void PrintTo(const BatchLinkCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class BatchLinkCli : public ::testing::TestWithParam<std::tuple<BatchLinkCase, Runner>> {};
+
+TEST_P(BatchLinkCli, FollowsOnlyTrustedLinks) {
+  const auto& [c, runner] = GetParam();
+  if (!IsRoot()) GTEST_SKIP() << "building the scene for another user needs root";
+  ScratchDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  const Scene s{dir, runner.uid};
+  std::filesystem::create_directory(s / "private");
+  Own(s / "private", runner.uid);
+  WriteBytes(s / "private/secret.conf", Bytes{'k', 'e', 'y'});
+  Own(s / "private/secret.conf", runner.uid);
+  std::filesystem::permissions(s / "private/secret.conf", std::filesystem::perms(0600));
+  std::filesystem::create_directory(s / "sfx");
+  std::filesystem::permissions(s / "sfx", std::filesystem::perms(0777));
+  Own(s / "sfx", c.folderOwner == 0 ? runner.uid : c.folderOwner);
+  const std::string linked = "Command2-木琴.wav";
+  std::filesystem::create_symlink("../private/secret.conf", s / ("sfx/" + linked));
+  Own(s / ("sfx/" + linked), c.linkOwner == 0 ? runner.uid : c.linkOwner);
+  std::vector<std::string> launcher;
+  if (runner.uid != 0) {
+    launcher = {"setpriv", "--reuid=" + std::to_string(runner.uid), "--regid=" + std::to_string(runner.uid),
+                "--clear-groups", "--"};
+  }
+  const RunResult run = RunRender({"--all-templates", "-o", (s / "sfx").string()}, {}, -1, "/dev/null", launcher);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(s / "sfx"), {}), 19);
+  EXPECT_TRUE(std::filesystem::is_symlink(s / ("sfx/" + linked)));
+  const Bytes secret = ReadBytes(s / "private/secret.conf");
+  if (c.followed) {
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(secret, AsBytes(RunRender({"--template", "木琴", "-o", "-"}).out));
+    return;
+  }
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "kivora-render: 1 of 19 files failed:\n  " + io::Quoted(s / ("sfx/" + linked)) +
+                         ": Permission denied (a symbolic link of another user's, not followed in a batch)\n");
+  EXPECT_EQ(secret, (Bytes{'k', 'e', 'y'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BatchLinkCli,
+    ::testing::Combine(::testing::Values(BatchLinkCase{"OtherUsersLinkInTheirFolder", kPlanter, kPlanter, false},
+                                         BatchLinkCase{"OtherUsersLinkInTheRunnersFolder", 0, kPlanter, true},
+                                         BatchLinkCase{"RunnersLinkInAnotherUsersFolder", kPlanter, 0, true}),
+                       ::testing::Values(Runner{"AsRoot", 0}, Runner{"AsNobody", kNobody})),
+    [](const ::testing::TestParamInfo<std::tuple<BatchLinkCase, Runner>>& row) {
+      return std::string(std::get<0>(row.param).name) + std::get<1>(row.param).name;
+    });
+
 // The names of standard output write there as "-" does: to a socket too,
 // and a closed one is an error.
 class StandardOutputName : public ::testing::TestWithParam<std::string> {};
@@ -261,7 +371,11 @@ TEST_P(StandardOutputName, IsStandardOutput) {
   EXPECT_EQ(closed.err, "kivora-render: cannot write standard output: Bad file descriptor\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, StandardOutputName, ::testing::Values("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"),
+// However the name is spelled: what it opens decides.
+INSTANTIATE_TEST_SUITE_P(Names, StandardOutputName,
+                         ::testing::Values("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/./stdout",
+                                           "//dev/stdout", "/dev//stdout", "/dev/fd//1", "/proc/self/fd//1",
+                                           "/proc/self/fd/./1", "/dev/../dev/stdout"),
                          [](const ::testing::TestParamInfo<std::string>& row) {
                            std::string name;
                            for (const char c : row.param) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
@@ -274,6 +388,33 @@ std::set<std::string> Temporaries(const std::filesystem::path& folder) {
     if (entry.path().filename().string().starts_with(".kivora-")) names.insert(entry.path().filename());
   }
   return names;
+}
+
+// The launcher that runs kivora-render on a file system without O_TMPFILE
+// or fallocate (vfat, NFS, CIFS), made so by a preloaded shim.
+std::vector<std::string> WithoutTmpfile() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {"env", "LD_PRELOAD=" KIVORA_FS_FAULTS_PATH, "KIVORA_FS_FAULTS=no-tmpfile,no-fallocate",
+          // The shim comes before a sanitizer's runtime.
+          std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
+}
+
+// A file size limit (ulimit -f) ends the run by SIGXFSZ part way through a
+// write; on a file system without O_TMPFILE the named temporary goes with
+// it, and the old file stays.
+TEST(SaveLimit, FileSizeLimitLeavesTheOldFileAndNoTemporary) {
+  ScratchDir dir;
+  WriteBytes(dir / "out.wav", Bytes{'o', 'l', 'd'});
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-o", (dir / "out.wav").string()},
+        std::vector<std::string>{"--all-templates", "-o", dir.path().string()}}) {
+    std::vector<std::string> launcher{"prlimit", "--fsize=5000", "--"};
+    for (const std::string& word : WithoutTmpfile()) launcher.push_back(word);
+    const RunResult run = RunRender(args, {}, -1, "/dev/null", launcher);
+    EXPECT_EQ(run.exitCode, 128 + SIGXFSZ) << run.err;
+    EXPECT_EQ(Temporaries(dir.path()), std::set<std::string>{});
+    EXPECT_EQ(ReadBytes(dir / "out.wav"), (Bytes{'o', 'l', 'd'}));
+  }
 }
 
 // The output name flips between a FIFO and a link to a regular file while
@@ -339,6 +480,7 @@ struct SignalCase {
   const char* name;
   int signal;
   bool overOldFiles;  // the folder holds an earlier batch of the same names
+  bool noTmpfile;     // as on vfat or NFS: every temporary is named
   friend void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -355,6 +497,7 @@ int Written(const std::filesystem::path& folder, std::uintmax_t oldSize) {
   int count = 0;
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().filename().string().starts_with(".kivora-")) continue;  // a temporary
     if (entry.is_regular_file(error) && entry.file_size(error) != oldSize) ++count;
   }
   return count;
@@ -375,7 +518,11 @@ TEST_P(BatchSignal, LeavesWholeFilesAndNoTemporary) {
   }
 
   std::vector<std::string> args = BatchArgs(dir / "batch");
-  std::vector<char*> argv{const_cast<char*>(KIVORA_RENDER_PATH)};
+  std::vector<std::string> launcher;
+  if (c.noTmpfile) launcher = WithoutTmpfile();
+  std::vector<char*> argv;
+  for (std::string& arg : launcher) argv.push_back(arg.data());
+  argv.push_back(const_cast<char*>(KIVORA_RENDER_PATH));
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
@@ -386,12 +533,14 @@ TEST_P(BatchSignal, LeavesWholeFilesAndNoTemporary) {
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&defaults, signal);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
   pid_t child = 0;
-  ASSERT_EQ(::posix_spawn(&child, KIVORA_RENDER_PATH, &actions, &attributes, argv.data(), environ), 0);
+  // SIGQUIT would leave a core file.
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  ASSERT_EQ(::posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -400,7 +549,7 @@ TEST_P(BatchSignal, LeavesWholeFilesAndNoTemporary) {
   }
   ::kill(child, c.signal);
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WaitWithin(child, std::chrono::seconds(30), status)) << "the batch did not end after the signal";
   ASSERT_TRUE(WIFSIGNALED(status)) << "the batch ended before the signal; status " << status;
   EXPECT_EQ(WTERMSIG(status), c.signal);
 
@@ -418,11 +567,19 @@ TEST_P(BatchSignal, LeavesWholeFilesAndNoTemporary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, BatchSignal,
-                         ::testing::Values(SignalCase{"InterruptNewFiles", SIGINT, false},
-                                           SignalCase{"TerminateNewFiles", SIGTERM, false},
-                                           SignalCase{"KillNewFiles", SIGKILL, false},
-                                           SignalCase{"InterruptOverOldFiles", SIGINT, true},
-                                           SignalCase{"TerminateOverOldFiles", SIGTERM, true}),
+                         ::testing::Values(SignalCase{"InterruptNewFiles", SIGINT, false, false},
+                                           SignalCase{"TerminateNewFiles", SIGTERM, false, false},
+                                           SignalCase{"KillNewFiles", SIGKILL, false, false},
+                                           SignalCase{"InterruptOverOldFiles", SIGINT, true, false},
+                                           SignalCase{"TerminateOverOldFiles", SIGTERM, true, false},
+                                           SignalCase{"HangUpNewFilesWithoutTmpfile", SIGHUP, false, true},
+                                           SignalCase{"QuitNewFilesWithoutTmpfile", SIGQUIT, false, true},
+                                           SignalCase{"BrokenPipeNewFilesWithoutTmpfile", SIGPIPE, false, true},
+                                           SignalCase{"InterruptNewFilesWithoutTmpfile", SIGINT, false, true},
+                                           SignalCase{"TerminateNewFilesWithoutTmpfile", SIGTERM, false, true},
+                                           SignalCase{"HangUpOverOldFilesWithoutTmpfile", SIGHUP, true, true},
+                                           SignalCase{"QuitOverOldFilesWithoutTmpfile", SIGQUIT, true, true},
+                                           SignalCase{"TerminateOverOldFilesWithoutTmpfile", SIGTERM, true, true}),
                          test_support::CaseName());
 
 }  // namespace

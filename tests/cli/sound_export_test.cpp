@@ -414,5 +414,79 @@ INSTANTIATE_TEST_SUITE_P(
                       TemplateContainerCase{"Flac", "flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_S8}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// Odd frame counts in every lossless container, for every channel count
+// and width: the template's own frames (8-bit stereo, 16-bit mono and
+// stereo, each with an odd count) and converted ones, no frame more or less
+// and every level kept.
+struct OddFramesCase {
+  const char* name;
+  std::string_view container;
+  friend void PrintTo(const OddFramesCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ExportOddFrames : public ::testing::TestWithParam<OddFramesCase> {};
+
+std::vector<std::uint8_t> Pattern(std::size_t length) {
+  std::vector<std::uint8_t> bytes(length);
+  for (std::size_t k = 0; k < length; ++k) bytes[k] = static_cast<std::uint8_t>(k * 37 + 11);
+  return bytes;
+}
+
+TEST_P(ExportOddFrames, TemplateFramesOfEveryShape) {
+  const std::string container(GetParam().container);
+  const struct {
+    WaveFormat format;
+    std::int64_t frames;
+  } shapes[] = {
+      {{1, 2, 11030, 22060, 2, 8, 0, 0}, 5515},
+      {{1, 1, 11026, 22052, 2, 16, 0, 0}, 5513},
+      {{1, 2, 11028, 44112, 4, 16, 0, 0}, 2757},
+      {{1, 1, 11025, 11025, 1, 8, 0, 0}, 11025},
+  };
+  for (const auto& shape : shapes) {
+    const std::string what = container + " " + std::to_string(shape.format.channels) + "x" +
+                             std::to_string(shape.format.bitsPerSample);
+    const SoundPlan plan = Plan(shape.format, static_cast<std::int32_t>(shape.format.samplesPerSec));
+    const std::vector<std::uint8_t> bytes = Pattern(shape.format.samplesPerSec);
+    const Decoded decoded = Decode(EncodeSound(plan, bytes, Options({"--container", container})));
+    ASSERT_EQ(decoded.info.frames, shape.frames) << what;
+    ASSERT_EQ(decoded.info.channels, shape.format.channels) << what;
+    const std::size_t values = static_cast<std::size_t>(shape.frames) * shape.format.channels;
+    for (std::size_t k = 0; k < values; ++k) {
+      const int expected = shape.format.bitsPerSample == 8
+                               ? (bytes[k] - 128) * (1 << 24)
+                               : static_cast<std::int16_t>(bytes[2 * k] | (bytes[2 * k + 1] << 8)) * 65536;
+      ASSERT_EQ(decoded.ints[k], expected) << what << ", value " << k;
+    }
+  }
+}
+
+TEST_P(ExportOddFrames, ConvertedFramesOfEveryWidthAndChannelCount) {
+  const std::string container(GetParam().container);
+  const SoundPlan plan = Plan(EightBitMono(11025), 11025);
+  const std::vector<std::uint8_t> samples = Pattern(11025);
+  for (const char* bits : {"8", "16", "24"}) {
+    for (const int channels : {1, 2}) {
+      const std::string format = "11025," + std::string(bits) + "," + std::to_string(channels);
+      const Decoded decoded =
+          Decode(EncodeSound(plan, samples, Options({"--format", format, "--container", container})));
+      ASSERT_EQ(decoded.info.frames, 11025) << container << " " << format;
+      ASSERT_EQ(decoded.info.channels, channels) << container << " " << format;
+      for (std::size_t k = 0; k < 11025; ++k) {
+        for (int c = 0; c < channels; ++c) {
+          // An 8-bit level is exact at every width.
+          ASSERT_EQ(decoded.Channel(k, c), (samples[k] - 128) * (1 << 24)) << container << " " << format << ", frame " << k;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, ExportOddFrames,
+                         ::testing::Values(OddFramesCase{"Wav", "wav"}, OddFramesCase{"Flac", "flac"},
+                                           OddFramesCase{"Aiff", "aiff"}, OddFramesCase{"Au", "au"},
+                                           OddFramesCase{"Caf", "caf"}, OddFramesCase{"W64", "w64"}),
+                         [](const auto& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace kivora::cli

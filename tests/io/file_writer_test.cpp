@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <numeric>
 #include <optional>
 #include <ostream>
@@ -19,11 +22,14 @@
 #include <vector>
 
 #include "io/errors.h"
+#include "io/posix_file.h"
 #include "io/signal_cleanup.h"
 #include "support/case_name.h"
 #include "support/folder_snapshot.h"
+#include "support/kernel_setting.h"
 #include "support/small_file_system.h"
 #include "support/scratch_dir.h"
+#include "support/wait_child.h"
 
 namespace kivora::io {
 namespace {
@@ -495,7 +501,7 @@ TEST_P(RemovedOnSignalTest, RemovesTheNameAndEndsByTheSignal) {
     ::_exit(0);  // only when the signal is ignored
   }
   int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(test_support::WaitWithin(child, std::chrono::seconds(10), status)) << "the child did not end";
   if (c.ignored) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(dir.Entries(), std::set<std::string>{".kivora-test.tmp"});
@@ -508,8 +514,259 @@ TEST_P(RemovedOnSignalTest, RemovesTheNameAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, RemovedOnSignalTest,
                          ::testing::Values(SignalCase{"Interrupt", SIGINT, false},
                                            SignalCase{"Terminate", SIGTERM, false},
-                                           SignalCase{"IgnoredInterrupt", SIGINT, true}),
+                                           SignalCase{"HangUp", SIGHUP, false}, SignalCase{"Quit", SIGQUIT, false},
+                                           SignalCase{"BrokenPipe", SIGPIPE, false},
+                                           SignalCase{"FileSizeLimit", SIGXFSZ, false},
+                                           SignalCase{"Alarm", SIGALRM, false},
+                                           SignalCase{"IgnoredInterrupt", SIGINT, true},
+                                           SignalCase{"IgnoredHangUp", SIGHUP, true}),
                          CaseName());
+
+// The environment of this process for as long as this lives.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const std::string& value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    ::setenv(name, value.c_str(), 1);
+  }
+  ~ScopedEnvironment() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+std::vector<std::string> LogLines(const std::filesystem::path& log) {
+  const Bytes text = ReadBytes(log);
+  std::vector<std::string> lines;
+  std::string line;
+  for (const std::uint8_t c : text) {
+    if (c == '\n') {
+      lines.push_back(std::move(line));
+      line.clear();
+    } else {
+      line += static_cast<char>(c);
+    }
+  }
+  return lines;
+}
+
+// The new content is on disk before any name leads to it: the fsync comes
+// before the link or rename that puts the file (or its temporary) in place,
+// with and without unnamed files.
+struct OrderCase {
+  const char* name;
+  bool existing;   // the name holds a file already
+  bool noTmpfile;  // the file system has no O_TMPFILE
+  friend void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteFileAtomicallyOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(WriteFileAtomicallyOrder, FlushesBeforeTheNameLeadsToTheFile) {
+  const OrderCase& c = GetParam();
+  ScratchDir dir;
+  ScratchDir logDir;
+  if (c.existing) WriteBytes(dir / "saved.wav", Bytes(100, 1));
+  const ScopedEnvironment faults("KIVORA_FS_FAULTS", c.noTmpfile ? "no-tmpfile" : "");
+  const ScopedEnvironment log("KIVORA_FS_LOG", (logDir / "calls").string());
+  WriteFileAtomically(dir / "saved.wav", Ramp(301));
+  const std::vector<std::string> lines = LogLines(logDir / "calls");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(), "fsync");
+  EXPECT_TRUE(lines.back() == "rename saved.wav" || lines.back() == "link saved.wav") << lines.back();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "fsync"), 1);
+  EXPECT_EQ(ReadBytes(dir / "saved.wav"), Ramp(301));
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"saved.wav"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, WriteFileAtomicallyOrder,
+                         ::testing::Values(OrderCase{"NewName", false, false}, OrderCase{"Replaced", true, false},
+                                           OrderCase{"NewNameWithoutTmpfile", false, true},
+                                           OrderCase{"ReplacedWithoutTmpfile", true, true}),
+                         CaseName());
+
+// A file the user may not write is refused, though the folder would let it
+// be replaced, and nothing changes; as root, only for another user.
+struct ProtectedCase {
+  const char* name;
+  uid_t fileOwner;  // kOtherUser: the user who saves
+  mode_t fileMode;
+  mode_t folderMode;  // the folder belongs to the file's owner
+  bool secondLink;    // so it would be written in place
+  friend void PrintTo(const ProtectedCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteFileAtomicallyProtected : public ::testing::TestWithParam<ProtectedCase> {};
+
+TEST_P(WriteFileAtomicallyProtected, RefusesAFileTheUserMayNotWrite) {
+  const ProtectedCase& c = GetParam();
+  if (!IsRoot()) GTEST_SKIP() << "saving as another user needs root";
+  ScratchDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  const Scene s{dir};
+  s.Folder("in");
+  s.File("in/saved.wav", c.fileMode);
+  const gid_t group = c.fileOwner == 0 ? 0 : kOtherGroup;
+  s.Owner("in", c.fileOwner, group);
+  s.Owner("in/saved.wav", c.fileOwner, group);
+  std::filesystem::permissions(dir / "in/saved.wav", static_cast<std::filesystem::perms>(c.fileMode));
+  std::filesystem::permissions(dir / "in", static_cast<std::filesystem::perms>(c.folderMode));
+  if (c.secondLink) std::filesystem::create_hard_link(dir / "in/saved.wav", dir / "in/other.wav");
+  const auto before = Snapshot(dir.path());
+  std::string error;
+  try {
+    const EffectiveUser user(kOtherUser, kOtherGroup);
+    WriteFileAtomically(dir / "in/saved.wav", Ramp(301));
+  } catch (const WriteError& failure) {
+    error = failure.what();
+  }
+  EXPECT_EQ(error, "cannot write " + Quoted(dir / "in/saved.wav") + ": Permission denied");
+  EXPECT_EQ(Snapshot(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, WriteFileAtomicallyProtected,
+                         ::testing::Values(ProtectedCase{"OwnReadOnlyFile", kOtherUser, 0444, 0755, false},
+                                           ProtectedCase{"OwnReadOnlyFileWithASecondLink", kOtherUser, 0444, 0755, true},
+                                           ProtectedCase{"RootsPrivateFileInAFolderEveryoneMayWrite", 0, 0600, 0777,
+                                                         false},
+                                           ProtectedCase{"RootsReadableFileInAFolderEveryoneMayWrite", 0, 0644, 0777,
+                                                         false}),
+                         CaseName());
+
+// Run by a user without privilege (the suite runs so too when started as
+// root): the user's own read-only file is refused and kept, a new name and a
+// writable file are written, and no temporary stays.
+TEST(WriteFileAtomically, UnprivilegedCallerKeepsItsReadOnlyFile) {
+  if (IsRoot()) GTEST_SKIP() << "root may write any file";
+  ScratchDir dir;
+  WriteBytes(dir / "kept.wav", Bytes(100, 1));
+  std::filesystem::permissions(dir / "kept.wav", std::filesystem::perms(0444));
+  WriteBytes(dir / "open.wav", Bytes(100, 1));
+  std::filesystem::create_hard_link(dir / "kept.wav", dir / "kept-too.wav");
+  for (const char* name : {"kept.wav", "kept-too.wav"}) {
+    try {
+      WriteFileAtomically(dir / name, Ramp(301));
+      ADD_FAILURE() << name << ": no error";
+    } catch (const WriteError& error) {
+      EXPECT_EQ(std::string(error.what()), "cannot write " + Quoted(dir / name) + ": Permission denied");
+    }
+  }
+  WriteFileAtomically(dir / "open.wav", Ramp(301));
+  WriteFileAtomically(dir / "new.wav", Ramp(301));
+  EXPECT_EQ(ReadBytes(dir / "kept.wav"), Bytes(100, 1));
+  EXPECT_EQ(ReadBytes(dir / "open.wav"), Ramp(301));
+  EXPECT_EQ(ReadBytes(dir / "new.wav"), Ramp(301));
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"kept.wav", "kept-too.wav", "open.wav", "new.wav"}));
+}
+
+// Root writes any file, as cp does as root.
+TEST(WriteFileAtomically, RootReplacesAReadOnlyFile) {
+  if (!IsRoot()) GTEST_SKIP() << "needs root";
+  ScratchDir dir;
+  WriteBytes(dir / "saved.wav", Bytes(100, 1));
+  std::filesystem::permissions(dir / "saved.wav", std::filesystem::perms(0444));
+  WriteFileAtomically(dir / "saved.wav", Ramp(301));
+  EXPECT_EQ(ReadBytes(dir / "saved.wav"), Ramp(301));
+  EXPECT_EQ(dir.Entries(), std::set<std::string>{"saved.wav"});
+}
+
+// Where the folder refuses to let the old file go, the file is rewritten in
+// place (as cp writes it) and no temporary stays, with or without unnamed
+// files.
+struct RefusedRenameCase {
+  const char* name;
+  // Builds "folder/saved.wav"; empty when set, else why the case is skipped.
+  std::function<std::string(const ScratchDir&, std::vector<std::function<void()>>& undo)> arrange;
+  bool asOtherUser;
+  friend void PrintTo(const RefusedRenameCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WriteFileAtomicallyRefusedRename : public ::testing::TestWithParam<RefusedRenameCase> {};
+
+TEST_P(WriteFileAtomicallyRefusedRename, RewritesInPlaceAndLeavesNoTemporary) {
+  const RefusedRenameCase& c = GetParam();
+  if (!IsRoot()) GTEST_SKIP() << "needs root";
+  ScratchDir dir;
+  std::filesystem::permissions(dir.path(), std::filesystem::perms(0755));
+  std::filesystem::create_directory(dir / "folder");
+  WriteBytes(dir / "folder/saved.wav", Bytes(5000, 0xAA));
+  std::vector<std::function<void()>> undo;
+  if (const std::string why = c.arrange(dir, undo); !why.empty()) GTEST_SKIP() << why;
+  struct stat old {};
+  ASSERT_EQ(::stat((dir / "folder/saved.wav").c_str(), &old), 0);
+  std::string error;
+  try {
+    std::optional<EffectiveUser> user;
+    if (c.asOtherUser) user.emplace(kOtherUser, kOtherGroup);
+    WriteFileAtomically(dir / "folder/saved.wav", Ramp(301));
+  } catch (const WriteError& failure) {
+    error = failure.what();
+  }
+  std::set<std::string> entries;
+  for (const auto& entry : std::filesystem::directory_iterator(dir / "folder")) entries.insert(entry.path().filename());
+  struct stat now {};
+  const bool there = ::stat((dir / "folder/saved.wav").c_str(), &now) == 0;
+  const Bytes content = ReadBytes(dir / "folder/saved.wav");
+  for (auto step = undo.rbegin(); step != undo.rend(); ++step) (*step)();
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(entries, std::set<std::string>{"saved.wav"});
+  EXPECT_TRUE(there && now.st_ino == old.st_ino) << "not written in place";
+  EXPECT_EQ(content, Ramp(301));
+}
+
+std::string Run(const std::string& command) {
+  return std::system(command.c_str()) == 0 ? std::string() : "cannot run " + command;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, WriteFileAtomicallyRefusedRename,
+    ::testing::Values(
+        RefusedRenameCase{"AppendOnlyFolder",
+                          [](const ScratchDir& dir, std::vector<std::function<void()>>& undo) {
+                            const std::string folder = (dir / "folder").string();
+                            if (std::string why = Run("chattr +a " + folder + " 2>/dev/null"); !why.empty()) {
+                              return why;
+                            }
+                            undo.push_back([folder] { EXPECT_EQ(std::system(("chattr -a " + folder).c_str()), 0); });
+                            return std::string();
+                          },
+                          false},
+        RefusedRenameCase{"BindMountedFile",
+                          [](const ScratchDir& dir, std::vector<std::function<void()>>& undo) {
+                            // In this process's own mount namespace.
+                            if (::unshare(CLONE_NEWNS) != 0 ||
+                                ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+                              return std::string("no mount namespace");
+                            }
+                            WriteBytes(dir / "source.wav", Bytes(5000, 0xBB));
+                            const std::string target = (dir / "folder/saved.wav").string();
+                            if (::mount((dir / "source.wav").c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+                              return std::string("cannot bind-mount");
+                            }
+                            undo.push_back([target] { ::umount2(target.c_str(), MNT_DETACH); });
+                            return std::string();
+                          },
+                          false},
+        RefusedRenameCase{"OtherUsersFileInAStickyFolder",
+                          [](const ScratchDir& dir, std::vector<std::function<void()>>& undo) {
+                            auto setting = std::make_shared<test_support::KernelSetting>();
+                            if (std::string why = setting->Set("protected_regular", "0"); !why.empty()) return why;
+                            undo.push_back([setting]() mutable { setting.reset(); });
+                            std::filesystem::permissions(dir / "folder", std::filesystem::perms(01777));
+                            std::filesystem::permissions(dir / "folder/saved.wav", std::filesystem::perms(0666));
+                            return std::string();
+                          },
+                          true}),
+    CaseName());
 
 }  // namespace
 }  // namespace kivora::io

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
 #include <set>
 
 namespace kivora::render {
@@ -128,6 +129,44 @@ TEST(MutateParameters, ChangesOneToThreeSettingsBySmallStepsWithinRange) {
   for (std::size_t k = 0; k < 8; ++k) EXPECT_GT(changedCount[8], 2 * changedCount[k]) << k;
   for (std::size_t k = 0; k < 8; ++k) EXPECT_GT(changedCount[9], changedCount[k]) << k;
 }
+
+// A step that lands exactly on a slider's end is taken; only one that
+// would pass the end turns back.
+struct SliderEndCase {
+  const char* name;
+  bool pitch;  // else the VCF slider
+  int base;
+  std::set<int> reached;
+  friend void PrintTo(const SliderEndCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class MutateAtSliderEnds : public ::testing::TestWithParam<SliderEndCase> {};
+
+TEST_P(MutateAtSliderEnds, LandsOnTheEndAndTurnsBackOnlyPastIt) {
+  const SliderEndCase& c = GetParam();
+  SoundParameters base = RandomParameters(5);
+  (c.pitch ? base.pitch : base.vcfLevel) = static_cast<std::int16_t>(c.base);
+  std::set<int> reached;
+  for (std::uint64_t seed = 0; seed < 4000; ++seed) {
+    const SoundParameters p = MutateParameters(base, seed);
+    const int value = c.pitch ? p.pitch : p.vcfLevel;
+    if (value != c.base) reached.insert(value);
+  }
+  EXPECT_EQ(reached, c.reached);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, MutateAtSliderEnds,
+    ::testing::Values(SliderEndCase{"PitchSevenBelowTheTop", true, 203, {182, 189, 196, 210}},
+                      SliderEndCase{"PitchTwentyOneBelowTheTop", true, 189, {168, 175, 182, 196, 203, 210}},
+                      SliderEndCase{"PitchSevenAboveTheBottom", true, 77, {70, 84, 91, 98}},
+                      SliderEndCase{"PitchAtTheTop", true, 210, {189, 196, 203}},
+                      SliderEndCase{"VcfFiveBelowTheTop", false, 495, {470, 475, 480, 485, 490, 500}},
+                      SliderEndCase{"VcfTwentyFiveBelowTheTop", false, 475,
+                                    {450, 455, 460, 465, 470, 480, 485, 490, 495, 500}},
+                      SliderEndCase{"VcfFiveAboveTheBottom", false, 6, {1, 11, 16, 21, 26, 31}},
+                      SliderEndCase{"VcfAtTheBottom", false, 1, {6, 11, 16, 21, 26}}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 }  // namespace
 }  // namespace kivora::render

@@ -249,6 +249,11 @@ TEST_F(Recipes, ABadLineChangesNothingAndSaysWhatIsWrong) {
       {"", "クリップボードにレシピがありません", "貼り付けてください"},
       {"--pitch 77\n--pitch 84", "一行だけ", "貼り付けてください"},
   };
+  // A value quoted in the refusal is cut, so the box stays narrow.
+  const std::string longValue = "--waveform " + std::string(5000, 'x');
+  const std::string longOption = "--" + std::string(5000, 'x');
+  // Longer than a recipe can be: refused at once, without being read.
+  const std::string huge = "--waveform " + std::string(1 << 20, 'y');
   form->Check1->click();
   const render::SoundParameters before = Settings();
   for (const Case& c : cases) {
@@ -268,6 +273,21 @@ TEST_F(Recipes, ABadLineChangesNothingAndSaysWhatIsWrong) {
     outside.remove(QRegularExpression(QStringLiteral("「[^」]*」")));
     EXPECT_FALSE(outside.contains(QRegularExpression(QStringLiteral("[A-Za-z]")))) << text.toStdString();
     EXPECT_FALSE(text.contains('\n')) << text.toStdString();
+  }
+  for (const std::string& line : {longValue, longOption, huge}) {
+    messages.shown.clear();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(line));
+    Press(Qt::CTRL | Qt::Key_V);
+    EXPECT_EQ(Settings(), before);
+    ASSERT_EQ(messages.shown.size(), 1u);
+    const QString text = messages.shown[0].text;
+    EXPECT_LT(text.size(), 600) << text.left(600).toStdString();
+    if (line == huge) {
+      EXPECT_EQ(text, QStringLiteral("クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。"));
+    } else {
+      const std::string shown = line == longOption ? "--" + std::string(77, 'x') : std::string(79, 'x');
+      EXPECT_TRUE(text.contains(QString::fromStdString("「" + shown + "…」"))) << text.toStdString();
+    }
   }
   Press(Qt::CTRL | Qt::Key_Z);  // the switch, not a refused paste
   EXPECT_FALSE(form->Check1->isChecked());

@@ -105,6 +105,65 @@ const failed = await runCases([
       assert.equal(sha256(kivora.renderWav(good)), expected, `after ${words.join(' ')}`);
     }
   }],
+  ['a refusal keeps every character of the value it quotes, and cuts a long one as kivora-render does', () => {
+    const values = [['a\u0000b', 'a\u0000b'], ['x\uD800y', 'x\uFFFDy'], ['\uDC00', '\uFFFD'],
+      ['\uD83D\uDE00\uD83D', '\uD83D\uDE00\uFFFD'], ['名\u0001前', '名\u0001前']];
+    for (const [value, shown] of values) {
+      assert.throws(() => kivora.describe(`--waveform '${value}'`), (error) => {
+        assert.ok(error.message.startsWith(`--waveform: '${shown}' is not a waveform`), JSON.stringify(error.message));
+        return true;
+      });
+    }
+    const long = '名'.repeat(500);
+    const native = nativeRender(render, ['--waveform', long, '-o', '-']);
+    assert.equal(native.status, 2);
+    assert.ok(native.stderr.includes(`'${'名'.repeat(79)}…'`), native.stderr);
+    assert.throws(() => kivora.describe(`--waveform ${long}`), (error) => {
+      assert.equal(`kivora-render: ${error.message}\n`, native.stderr);
+      return true;
+    });
+  }],
+  ['every option a recipe may hold, in every spelling, gives kivora-render\'s bytes', () => {
+    const lines = [
+      ['--container', 'wav', '--template', '電話'], ['--container=WAV', '--pitch', '99'], ['--cont', 'wav'],
+      ['--waveform=Noise', '--seed=5'], ['--waveform', '4', '--seed', '18446744073709551615'],
+      ['--temp', '木琴', '--vcf-l=80', '--vcf'], ['--envelope', 'fade-in-out', '--pitch-mode', 'square-trill'],
+      ['--wave-variation', '--big-change', '--bpo', '--resonance', '--pitch=210', '--vcf-level', '500'],
+      ['--template', 'Command24', '--pitch', '70', '--vcf-level', '1'],
+    ];
+    for (const words of lines) {
+      const native = nativeRender(render, [...words, '-o', '-']);
+      assert.equal(native.status, 0, `${words.join(' ')}: ${native.stderr}`);
+      const quoted = words.map((w) => `'${w}'`).join(' ');
+      assert.equal(sha256(kivora.renderWav(quoted)), sha256(native.stdout), words.join(' '));
+      assert.equal(kivora.describe(quoted), nativeRender(render, [...words, '--describe']).stdout.toString().trimEnd());
+    }
+    // What needs the native encoders is refused by name.
+    assert.throws(() => kivora.renderWav('--container flac'), { message: /--container/ });
+    assert.throws(() => kivora.renderWav('--format 44100,16,1'), { message: /--format/ });
+  }],
+  ['a template in any typed-array view, at any offset, is the same template', () => {
+    const bytes = readFileSync(templates.stereo16);
+    const expected = sha256(kivora.renderWav(good, bytes));
+    const padded = new Uint8Array(bytes.length + 24);
+    padded.set(bytes, 8);
+    const buffer = padded.buffer.slice(8, 8 + bytes.length);
+    const views = {
+      Uint8Array: new Uint8Array(bytes),
+      ArrayBuffer: buffer,
+      'Uint8Array at an offset': padded.subarray(8, 8 + bytes.length),
+      'DataView at an offset': new DataView(padded.buffer, 8, bytes.length),
+      'Uint16Array at an offset': new Uint16Array(padded.buffer, 8, bytes.length / 2),
+      'Int32Array of its own buffer': new Int32Array(buffer),
+      'Float64Array of its own buffer': new Float64Array(buffer),
+      Buffer: Buffer.from(bytes),
+    };
+    for (const [name, view] of Object.entries(views)) {
+      assert.equal(sha256(kivora.renderWav(good, view)), expected, name);
+      assert.deepEqual(kivora.checkTemplate(view), kivora.checkTemplate(bytes), name);
+    }
+    assert.throws(() => kivora.renderWav(good, [1, 2, 3]), TypeError);
+  }],
   ['refused templates throw kivora-render\'s message and their cause', () => {
     const expected = goodHash();
     for (const [name, bytes, cause] of badTemplates) {

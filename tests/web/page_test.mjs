@@ -222,6 +222,31 @@ const linkCases = [
   }],
 ];
 
+linkCases.push(['every template button sets what kivora-render --template gives', async () => {
+  const page = await openPage(browser, url);
+  for (const t of tables.templates) {
+    await page.click(`#${t.button}`);
+    const recipe = decodeURIComponent(new URL(page.url()).hash.slice(1));
+    const native = nativeRender(render, ['--template', t.button, '--describe']);
+    assert.equal(native.status, 0, native.stderr);
+    assert.equal(recipe, native.stdout.toString().trimEnd(), t.button);
+    assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings(recipe)), t.button);
+  }
+}]);
+
+linkCases.push(['a broken link starts with the defaults, says so and plays', async () => {
+  const defaults = await (await openPage(browser, url)).evaluate(controlState);
+  for (const fragment of ['%E6%9C', '%', '%ZZ--pitch%20140', `--pitch%20140%${'E6%9C'.repeat(3)}`]) {
+    const page = await openPage(browser, `${url}#${fragment}`);
+    assert.deepEqual(await page.evaluate(controlState), defaults, fragment);
+    assert.equal(await page.$eval('#page-status', (e) => e.textContent), 'リンクが壊れています。初期設定で始めます。',
+      fragment);
+    assert.equal(await page.$eval('#cmdPlay', (e) => e.disabled), false, fragment);
+    assert.equal(await page.$('.message'), null, fragment);
+    assert.deepEqual(page.kivoraErrors, [], fragment);
+  }
+}]);
+
 function withoutSeed(settings) {
   const { seed, ...rest } = settings;
   return rest;
@@ -340,6 +365,23 @@ const saveCases = [
     assert.ok(Buffer.compare(bytes, native.stdout) === 0, `${bytes.length} bytes downloaded, ${native.stdout.length} expected, or they differ`);
     assert.equal(await page.evaluate(() => window.kivoraStarted.length), 1, 'SAVE played first');
   }]),
+  ['SAVE\'s Noise draws on from Play\'s, as the window\'s Save does', async () => {
+    const recipe = kivora.describe('--waveform Noise --pitch-mode ノイズ');
+    const page = await pageWith(recipe);
+    await page.click('#cmdPlay');
+    // Past the 0.12 s between plays, so SAVE's own play draws too.
+    await new Promise((done) => setTimeout(done, 300));
+    const folder = await downloadFolder(page);
+    await page.click('#Command9');
+    const bytes = await downloaded(folder);
+    assert.equal(await page.evaluate(() => window.kivoraStarted.length), 2, 'Play and SAVE each played');
+    // A fresh page's generator: two plays, then the file.
+    const fresh = await loadModule(dist);
+    fresh.renderSamples(recipe);
+    fresh.renderSamples(recipe);
+    assert.ok(Buffer.compare(bytes, Buffer.from(fresh.savedWav(recipe))) === 0, 'the third draw of the generator');
+    assert.ok(Buffer.compare(bytes, Buffer.from(kivora.renderWav(recipe))) !== 0, 'not a fresh generator\'s first sound');
+  }],
   ['a refused template shows its message in Japanese; the sound stays on the last good one', async () => {
     const page = await pageWith('--template 鉄');
     await chooseTemplate(page, templates.refused);

@@ -86,6 +86,15 @@ TEST(RecipeText, PastesRefuseNothingToPasteAndManyLines) {
             "レシピを貼り付けられません。「--pich」という設定はありません。設定の名前を確かめてください。");
 }
 
+TEST(RecipeText, TooLongATextIsRefusedAndBadWordsAreShownCut) {
+  const std::string huge = "--pitch " + std::string(recipe::kLongestRecipe, '9');
+  EXPECT_EQ(ReadPastedRecipe(huge).refusal, "クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。");
+  EXPECT_FALSE(ReadLinkRecipe("#" + huge).params);
+  const ReadRecipe long_word = ReadPastedRecipe("--waveform " + std::string(500, 'x'));
+  EXPECT_NE(long_word.refusal.find("…"), std::string::npos);
+  EXPECT_LT(long_word.refusal.size(), 400u);
+}
+
 TEST(RecipeText, TheWrittenLinkIsShortReadableAndReadsBack) {
   EXPECT_EQ(WriteLinkRecipe(P{}), "");
   P p;

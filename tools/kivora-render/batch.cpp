@@ -64,7 +64,7 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
         CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].recipe.params, noise);
-        io::WriteFileAtomically(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
+        io::WriteBatchFile(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
       } catch (const io::WriteError& error) {
         reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {

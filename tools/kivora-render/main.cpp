@@ -15,6 +15,7 @@
 
 #include "io/posix_file.h"
 #include "io/signal_cleanup.h"
+#include "io/standard_streams.h"
 #include "batch.h"
 #include "help_text.h"
 #include "options.h"
@@ -38,15 +39,6 @@ int Print(const std::string& text) {
   return 0;
 }
 
-// A closed standard descriptor is held by /dev/null opened for reading, so
-// writing to it fails with the system's reason and no file opened later can
-// take its number and receive what was meant for standard output.
-void HoldClosedStandardDescriptors() {
-  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) (void)::open("/dev/null", O_RDONLY);
-  }
-}
-
 std::uint64_t FreshSeed() {
   std::random_device device;
   return (static_cast<std::uint64_t>(device()) << 32) ^ device();
@@ -65,7 +57,7 @@ void WarnClipped(const RenderOptions& options, const std::string& file, std::siz
 std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t sounds) {
   std::string report = std::to_string(failures.size()) + " of " + std::to_string(sounds) + " files failed:";
   for (const BatchFailure& failure : failures) {
-    report += "\n  " + kivora::io::Quoted(failure.path) + ": " + failure.reason;
+    report += "\n  " + (failure.path.empty() ? "" : kivora::io::Quoted(failure.path) + ": ") + failure.reason;
   }
   return report;
 }
@@ -95,8 +87,7 @@ int RenderMany(const RenderOptions& options, const kivora::sound::SoundPlan& pla
 }
 
 int RenderRecipes(const RenderOptions& options) {
-  const std::string source = *options.recipesFile == "-" ? "standard input" : *options.recipesFile;
-  const RecipeLines lines = ReadRecipeLines(ReadRecipeFile(*options.recipesFile), options, source);
+  const RecipeLines lines = ReadRecipeFile(*options.recipesFile, options);
   if (options.describe) {
     std::string text;
     for (const SoundJob& job : lines.jobs) text += job.fileName + ": " + Recipe(job) + "\n";
@@ -110,7 +101,7 @@ int RenderRecipes(const RenderOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  HoldClosedStandardDescriptors();
+  kivora::io::HoldClosedStandardDescriptors();
   kivora::io::RemoveTemporariesOnSignals();
 
   const std::vector<std::string_view> args(argv + 1, argv + argc);

@@ -1,5 +1,7 @@
 #include "recipe_file.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <memory>
 
 #include "io/posix_file.h"
+#include "io/standard_streams.h"
 #include "recipe/recipe.h"
 #include "recipe/values.h"
 
@@ -20,84 +23,107 @@ std::string_view Trimmed(std::string_view text) {
   return text.substr(first, text.find_last_not_of(" \t\r") - first + 1);
 }
 
-struct Line {
-  std::size_t number;
-  std::string_view text;
-};
+// A line longer than any recipe needs: the rest of the input is not read.
+constexpr std::size_t kLongestLine = recipe::kLongestRecipe;
 
-std::vector<Line> SplitLines(std::string_view text) {
-  std::vector<Line> lines;
-  std::size_t number = 1;
-  for (std::size_t start = 0; start <= text.size(); ++number) {
-    const std::size_t end = std::min(text.find('\n', start), text.size());
-    lines.push_back({number, text.substr(start, end - start)});
-    start = end + 1;
-  }
-  return lines;
-}
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-}  // namespace
+// Takes the lines one at a time, so the input is never held whole.
+class RecipeReader {
+ public:
+  explicit RecipeReader(const RenderOptions& options) : options_(options) {}
 
-RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options, std::string_view source) {
-  RecipeLines result;
-  const std::filesystem::path folder(options.output);
-  std::map<std::string, std::size_t> lineOfName;
-  for (const Line& line : SplitLines(text)) {
-    const std::string_view content = Trimmed(line.text);
+  void Add(std::size_t number, std::string_view text) {
+    // An editor's byte-order mark is not part of the first name.
+    if (number == 1 && text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+    const std::string_view content = Trimmed(text);
     // The program's own messages ("kivora-render: warning: ...") share
     // standard error with the recipes --random prints.
-    if (content.empty() || content.front() == '#' || content.starts_with("kivora-render: ")) continue;
-    const std::string where = "line " + std::to_string(line.number) + ": ";
+    if (content.empty() || content.front() == '#' || content.starts_with("kivora-render: ")) return;
+    const std::string where = "line " + std::to_string(number);
     const std::size_t colon = content.find(':');
     const std::string_view name =
         colon == std::string_view::npos ? std::string_view() : Trimmed(content.substr(0, colon));
     if (name.empty()) {
-      result.refused.push_back(
-          {std::filesystem::path(source), where + "no NAME: before the recipe (lines read NAME: RECIPE)"});
-      continue;
+      result_.refused.push_back({{}, where + ": no NAME: before the recipe (lines read NAME: RECIPE)"});
+      return;
     }
     std::string fileName = SafeFileName(name);
     try {
       recipe::Recipe sound = recipe::ParseRecipe(content.substr(colon + 1));
-      if (!sound.format) sound.format = options.recipe.format;
-      if (!sound.container) sound.container = options.recipe.container;
-      if (!sound.gain) sound.gain = options.recipe.gain;
-      if (!sound.norm) sound.norm = options.recipe.norm;
+      if (!sound.format) sound.format = options_.recipe.format;
+      if (!sound.container) sound.container = options_.recipe.container;
+      if (!sound.gain) sound.gain = options_.recipe.gain;
+      if (!sound.norm) sound.norm = options_.recipe.norm;
       recipe::CheckLevelsHaveFormat(sound);
       if (std::filesystem::path(fileName).extension().empty()) {
         fileName += "." + std::string(recipe::ContainerExtension(sound.container.value_or(Container::Wav)));
       }
       const Container container = sound.container.value_or(recipe::ContainerOf(fileName).value_or(Container::Wav));
       if (sound.format) CheckContainerHolds(container, sound.format->rate, sound.format->bits, sound.format->isFloat);
-      const auto [earlier, fresh] = lineOfName.emplace(fileName, line.number);
+      const auto [earlier, fresh] = lineOfName_.emplace(fileName, number);
       if (!fresh) throw UsageError("line " + std::to_string(earlier->second) + " writes this file already");
-      result.jobs.push_back({sound, fileName});
+      result_.jobs.push_back({sound, fileName});
     } catch (const UsageError& error) {
-      if (std::filesystem::path(fileName).extension().empty()) {
-        fileName += "." + std::string(recipe::ContainerExtension(options.recipe.container.value_or(Container::Wav)));
-      }
-      result.refused.push_back({folder / fileName, where + error.what()});
+      // Its own name, not a file another line may write.
+      result_.refused.push_back({{}, where + " (" + recipe::QuotedArgument(name) + "): " + error.what()});
     }
   }
-  return result;
+
+  RecipeLines Take() { return std::move(result_); }
+
+ private:
+  const RenderOptions& options_;
+  std::map<std::string, std::size_t> lineOfName_;
+  RecipeLines result_;
+};
+
+}  // namespace
+
+RecipeLines ReadRecipeLines(std::string_view text, const RenderOptions& options) {
+  RecipeReader reader(options);
+  std::size_t number = 1;
+  for (std::size_t start = 0; start <= text.size(); ++number) {
+    const std::size_t end = std::min(text.find('\n', start), text.size());
+    reader.Add(number, text.substr(start, end - start));
+    start = end + 1;
+  }
+  return reader.Take();
 }
 
-std::string ReadRecipeFile(const std::string& path) {
+RecipeLines ReadRecipeFile(const std::string& path, const RenderOptions& options) {
+  const bool standardInput = path == "-" || io::NamesStandardStream(path, STDIN_FILENO);
   const auto close = [](std::FILE* file) {
     if (file != stdin) std::fclose(file);
   };
-  const std::unique_ptr<std::FILE, decltype(close)> file(path == "-" ? stdin : std::fopen(path.c_str(), "rb"), close);
+  const std::unique_ptr<std::FILE, decltype(close)> file(standardInput ? stdin : std::fopen(path.c_str(), "rb"),
+                                                         close);
   const std::string name = path == "-" ? "standard input" : io::Quoted(path);
   if (!file) throw RecipeFileError("cannot read " + name + ": " + io::SystemReason(errno));
-  std::string text;
+  RecipeReader reader(options);
+  std::string line;
+  std::size_t number = 1;
   char block[65536];
   for (;;) {
     const std::size_t got = std::fread(block, 1, sizeof block, file.get());
-    text.append(block, got);
+    std::string_view rest(block, got);
+    for (std::size_t end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+      if (line.size() + end > kLongestLine) break;
+      line.append(rest.substr(0, end));
+      reader.Add(number++, line);
+      line.clear();
+      rest.remove_prefix(end + 1);
+    }
+    if (line.size() + std::min(rest.size(), rest.find('\n')) > kLongestLine) {
+      throw RecipeFileError("cannot read " + name + ": line " + std::to_string(number) + " is longer than " +
+                            std::to_string(kLongestLine) + " bytes");
+    }
+    line.append(rest);
     if (got < sizeof block) break;
   }
   if (std::ferror(file.get())) throw RecipeFileError("cannot read " + name + ": " + io::SystemReason(errno));
-  return text;
+  reader.Add(number, line);
+  return reader.Take();
 }
 
 }  // namespace kivora::cli

@@ -8,6 +8,7 @@
 #include "sound/template_file.h"
 #include "io/file_writer.h"
 #include "io/posix_file.h"
+#include "io/standard_streams.h"
 #include "render/noise.h"
 #include "render/render.h"
 #include "sound_export.h"
@@ -20,13 +21,6 @@ void WriteStream(int fd, const std::string& name, std::span<const std::uint8_t> 
   if (const int error = io::WriteAll(fd, bytes); error != 0) {
     throw sound::WriteError("cannot write " + name + ": " + io::SystemReason(error));
   }
-}
-
-// Names by which a program reaches its own standard output: written there as
-// "-" is, since opening them again would not reach a socket and would hide a
-// closed descriptor.
-bool NamesStandardOutput(const std::string& path) {
-  return path == "-" || path == "/dev/stdout" || path == "/dev/fd/1" || path == "/proc/self/fd/1";
 }
 
 }  // namespace
@@ -46,7 +40,9 @@ std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJ
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {
-  if (NamesStandardOutput(output)) {
+  // Written there as "-" is: opening it again would not reach a socket and
+  // would hide a closed descriptor.
+  if (output == "-" || io::NamesStandardStream(output, STDOUT_FILENO)) {
     WriteStream(STDOUT_FILENO, "standard output", bytes);
     return;
   }

@@ -23,8 +23,8 @@ sound::SoundPlan PlanOutput(const RenderOptions& options);
 std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
                                       std::size_t* clipped = nullptr);
 
-// Writes the bytes to `output`: "-" (or /dev/stdout, /dev/fd/1,
-// /proc/self/fd/1) is standard output, an existing device or FIFO takes them
+// Writes the bytes to `output`: "-" (or any name of descriptor 1, see
+// io::NamesStandardStream) is standard output, an existing device or FIFO takes them
 // as a stream, and a file is replaced only once all the
 // bytes are on disk, so a failure leaves the old file (one with other hard
 // links, or in a folder that takes no new names, is overwritten in place).

@@ -79,6 +79,11 @@ std::string SafeFileName(std::string_view name) {
   }
   // Windows drops trailing dots; a name of dots alone means a folder.
   if (!safe.empty() && safe.back() == '.') safe.back() = '_';
+  // Leading dots would hide the file (or name a folder): each becomes '_'.
+  for (char& c : safe) {
+    if (c != '.') break;
+    c = '_';
+  }
   return safe;
 }
 

@@ -48,7 +48,8 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
 std::string Recipe(const SoundJob& job);
 
 // A name that every common file system takes: path separators, the
-// characters Windows forbids, controls and spaces become '_'.
+// characters Windows forbids, controls and spaces become '_', and so do
+// leading dots (".." is "__", ".hidden" "_hidden") and a trailing one.
 std::string SafeFileName(std::string_view name);
 
 }  // namespace kivora::cli

@@ -129,11 +129,11 @@ val Bytes(const std::vector<std::uint8_t>& bytes) {
   return array;
 }
 
-val Failure(const char* cause, const char* message) {
+val Failure(const char* cause, const std::string& message) {
   val result = val::object();
   result.set("ok", false);
   result.set("cause", cause);
-  result.set("message", std::string(message));
+  result.set("message", message);
   return result;
 }
 
@@ -161,7 +161,7 @@ val Guarded(Body body) {
     body(result);
     return result;
   } catch (const RecipeError& error) {
-    return Failure("usage", error.what());
+    return Failure("usage", error.Message());
   } catch (const sound::SoundError& error) {
     return Failure(CauseName(error.cause()), error.what());
   } catch (const LibraryError& error) {

@@ -10,7 +10,7 @@ recipe::Recipe ParseWebRecipe(std::string_view line) {
   try {
     parsed = recipe::ParseRecipe(line);
   } catch (const recipe::UsageError& error) {
-    throw RecipeError(error.what());
+    throw RecipeError(error.Message());
   }
   // Converting to another rate or container needs the native resampler and
   // encoders; the page writes the sound as SAVE does.
@@ -21,7 +21,7 @@ recipe::Recipe ParseWebRecipe(std::string_view line) {
   try {
     recipe::CheckLevelsHaveFormat(parsed);
   } catch (const recipe::UsageError& error) {
-    throw RecipeError(error.what());
+    throw RecipeError(error.Message());
   }
   return parsed;
 }
@@ -30,6 +30,8 @@ std::string FormatWebRecipe(const recipe::Recipe& parsed) {
   recipe::Recipe shown;
   shown.params = parsed.params;
   shown.seed = parsed.seed;
+  // "--container wav" given stays in the line, as kivora-render --describe keeps it.
+  shown.container = parsed.container;
   return recipe::FormatRecipe(shown);
 }
 

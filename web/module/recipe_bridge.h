@@ -13,9 +13,15 @@
 
 namespace kivora::web {
 
-// A bad recipe; what() is kivora-render's message for the same options.
+// A bad recipe; Message() is kivora-render's message for the same options,
+// every character of it (what() ends at a NUL).
 class RecipeError : public std::runtime_error {
-  using std::runtime_error::runtime_error;
+ public:
+  explicit RecipeError(const std::string& message) : std::runtime_error(message), message_(message) {}
+  const std::string& Message() const noexcept { return message_; }
+
+ private:
+  std::string message_;
 };
 
 // The recipe as kivora-render reads it, refused when it asks for what only

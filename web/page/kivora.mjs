@@ -39,7 +39,9 @@ function asBytes(template) {
 function recipeText(recipe) {
   if (recipe === undefined || recipe === null) return '';
   if (typeof recipe !== 'string') throw new TypeError('recipe: an option line such as "--template 電話 --pitch 140"');
-  return recipe;
+  // UTF-8 has no lone surrogate: it goes in, and comes back in a message,
+  // as U+FFFD, never merged with the next character.
+  return recipe.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
 }
 
 export async function load() {

@@ -504,12 +504,17 @@ function applyRecipe(recipe) {
   controlsChanged();
 }
 
+// A link cut short or mistyped (#%E6%9C, #%) is no recipe: the page starts
+// with the defaults and says so.
 function applyHash(hash = location.hash) {
-  const recipe = decodeURIComponent(hash.replace(/^#/, ''));
-  if (!recipe) return;
   try {
-    applyRecipe(recipe);
+    const recipe = decodeURIComponent(hash.replace(/^#/, ''));
+    if (recipe) applyRecipe(recipe);
   } catch (error) {
+    if (error instanceof URIError) {
+      showPageStatus('リンクが壊れています。初期設定で始めます。');
+      return;
+    }
     reportFailure('play', { cause: 'render', message: error.message });
   }
 }

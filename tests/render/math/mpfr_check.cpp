@@ -4,7 +4,9 @@
 // of pi/2, bases near 1, exponents near 1/2 and 2, the ends of the range).
 // Prints, per function and per kind of argument, the largest error in ulps,
 // the share correctly rounded and the share equal to the C library's value;
-// fails when an error exceeds 1 ulp.
+// fails when an error exceeds 1 ulp, or a kind of argument has a larger
+// error or a smaller correctly rounded share than it is allowed. Special
+// values and every whole power up to 32 are swept too.
 //
 //   kivora-math-check [ARGUMENTS_PER_FUNCTION]      (default 10^7)
 //   kivora-math-check --table                        the fixed cases of math_test.cpp
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <random>
 #include <string>
@@ -224,7 +227,17 @@ struct Source {
   const char* name;
   int weight;  // share of the function's arguments, in parts
   std::function<Argument(Draw&)> draw;
+  // What the kernels reach today, with room for chance: a kernel that
+  // loses correct rounding now and then stays within 1 ulp but not these.
+  double maxUlp = 0.5001;
+  double minCorrectPercent = 99.99;
 };
+
+// Special arguments: signed zeros, subnormals and the smallest normal,
+// infinities and NaN, and small numbers of both signs, whole and not.
+const double kSpecialValues[] = {0.0,  -0.0, 0x1p-1074, -0x1p-1074, 0x1.fffffffffffffp-1023, 0x1p-1022, -0x1p-1022,
+                                 1.0,  -1.0, 2.0,       -2.0,       0.5,                     -0.5,      3.0,
+                                 -3.0, 2.5,  INFINITY,  -INFINITY,  NAN};
 
 std::vector<Source> Sources() {
   std::vector<Source> s;
@@ -269,9 +282,28 @@ std::vector<Source> Sources() {
                      return Argument{d.Near(1, 1 << 20), d.Real(-1e6, 1e6)};
                  }
                }});
-  s.push_back({Function::Pow, "x in (0, 1e6), y in (-60, 60)", 10, [](Draw& d) {
+  s.push_back({Function::Pow, "x in (0, 1e6), y in (-60, 60)", 10,
+               [](Draw& d) {
                  return Argument{std::exp(d.Real(-14, 14)), d.Real(-60, 60)};
+               },
+               0.8, 99.9});
+  // Every whole exponent a glide might take, over the ramp and beyond.
+  s.push_back({Function::Pow, "x^k, k = 1..32", 10, [](Draw& d) {
+                 const double base = d.Int(0, 3) == 0 ? d.Real(-8, 8) : d.Real(1, 6);
+                 return Argument{base, static_cast<double>(d.Int(1, 32))};
                }});
+  const std::size_t specials = std::size(kSpecialValues);
+  for (Function f : {Function::Sin, Function::Cos, Function::Log}) {
+    s.push_back({f, "special values", 1,
+                 [specials](Draw& d) { return Argument{kSpecialValues[d.Int(0, static_cast<int>(specials) - 1)], 0}; },
+                 0.5, 100});
+  }
+  s.push_back({Function::Pow, "special values, both arguments", 1,
+               [specials](Draw& d) {
+                 const int last = static_cast<int>(specials) - 1;
+                 return Argument{kSpecialValues[d.Int(0, last)], kSpecialValues[d.Int(0, last)]};
+               },
+               0.5, 100});
   return s;
 }
 
@@ -348,6 +380,11 @@ int RunSweep(std::uint64_t perFunction) {
       Tally t;
       for (const Tally& p : parts) t.Add(p);
       total.Add(t);
+      if (t.count > 0 && (!(t.worst <= s.maxUlp) || Percent(t.correct, t.count) < s.minCorrectPercent)) {
+        std::printf("FAIL: %s on %s: %.6f ulp at most (allowed %.4f), %.6f %% correctly rounded (at least %.4f %%)\n",
+                    kFunctionNames[f], s.name, t.worst, s.maxUlp, Percent(t.correct, t.count), s.minCorrectPercent);
+        failed = true;
+      }
       std::printf("%-4s %-36s %10llu  max %.6f ulp at (%a, %a)  correctly rounded %.6f %%  equal to libm %.6f %% (libm correctly rounded %.6f %%)  %.1f s\n",
                   kFunctionNames[f], s.name, static_cast<unsigned long long>(t.count), t.worst, t.worstAt.x,
                   t.worstAt.y, Percent(t.correct, t.count), Percent(t.likeLibrary, t.count),
