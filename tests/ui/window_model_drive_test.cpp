@@ -7,12 +7,16 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QTest>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "recipe/recipe.h"
 #include "render/render.h"
 #include "scroll_driver.h"
 #include "ui/picture_box.h"
@@ -24,6 +28,11 @@
 
 namespace kivora::ui::testing {
 namespace {
+
+std::vector<char> ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 struct ModelFace final : window::Face {
   void PlaySound(const render::SoundParameters&) override {}
@@ -122,6 +131,22 @@ TEST_F(BothFaces, EndInTheSameStateAfterEveryStepOfAScriptedSequence) {
   ASSERT_EQ(messages.shown.size(), 1u);
   ASSERT_EQ(face.messages.size(), 1u);
   EXPECT_EQ(messages.shown[0].text.toStdString(), face.messages[0]);
+
+  // SAVE's bytes are those kivora-render writes from the model's recipe.
+  const std::filesystem::path saved = dir.path() / "saved.wav";
+  saveDialog.answers.push_back(saved.string());
+  form->Command9->click();
+  ASSERT_TRUE(std::filesystem::exists(saved));
+  QStringList args;
+  for (const std::string& word : recipe::TokenizeRecipe(model.CopiedLine())) args << QString::fromStdString(word);
+  const std::filesystem::path rendered = dir.path() / "rendered.wav";
+  args << "--wav-template" << QString::fromStdString(templatePath.string()) << "-o"
+       << QString::fromStdString(rendered.string());
+  QProcess render;
+  render.start(KIVORA_RENDER_PATH, args);
+  ASSERT_TRUE(render.waitForFinished(30000));
+  ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+  EXPECT_EQ(ReadBytes(rendered), ReadBytes(saved));
 }
 
 TEST_F(BothFaces, TheLockMenuHoldsEverySettingAndUnlocksThemAll) {
