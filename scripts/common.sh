@@ -8,7 +8,7 @@ KIVORA_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # display is "xvfb-run ./run".
 KIVORA_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libgl-dev libsdl2-dev zlib1g-dev libsndfile1-dev libsoxr-dev libutf8proc-dev
+  qt6-base-dev libgl-dev libsdl2-dev zlib1g-dev libsndfile1-dev libsoxr-dev libutf8proc-dev libebur128-dev
   fonts-ipafont-gothic qt6-translations-l10n
   xvfb xauth
 )
@@ -23,6 +23,7 @@ KIVORA_TEST_PACKAGES=(
   emscripten chromium nodejs npm
   orca speech-dispatcher icewm
   acl attr util-linux
+  ffmpeg
 )
 
 # kivora_missing_packages PACKAGE...

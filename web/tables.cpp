@@ -1,34 +1,34 @@
 // Prints, as one JSON object, everything the page shows that the window
-// model holds in a table: the layout of Form1 and the About box (twips and
+// already holds in a table: the layout of Form1 and the About box (twips and
 // the pixels the window places them at), the sliders' steps, the texts, the
 // list entries, the templates, the preview shapes, the failure sentences and
 // the icon. web/build runs it, so the page never types a text or a position
-// of its own. Standard C++ alone: it builds without Qt, natively or for node.
+// of its own.
+#include <QBuffer>
 #include <algorithm>
-#include <array>
-#include <cstdint>
+#include <QGuiApplication>
+#include <QImage>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "render/catalog.h"
 #include "resources/kivora_icon.xpm"
 #include "resources/strings.h"
 #include "resources/version.h"
-#include "window/layout.h"
-#include "window/previews.h"
-#include "window/sentences.h"
-#include "window/texts.h"
+#include "ui/about_dialog.h"
+#include "ui/accessibility.h"
+#include "ui/layout.h"
+#include "ui/look.h"
+#include "ui/messages.h"
+#include "ui/previews.h"
+#include "ui/save_button.h"
+#include "ui/texts.h"
 
 namespace {
 
 using namespace kivora;
-namespace ui = kivora::window;
 
 std::string Json(std::string_view text) {
   std::string out = "\"";
@@ -48,6 +48,7 @@ std::string Json(std::string_view text) {
   return out + "\"";
 }
 
+std::string Json(const QString& text) { return Json(text.toStdString()); }
 
 std::string Number(double value) {
   char text[32];
@@ -94,11 +95,11 @@ const char* KindName(ui::ControlKind kind) {
 }
 
 std::string Control(const ui::ControlLayout& c, bool hidden) {
-  const ui::PixelRect r = ui::TwipsToPixelRect(c.left, c.top, c.width, c.height);
+  const QRect px = ui::TwipsToPixels(c.left, c.top, c.width, c.height);
   return "{\"name\":" + Json(c.name) + ",\"parent\":" + Json(c.parent) + ",\"kind\":\"" + KindName(c.kind) +
          "\",\"caption\":" + Json(c.caption) + ",\"twips\":[" + std::to_string(c.left) + "," + std::to_string(c.top) +
-         "," + std::to_string(c.width) + "," + std::to_string(c.height) + "],\"px\":[" + std::to_string(r.x) + "," +
-         std::to_string(r.y) + "," + std::to_string(r.width) + "," + std::to_string(r.height) +
+         "," + std::to_string(c.width) + "," + std::to_string(c.height) + "],\"px\":[" + std::to_string(px.x()) + "," +
+         std::to_string(px.y()) + "," + std::to_string(px.width()) + "," + std::to_string(px.height()) +
          "],\"hidden\":" + (hidden ? "true" : "false") + "}";
 }
 
@@ -111,105 +112,18 @@ std::string Failures(ui::FailedAction action) {
                                                          {"write", FailureCause::Write}};
   std::string out = "{";
   for (const auto& [name, cause] : causes) {
-    out += std::string(out.size() > 1 ? "," : "") + "\"" + name + "\":" + Json(ui::FailureSentenceOf(action, cause));
+    out += std::string(out.size() > 1 ? "," : "") + "\"" + name + "\":" + Json(ui::FailureSentence(action, cause));
   }
   return out + "}";
 }
 
-std::uint32_t Crc32(const std::string& bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (const char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
-void Put32(std::string& out, std::uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((value >> shift) & 0xFF);
-}
-
-void Chunk(std::string& png, const char* type, const std::string& data) {
-  Put32(png, static_cast<std::uint32_t>(data.size()));
-  const std::string typed = type + data;
-  png += typed;
-  Put32(png, Crc32(typed));
-}
-
-// A zlib stream of stored blocks: the icon is small, plain is enough.
-std::string Stored(const std::string& raw) {
-  std::string out = "\x78\x01";
-  std::size_t at = 0;
-  do {
-    const std::size_t size = std::min<std::size_t>(raw.size() - at, 65535);
-    const bool last = at + size == raw.size();
-    out += static_cast<char>(last ? 1 : 0);
-    out += static_cast<char>(size & 0xFF);
-    out += static_cast<char>(size >> 8);
-    out += static_cast<char>(~size & 0xFF);
-    out += static_cast<char>((~size >> 8) & 0xFF);
-    out.append(raw, at, size);
-    at += size;
-  } while (at < raw.size());
-  std::uint32_t a = 1, b = 0;
-  for (const char c : raw) {
-    a = (a + static_cast<unsigned char>(c)) % 65521;
-    b = (b + a) % 65521;
-  }
-  Put32(out, (b << 16) | a);
-  return out;
-}
-
-std::string Base64(const std::string& bytes) {
-  static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (std::size_t at = 0; at < bytes.size(); at += 3) {
-    std::uint32_t group = static_cast<unsigned char>(bytes[at]) << 16;
-    if (at + 1 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 1]) << 8;
-    if (at + 2 < bytes.size()) group |= static_cast<unsigned char>(bytes[at + 2]);
-    out += kDigits[(group >> 18) & 63];
-    out += kDigits[(group >> 12) & 63];
-    out += at + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
-    out += at + 2 < bytes.size() ? kDigits[group & 63] : '=';
-  }
-  return out;
-}
-
-// The XPM icon as an RGBA PNG; "None" is transparent.
 std::string IconPng() {
-  int width = 0, height = 0, colours = 0, perPixel = 0;
-  std::sscanf(kivora_icon_xpm[0], "%d %d %d %d", &width, &height, &colours, &perPixel);
-  std::map<std::string, std::array<unsigned char, 4>> palette;
-  for (int k = 1; k <= colours; ++k) {
-    const std::string line = kivora_icon_xpm[k];
-    const std::string key = line.substr(0, static_cast<std::size_t>(perPixel));
-    const std::size_t hash = line.find('#');
-    std::array<unsigned char, 4> rgba{0, 0, 0, 0};
-    if (hash != std::string::npos) {
-      const unsigned long rgb = std::strtoul(line.c_str() + hash + 1, nullptr, 16);
-      rgba = {static_cast<unsigned char>(rgb >> 16), static_cast<unsigned char>(rgb >> 8),
-              static_cast<unsigned char>(rgb), 255};
-    }
-    palette[key] = rgba;
-  }
-  std::string raw;
-  for (int row = 0; row < height; ++row) {
-    raw += '\0';  // no filter
-    const char* pixels = kivora_icon_xpm[1 + colours + row];
-    for (int column = 0; column < width; ++column) {
-      const auto& rgba = palette.at(std::string(pixels + column * perPixel, static_cast<std::size_t>(perPixel)));
-      raw.append(reinterpret_cast<const char*>(rgba.data()), 4);
-    }
-  }
-  std::string header;
-  Put32(header, static_cast<std::uint32_t>(width));
-  Put32(header, static_cast<std::uint32_t>(height));
-  header += std::string("\x08\x06\x00\x00\x00", 5);  // 8 bits, RGBA
-  std::string png = "\x89PNG\r\n\x1a\n";
-  Chunk(png, "IHDR", header);
-  Chunk(png, "IDAT", Stored(raw));
-  Chunk(png, "IEND", "");
-  return "data:image/png;base64," + Base64(png);
+  QImage icon(kivora_icon_xpm);
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  icon.save(&buffer, "PNG");
+  return "data:image/png;base64," + png.toBase64().toStdString();
 }
 
 std::string Templates() {
@@ -219,6 +133,35 @@ std::string Templates() {
            ",\"pitchMode\":" + std::to_string(t.pitchMode) + ",\"waveVariation\":" + (t.waveVariation ? "true" : "false") +
            ",\"bigChange\":" + (t.bigChange ? "true" : "false") + "}";
   });
+}
+
+std::string PreviewWords() {
+  std::string envelopes = "[";
+  for (int k = 0; ui::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Json(ui::EnvelopePreview(k)->words);
+  std::string pitchModes = "[";
+  for (int k = 0; ui::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Json(ui::PitchModePreview(k)->words);
+  return "{\"envelopes\":" + envelopes + "],\"pitchModes\":" + pitchModes +
+         "],\"waveVariation\":" + Json(ui::WaveVariationPreview().words) +
+         ",\"bigChange\":" + Json(ui::BigChangePreview().words) + ",\"vcf\":" + Json(ui::VcfPlotWordsPattern()) +
+         ",\"nothing\":" + Json(ui::NothingDrawnWords()) + "}";
+}
+
+// What a screen reader hears: the names of the controls without a caption,
+// the templates' descriptions, the preview's words and the commands' news.
+std::string Spoken() {
+  std::string names = "{";
+  for (const ui::ControlLayout& c : ui::Form1Layout()) {
+    const std::string_view name = ui::AccessibleNameOf(c.name);
+    if (!name.empty()) names += std::string(names.size() > 1 ? "," : "") + Json(c.name) + ":" + Json(name);
+  }
+  names += "}";
+  const std::string templates =
+      Array(std::span<const render::SoundTemplate>(render::kSoundTemplates), [](const render::SoundTemplate& t) {
+        return "{\"button\":" + Json(t.button) + ",\"description\":" + Json(ui::TemplateDescription(t)) +
+               ",\"sets\":" + Json(ui::TemplateSettingsWords(t)) + "}";
+      });
+  return "{\"names\":" + names + ",\"templates\":" + templates + ",\"previews\":" + PreviewWords() +
+         ",\"saved\":" + Json(ui::kSavedNews) + "}";
 }
 
 std::string Previews() {
@@ -233,7 +176,12 @@ std::string Previews() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Fonts and images need a GUI application, not a display.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  const QFont interfaceFont = ui::InterfaceFont();
+  const QFont saveFont = ui::SaveButtonFont();
 
   std::string out = "{";
   out += "\"title\":" + Json(resources::kAppTitle);
@@ -257,7 +205,7 @@ int main() {
                         std::to_string(l.blue) + "]}";
                }) +
          ",\"caption\":" + Json(ui::AboutCaption()) + ",\"version\":" + Json(ui::AboutVersionLine()) +
-         ",\"description\":" + Json(ui::AboutDescription(ui::kDescriptionDesignText)) +
+         ",\"description\":" + Json(ui::AboutDescription(ui::ToQString(ui::kDescriptionDesignText))) +
          ",\"sysInfoUnavailable\":" + Json(ui::kSysInfoUnavailableText) + "}";
   out += ",\"scrollBars\":" + Array(ui::Form1ScrollBars(), [](const ui::ScrollBarSettings& s) {
            return "{\"name\":" + Json(s.name) + ",\"minimum\":" + std::to_string(s.minimum) + ",\"maximum\":" +
@@ -273,8 +221,11 @@ int main() {
   out += ",\"failures\":{\"play\":" + Failures(ui::FailedAction::Play) + ",\"save\":" +
          Failures(ui::FailedAction::Save) + "}";
   out += ",\"fonts\":{\"family\":" + Json(ui::kSaveFontFamily) + ",\"interfacePt\":" +
-         std::to_string(ui::kInterfacePointSize) + ",\"savePt\":" + std::to_string(ui::kSavePointSize) +
-         ",\"saveBold\":true,\"saveItalic\":true}";
+         std::to_string(interfaceFont.pointSize()) + ",\"savePt\":" + std::to_string(saveFont.pointSize()) +
+         ",\"saveBold\":" + (saveFont.bold() ? "true" : "false") + ",\"saveItalic\":" +
+         (saveFont.italic() ? "true" : "false") + ",\"saveSlant\":" + Number(ui::kSlant) +
+         ",\"saveStroke\":" + Number(ui::kBoldStroke) + "}";
+  out += ",\"spoken\":" + Spoken();
   out += ",\"icon\":" + Json(IconPng());
   out += "}\n";
   std::fputs(out.c_str(), stdout);

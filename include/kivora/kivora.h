@@ -103,7 +103,9 @@ KIVORA_API int kivora_sound_random(uint64_t seed, kivora_sound **sound);
 
 /* The sound `kivora-render BASE --mutate --seed SEED` makes: one to three of
    base's settings moved a small step, SEED as its noise seed, base's export
-   options kept. */
+   options kept. A step that would sound as the base (at the bundled
+   template's length) is drawn again from SEED's own attempts, so the sound
+   always differs from its base and is the same for SEED everywhere. */
 KIVORA_API int kivora_sound_mutate(const kivora_sound *base, uint64_t seed, kivora_sound **sound);
 
 /* A copy of `sound` whose noise draws from `seed`, as if the recipe held

@@ -17,6 +17,7 @@
 
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
+#include "render/audible.h"
 #include "render/noise.h"
 #include "render/variation.h"
 #include "sound/errors.h"
@@ -44,6 +45,7 @@ const std::string kTemplateName = "'wav.wav'";
 
 // The bundled wav.wav: one second of silence.
 constexpr std::int32_t kDefaultDataLength = 11025;
+constexpr std::int32_t kDefaultUpperBound = kDefaultDataLength - 1;  // its N
 
 void PutError(char* error, std::size_t errorSize, const char* message) noexcept {
   if (error == nullptr || errorSize == 0) return;
@@ -122,7 +124,7 @@ std::vector<std::uint8_t> BufferOf(const kivora_sound& made, const sound::SoundP
 }
 
 bool HasExportOptions(const recipe::Recipe& r) noexcept {
-  return r.format || r.gain || r.norm || (r.container && *r.container != recipe::Container::Wav);
+  return r.format || r.gain || r.norm || r.finish.Any() || (r.container && *r.container != recipe::Container::Wav);
 }
 
 // The buffer as kivora-render's --format RATE,32f converts it at the
@@ -216,14 +218,7 @@ char* kivora_sound_recipe(const kivora_sound* sound) {
   if (sound == nullptr) return nullptr;
   try {
     // As --describe prints a sound: its settings, seed and export options.
-    recipe::Recipe shown;
-    shown.params = sound->recipe.params;
-    shown.seed = sound->recipe.seed;
-    shown.format = sound->recipe.format;
-    shown.container = sound->recipe.container;
-    shown.gain = sound->recipe.gain;
-    shown.norm = sound->recipe.norm;
-    return CopyText(recipe::FormatRecipe(shown));
+    return CopyText(recipe::FormatRecipe(sound->recipe));
   } catch (...) {
     return nullptr;
   }
@@ -244,13 +239,12 @@ int kivora_sound_mutate(const kivora_sound* base, uint64_t seed, kivora_sound** 
   if (sound != nullptr) *sound = nullptr;
   if (base == nullptr || sound == nullptr) return KIVORA_E_ARGUMENT;
   return Guarded(nullptr, 0, [&] {
-    recipe::Recipe stepped;
-    stepped.params = render::MutateParameters(base->recipe.params, seed);
+    // The base with its settings stepped, as the first file of a --mutate
+    // batch from the bundled template: a step that sounds as the base is
+    // drawn again (render/audible.h).
+    recipe::Recipe stepped = base->recipe;
+    stepped.params = render::DistinctMutations(base->recipe.params, kDefaultUpperBound).Next(seed);
     stepped.seed = seed;
-    stepped.format = base->recipe.format;
-    stepped.container = base->recipe.container;
-    stepped.gain = base->recipe.gain;
-    stepped.norm = base->recipe.norm;
     return NewSound(std::move(stepped), sound);
   });
 }

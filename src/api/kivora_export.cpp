@@ -128,7 +128,9 @@ int kivora_export_file(const kivora_sound* made, const kivora_format* format, vo
     }
     const sound::SoundPlan plan = PlanOf(format);
     cli::CheckContainerHoldsTemplate(plan, options);
-    const std::vector<std::uint8_t> file = cli::EncodeSound(plan, SamplesOf(options.recipe, plan), options);
+    // The stream name kivora-render gives one sound: its recipe line.
+    const std::vector<std::uint8_t> file = cli::EncodeSound(plan, SamplesOf(options.recipe, plan), options, nullptr,
+                                                            recipe::FormatRecipe(options.recipe));
     std::uint8_t* out = nullptr;
     const int code = HandOver(file, &out);
     if (code == KIVORA_OK) {
@@ -147,30 +149,18 @@ int kivora_export_float(const kivora_sound* made, uint32_t rate, uint16_t channe
     return KIVORA_E_ARGUMENT;
   }
   return Guarded(nullptr, 0, [&] {
-    const recipe::Recipe parsed = RecipeOf(made);
+    // As kivora-render converts a sound to RATE,32f,CHANNELS: --gain, the
+    // resampler, the finish and --norm, each channel the same.
+    cli::RenderOptions options = RunOf(RecipeOf(made));
+    options.recipe.format = recipe::OutputFormat{static_cast<int>(rate), 32, true, channels};
+    options.container = recipe::Container::Wav;
     const sound::SoundPlan plan = PlanOf(nullptr);
-    std::vector<float> signal = cli::ConvertedSignal(plan, SamplesOf(parsed, plan), static_cast<int>(rate),
-                                                     parsed.gain ? parsed.gain->Factor() : 1.0);
-    if (parsed.norm) {
-      // As kivora-render scales a float signal: its peak to the level.
-      double peak = 0.0;
-      double positive = 0.0;
-      for (const float x : signal) {
-        peak = std::max(peak, std::fabs(static_cast<double>(x)));
-        positive = std::max(positive, static_cast<double>(x));
-      }
-      if (peak != 0.0) {
-        double factor = parsed.norm->Factor() / peak;
-        if (positive * factor > 1.0) factor = 1.0 / positive;
-        for (float& x : signal) x = static_cast<float>(x * factor);
-      }
-    }
-    std::vector<float> interleaved(signal.size() * channels);
-    for (std::size_t k = 0; k < signal.size(); ++k) {
-      std::fill_n(interleaved.begin() + static_cast<std::ptrdiff_t>(k * channels), channels, signal[k]);
-    }
+    cli::ExportReport report;
+    cli::Frames converted = cli::ConvertedFrames(plan, SamplesOf(options.recipe, plan), options, report);
+    std::vector<float> interleaved = std::move(converted.floats);
+    const std::size_t frameCount = interleaved.size() / channels;
     const int code = HandOver(interleaved, samples);
-    if (code == KIVORA_OK) *frames = signal.size();
+    if (code == KIVORA_OK) *frames = frameCount;
     return code;
   });
 }

@@ -24,6 +24,23 @@ struct SettingOverrides {
   render::SoundParameters ApplyTo(render::SoundParameters base) const;
 };
 
+// What a game's build asks of the converted sound, after --gain and the
+// resampler and before it is quantised: each needs --format.
+struct Finish {
+  bool removeDc = false;
+  std::optional<Duration> length;    // the file's length
+  std::optional<Duration> fade;      // the fade-out of a cut (default kDefaultFade)
+  std::optional<Decibels> loudness;  // integrated, LUFS
+  std::optional<Decibels> truePeak;  // ceiling, dBTP (default kDefaultTruePeak with loudness)
+  std::optional<Decibels> trim;      // the tail below this many dBFS is cut
+
+  bool Any() const noexcept { return removeDc || length || fade || loudness || truePeak || trim; }
+  friend bool operator==(const Finish&, const Finish&) = default;
+};
+inline constexpr Duration kDefaultFade{5000};
+inline constexpr Decibels kDefaultTruePeak{-100};
+inline constexpr Decibels kDefaultTrim{-6000};
+
 // One sound: what the window's copy gives, a --describe line holds and the
 // browser page renders.
 struct Recipe {
@@ -35,6 +52,7 @@ struct Recipe {
   std::optional<Container> container;
   std::optional<Decibels> gain;  // before resampling
   std::optional<Decibels> norm;  // the peak after resampling, in dBFS
+  Finish finish;
 
   // Sets params from the template and the overrides.
   void Resolve();
@@ -56,6 +74,9 @@ struct CommandLine {
   std::optional<std::string> recipes;  // --recipes FILE, "-" for standard input
   bool asciiNames = false;             // --names ascii
   bool quiet = false;
+  bool audible = false;                // --audible: no silent draw
+  std::optional<std::string> sprite;   // --sprite FILE.json
+  std::optional<Duration> spriteGap;   // --sprite-gap MS
 };
 
 }  // namespace kivora::recipe

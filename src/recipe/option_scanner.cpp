@@ -8,6 +8,21 @@ namespace kivora::recipe {
 
 namespace {
 
+// "-6", "1.5", "+0.25": what a level looks like.
+bool LooksLikeNumber(std::string_view word) {
+  if (!word.empty() && (word.front() == '-' || word.front() == '+')) word.remove_prefix(1);
+  if (word.empty() || word.front() == '.' || word.back() == '.') return false;
+  bool point = false;
+  for (const char c : word) {
+    if (c == '.' && !point) {
+      point = true;
+    } else if (c < '0' || c > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 // One pass over a line. A lenient pass passes over what it would refuse.
 class Scanner {
  public:
@@ -79,6 +94,14 @@ class Scanner {
     } else if (row->TakesValue() && !row->valueOptional) {
       if (k + 1 == args_.size()) return RefuseMissingValue(*row), k;
       visit_(*row, {args_[++k], false, true});
+    } else if (row->valueOptional && k + 1 < args_.size() && LooksLikeNumber(args_[k + 1])) {
+      // No operand is ever a number, so "--norm -6" can only mean the level.
+      visit_(*row, {args_[++k], false, true});
+    } else if (row->valueOptional && k + 1 < args_.size() && !args_[k + 1].starts_with('-')) {
+      Refuse(UsageKind::BadValue, row->MessageName(), args_[k + 1],
+             row->MessageName() + " takes its value after '=': write " + row->MessageName() + "=" +
+                 std::string(args_[k + 1]) + " (see --help)");
+      return k + 1;
     } else {
       visit_(*row, {{}, args_.size() == 1, false});
     }

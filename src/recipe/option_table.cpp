@@ -188,6 +188,76 @@ constexpr int kGainLimit = 60;
 constexpr int kNormFloor = -60;
 constexpr Decibels kDefaultNorm{-100};
 
+constexpr long long kMaxLengthMs = 60000;
+constexpr long long kMaxFadeMs = 1000;
+constexpr long long kMaxSpriteGapMs = 10000;
+
+// A recipe option that is a switch of the finish.
+OptionRow FinishSwitchRow(std::string name, std::string help, bool Finish::*field) {
+  OptionRow row = Row(name, "", std::move(help), "", true);
+  row.apply = [field](CommandLine& line, const OptionRow&, const GivenOption&) { line.recipe.finish.*field = true; };
+  row.print = [name, field](const Recipe& recipe, std::string& line) {
+    if (recipe.finish.*field) line += " --" + name;
+  };
+  return row;
+}
+
+OptionRow FinishDecibelsRow(std::string name, std::string valueName, std::string help, int low, int high,
+                            std::optional<Decibels> Finish::*field) {
+  OptionRow row = Row(name, std::move(valueName), std::move(help), DecibelsAllowed(low, high), true);
+  row.apply = [low, high, field](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.finish.*field = ParseDecibels(self.MessageName(), option.value, low, high);
+  };
+  row.print = [name, field](const Recipe& recipe, std::string& line) {
+    if (recipe.finish.*field) line += " --" + name + " " + (recipe.finish.*field)->Text();
+  };
+  return row;
+}
+
+void AddFinishRows(std::vector<OptionRow>& rows) {
+  rows.push_back(FinishSwitchRow("remove-dc",
+                                 "with --format: take the DC offset out (a 20 Hz high-pass)\nbefore the level is set",
+                                 &Finish::removeDc));
+  OptionRow& length = rows.emplace_back(
+      Row("length", "SECONDS",
+          "with --format: make the file SECONDS long (0.001..60): cut\nafter a fade-out of --fade, or padded with "
+          "silence",
+          "0.001..60 seconds", true));
+  length.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.finish.length = ParseSeconds(self.MessageName(), option.value, 1, kMaxLengthMs);
+  };
+  length.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.finish.length) line += " --length " + recipe.finish.length->SecondsText();
+  };
+  OptionRow& fade = rows.emplace_back(
+      Row("fade", "MS", "the fade-out that ends --length and --trim (0..1000 ms,\ndefault 5)", "0..1000 ms", true));
+  fade.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.finish.fade = ParseMilliseconds(self.MessageName(), option.value, 0, kMaxFadeMs);
+  };
+  fade.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.finish.fade) line += " --fade " + recipe.finish.fade->MillisecondsText();
+  };
+  OptionRow& trim = rows.emplace_back(Row("trim", "DBFS",
+                                          "with --format: cut the tail where the level stays below\nDBFS (-120..0, "
+                                          "default -60), ending on the fade",
+                                          DecibelsAllowed(-120, 0), true));
+  trim.valueOptional = true;
+  trim.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.recipe.finish.trim = option.hasValue ? ParseDecibels(self.MessageName(), option.value, -120, 0) : kDefaultTrim;
+  };
+  trim.print = [](const Recipe& recipe, std::string& line) {
+    if (recipe.finish.trim) line += " --trim=" + recipe.finish.trim->Text();
+  };
+  rows.push_back(FinishDecibelsRow("loudness", "LUFS",
+                                   "with --format: set the integrated loudness (EBU R128)\nto LUFS (-70..0, e.g. -18), "
+                                   "under the --true-peak ceiling",
+                                   -70, 0, &Finish::loudness));
+  rows.push_back(FinishDecibelsRow("true-peak", "DBTP",
+                                   "with --format: lower the level until the true peak is\nat most DBTP (-60..0; with "
+                                   "--loudness, default -1)",
+                                   -60, 0, &Finish::truePeak));
+}
+
 void AddLevelRows(std::vector<OptionRow>& rows) {
   OptionRow& gain = rows.emplace_back(Row("gain", "DB",
                                           "with --format: change the level by DB decibels before\nresampling "
@@ -210,6 +280,7 @@ void AddLevelRows(std::vector<OptionRow>& rows) {
   norm.print = [](const Recipe& recipe, std::string& line) {
     if (recipe.norm) line += " --norm=" + recipe.norm->Text();
   };
+  AddFinishRows(rows);
   rows.push_back(FlagRow("quiet", "print no warnings", &CommandLine::quiet));
 }
 
@@ -234,6 +305,9 @@ void AddBatchRows(std::vector<OptionRow>& rows) {
   count.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.count = static_cast<std::uint32_t>(ParseInRange(self.MessageName(), option.value, 1, kMaxCount));
   };
+  rows.push_back(FlagRow("audible",
+                         "with --random: draw again (from the same seed) a sound\nthat would be silent",
+                         &CommandLine::audible));
   OptionRow& recipes = rows.emplace_back(
       Row("recipes", "FILE|-",
           "one sound per line of FILE (- for standard input), lines\nNAME: RECIPE, # comments; each into the "
@@ -257,6 +331,20 @@ void AddBatchRows(std::vector<OptionRow>& rows) {
                        self.MessageName() + ": " + QuotedArgument(option.value) + " is not a naming, allowed " +
                        self.allowed);
     }
+  };
+  OptionRow& sprite = rows.emplace_back(
+      Row("sprite", "FILE.json",
+          "with many sounds and --format: write them all into the\none file -o names, in order with a gap, and "
+          "FILE.json,\nwhere each one lies (howler.js and Phaser read it)",
+          "a file name", false));
+  sprite.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.sprite = std::string(NonEmpty(self, option.value, "file name"));
+  };
+  OptionRow& gap = rows.emplace_back(
+      Row("sprite-gap", "MS", "silence between the sounds of --sprite (0..10000 ms,\ndefault 300)", "0..10000 ms",
+          false));
+  gap.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
+    line.spriteGap = ParseMilliseconds(self.MessageName(), option.value, 0, kMaxSpriteGapMs);
   };
   rows.push_back(FlagRow("describe", "print the sound's settings as the options that\nreproduce it, render nothing",
                          &CommandLine::describe));

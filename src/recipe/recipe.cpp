@@ -67,6 +67,8 @@ std::vector<std::string> TokenizeRecipe(std::string_view line) {
       inWord = false;
       continue;
     }
+    // "# ..." after a blank, or first: the rest of the line is a comment.
+    if (!inWord && c == '#') break;
     inWord = true;
     if (c == '\'') {
       at = TakeSingleQuoted(line, at, word);
@@ -131,10 +133,28 @@ Recipe ParseRecipe(std::string_view line) {
 }
 
 void CheckLevelsHaveFormat(const Recipe& recipe) {
-  if ((!recipe.gain && !recipe.norm) || recipe.format) return;
-  throw UsageError(UsageKind::Combination, recipe.gain ? "--gain" : "--norm", "", std::string(recipe.gain ? "--gain" : "--norm") +
-                   " changes the converted sound; give --format too (without it the file holds the window's own "
-                   "bytes)");
+  const Finish& f = recipe.finish;
+  const char* first = recipe.gain       ? "--gain"
+                      : recipe.norm     ? "--norm"
+                      : f.removeDc      ? "--remove-dc"
+                      : f.length        ? "--length"
+                      : f.fade          ? "--fade"
+                      : f.trim          ? "--trim"
+                      : f.loudness      ? "--loudness"
+                      : f.truePeak      ? "--true-peak"
+                                        : nullptr;
+  if (first != nullptr && !recipe.format) {
+    throw UsageError(UsageKind::Combination, first, "",
+                     std::string(first) +
+                         " changes the converted sound; give --format too (without it the file holds the window's "
+                         "own bytes)");
+  }
+  if (recipe.norm && f.loudness) {
+    throw UsageError(UsageKind::Combination, "--loudness", "", "--loudness and --norm both set the level; give one of them");
+  }
+  if (f.fade && !f.length && !f.trim) {
+    throw UsageError(UsageKind::Combination, "--fade", "", "--fade shapes the end of --length or --trim; give one of them");
+  }
 }
 
 std::string FormatRecipe(const Recipe& recipe) {

@@ -16,6 +16,7 @@ namespace kivora::recipe {
 // bytes); a longer text is refused whole, before it is read as a recipe.
 inline constexpr std::size_t kLongestRecipe = 65536;
 
+// A '#' that starts a word begins a comment to the end of the line.
 // Throws UsageError for an open quote or a lone backslash at the end.
 std::vector<std::string> TokenizeRecipe(std::string_view line);
 

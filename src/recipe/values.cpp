@@ -92,6 +92,74 @@ std::string Decibels::Text() const {
   return text;
 }
 
+namespace {
+
+// Whole digits with up to `decimals` after a point, scaled by 10^decimals;
+// nothing for another spelling or more than 12 whole digits.
+std::optional<long long> ScaledDecimal(std::string_view text, int decimals) {
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+  const auto digits = [](std::string_view part) {
+    return std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if ((whole.empty() && fraction.empty()) || !digits(whole) || !digits(fraction) ||
+      fraction.size() > static_cast<std::size_t>(decimals) || (point != std::string_view::npos && fraction.empty())) {
+    return std::nullopt;
+  }
+  const std::size_t firstDigit = whole.find_first_not_of('0');
+  if (firstDigit != std::string_view::npos && whole.size() - firstDigit > 12) return std::nullopt;
+  long long value = 0;
+  for (const char c : whole) value = value * 10 + (c - '0');
+  for (int k = 0; k < decimals; ++k) {
+    value = value * 10 + (static_cast<std::size_t>(k) < fraction.size() ? fraction[static_cast<std::size_t>(k)] - '0' : 0);
+  }
+  return value;
+}
+
+std::string FixedText(long long value, int decimals) {
+  long long scale = 1;
+  for (int k = 0; k < decimals; ++k) scale *= 10;
+  std::string text = std::to_string(value / scale);
+  std::string fraction = std::to_string(value % scale);
+  fraction.insert(0, static_cast<std::size_t>(decimals) - fraction.size(), '0');
+  while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+  return fraction.empty() ? text : text + "." + fraction;
+}
+
+Duration ParseDuration(std::string_view option, std::string_view text, int decimals, long long perUnit,
+                       long long lowMs, long long highMs, const char* unit) {
+  const std::string allowed =
+      FixedText(lowMs * 1000, decimals) + ".." + FixedText(highMs * 1000, decimals) + " " + unit;
+  const std::optional<long long> scaled = ScaledDecimal(text, decimals);
+  if (!scaled) {
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is not a length in " + unit +
+                     ", allowed " + allowed);
+  }
+  long long scale = 1;
+  for (int k = 0; k < decimals; ++k) scale *= 10;
+  const long long microseconds = *scaled * (perUnit / scale);
+  if (microseconds < lowMs * 1000 || microseconds > highMs * 1000) {
+    throw UsageError(UsageKind::BadValue, std::string(option), std::string(text),
+                     std::string(option) + ": " + QuotedArgument(text) + " is out of range, allowed " + allowed);
+  }
+  return Duration{microseconds};
+}
+
+}  // namespace
+
+std::string Duration::SecondsText() const { return FixedText(microseconds, 6); }
+std::string Duration::MillisecondsText() const { return FixedText(microseconds, 3); }
+
+Duration ParseSeconds(std::string_view option, std::string_view text, long long lowMs, long long highMs) {
+  return ParseDuration(option, text, 6, 1000000, lowMs, highMs, "seconds");
+}
+
+Duration ParseMilliseconds(std::string_view option, std::string_view text, long long lowMs, long long highMs) {
+  return ParseDuration(option, text, 3, 1000, lowMs, highMs, "ms");
+}
+
 std::string DecibelsAllowed(int low, int high) {
   return RangeText(low, high) + " dB, whole or with up to two decimals (e.g. -6 or 1.5)";
 }
@@ -137,10 +205,11 @@ std::string ListAllowed(std::span<const std::string_view> names) {
 }
 
 std::string TemplatesAllowed() {
-  std::string text = "a caption or button name:";
+  std::string text = "a caption, button name or ASCII name:";
   for (std::size_t k = 0; k < render::kSoundTemplates.size(); ++k) {
     const render::SoundTemplate& t = render::kSoundTemplates[k];
-    text += (k == 0 ? " " : ", ") + std::string(t.caption) + " (" + std::string(t.button) + ")";
+    text += (k == 0 ? " " : ", ") + std::string(t.caption) + " (" + std::string(t.button) + ", " + std::string(t.ascii) +
+            ")";
   }
   return text;
 }

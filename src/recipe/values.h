@@ -46,6 +46,21 @@ struct Decibels {
   friend bool operator==(const Decibels&, const Decibels&) = default;
 };
 
+// A length of time, exact as typed: "0.25" seconds, "5" or "2.5" ms.
+struct Duration {
+  long long microseconds = 0;
+
+  double Milliseconds() const noexcept { return static_cast<double>(microseconds) / 1000.0; }
+  std::string SecondsText() const;       // "0.25"
+  std::string MillisecondsText() const;  // "2.5"
+  friend bool operator==(const Duration&, const Duration&) = default;
+};
+
+// Seconds with up to six decimals, or milliseconds with up to three, within
+// low..high of that unit (milliseconds: low and high in ms). Throw UsageError.
+Duration ParseSeconds(std::string_view option, std::string_view text, long long lowMs, long long highMs);
+Duration ParseMilliseconds(std::string_view option, std::string_view text, long long lowMs, long long highMs);
+
 std::string RangeText(long long low, long long high);
 
 // "0..13 or one of "Square", ...".

@@ -1,6 +1,7 @@
 #include "ui/accessibility.h"
 
 #include <QAccessible>
+#include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QComboBox>
@@ -64,28 +65,56 @@ QString Described(const QString& what, std::string_view words) { return what + "
 // The pitch slider's value with its unit, the way Label1 shows it.
 QString PitchWords(const ScrollBar& bar) { return QString::number(bar.value()) + ToQString(kHzSuffix); }
 
+// What a slider says at each step: what it sets, then its value.
+QString SliderWords(const ScrollBar& bar, const QString& value) { return bar.accessibleName() + " " + value; }
+
+bool IsSlider(const QObject* object) { return qobject_cast<const ScrollBar*>(object) != nullptr; }
+
+// Qt tells readers of a slider's every step as a bare number, and the
+// slider's own words say it with its unit: the number is left out.
+void ForwardUpdate(QAccessibleEvent* event) {
+  if (event->type() == QAccessible::ValueChanged && IsSlider(event->object())) return;
+  QAccessible::installUpdateHandler(nullptr);
+  QAccessible::updateAccessibility(event);
+  QAccessible::installUpdateHandler(&ForwardUpdate);
+}
+
 // Picture1 shows a drawing, not a panel of controls; Form1 is a window to
 // readers, not a pane inside one.
 QAccessibleInterface* WindowAccessible(const QString& className, QObject* object) {
   if (!object->isWidgetType()) return nullptr;
   auto* widget = static_cast<QWidget*>(object);
   if (className == QLatin1String(PictureBox::staticMetaObject.className())) {
-    return new QAccessibleWidget(widget, QAccessible::Graphic);
+    return new SpokenTextAccessible(widget, QAccessible::Graphic, {});
   }
-  if (widget->isWindow() && widget->objectName() == "Form1") return new QAccessibleWidget(widget, QAccessible::Window);
+  if (widget->isWindow() && widget->objectName() == "Form1") {
+    // Its tooltip is for the mouse: a reader would hear it each time the
+    // window comes back.
+    return new SpokenTextAccessible(widget, QAccessible::Window, {{}, {}, [widget] { return widget->accessibleDescription(); }});
+  }
   if (widget->window()->objectName() != "Form1") return nullptr;
   // Qt names a list by its entry and says what it sets only through a
   // label, which this window does not show; here the name says what it
   // sets and the entry is its value.
   if (auto* list = qobject_cast<QComboBox*>(widget)) {
-    return new SpokenTextAccessible(list, QAccessible::ComboBox, [list] { return list->currentText(); },
-                                    SpokenTextAccessible::Description::Own);
+    const auto entry = [list] { return list->currentText(); };
+    return new SpokenTextAccessible(list, QAccessible::ComboBox, {entry, entry, {}});
   }
   // The pitch with its unit, and no bare number beside it.
   if (auto* bar = qobject_cast<ScrollBar*>(widget); bar && bar->objectName() == "HScroll1") {
-    return new SpokenTextAccessible(bar, QAccessible::ScrollBar, [bar] { return PitchWords(*bar); },
-                                    SpokenTextAccessible::Description::Words);
+    const auto value = [bar] { return PitchWords(*bar); };
+    return new SpokenTextAccessible(bar, QAccessible::ScrollBar,
+                                    {[bar] { return SliderWords(*bar, PitchWords(*bar)); }, value, value});
   }
+  if (auto* bar = qobject_cast<ScrollBar*>(widget)) {
+    const auto value = [bar] { return QString::number(bar->value()); };
+    return new SpokenTextAccessible(bar, QAccessible::ScrollBar,
+                                    {[bar] { return SliderWords(*bar, QString::number(bar->value())); }, value, {}});
+  }
+  // Every other Tab stop can be told what a command did while it has the
+  // focus.
+  if (qobject_cast<QCheckBox*>(widget)) return new SpokenTextAccessible(widget, QAccessible::CheckBox, {});
+  if (qobject_cast<QPushButton*>(widget)) return new SpokenTextAccessible(widget, QAccessible::Button, {});
   return nullptr;
 }
 
@@ -139,9 +168,50 @@ QString TemplateSettingsWords(const render::SoundTemplate& tmpl) {
   return settings.join("、");
 }
 
+QString TemplateDescription(const render::SoundTemplate& tmpl) {
+  QString words = ToQString(tmpl.tooltip);
+  if (!QStringLiteral("。？！?!").contains(words.back())) words += "。";
+  return words + TemplateSettingsWords(tmpl);
+}
+
+std::string_view AccessibleNameOf(std::string_view control) {
+  for (const AccessibleName& entry : kNames) {
+    if (entry.control == control) return entry.name;
+  }
+  return {};
+}
+
+std::string_view NothingDrawnWords() { return kNothingDrawn; }
+
+QString SettingsChangeWords(const render::SoundParameters& before, const render::SoundParameters& after) {
+  QStringList changes;
+  const auto entry = [&](std::string_view control, std::span<const std::string_view> names, int from, int to) {
+    if (from != to) changes << ToQString(ListName(control)) + " " + ToQString(At(names, to));
+  };
+  const auto box = [&](std::string_view caption, bool from, bool to) {
+    if (from != to) changes << ToQString(caption) + " " + ToQString(to ? kOn : kOff);
+  };
+  entry("Combo1", render::kWaveformNames, before.waveform, after.waveform);
+  entry("Combo2", render::kEnvelopeNames, before.envelope, after.envelope);
+  entry("Combo3", render::kPitchModeNames, before.pitchMode, after.pitchMode);
+  box(kCheck1Caption, before.waveVariation, after.waveVariation);
+  box(kCheck2Caption, before.bigChange, after.bigChange);
+  box(kCheck3Caption, before.bpo, after.bpo);
+  box(kCheck4Caption, before.vcf, after.vcf);
+  box(kCheck5Caption, before.resonance, after.resonance);
+  if (before.pitch != after.pitch) {
+    changes << ToQString(ListName("HScroll1")) + " " + QString::number(after.pitch) + ToQString(kHzSuffix);
+  }
+  if (before.vcfLevel != after.vcfLevel) {
+    changes << ToQString(ListName("HScroll2")) + " " + QString::number(after.vcfLevel);
+  }
+  return changes.join("、");
+}
+
 void ApplyAccessibility(QWidget& form1) {
   const auto find = [&form1](std::string_view name) { return Find<QWidget>(form1, name); };
   QAccessible::installFactory(&WindowAccessible);  // a second install is ignored
+  QAccessible::installUpdateHandler(&ForwardUpdate);
 
   auto* picture = Find<PictureBox>(form1, "Picture1");
   picture->setFocusPolicy(Qt::TabFocus);  // a reader's user reaches its description by Tab
@@ -162,9 +232,7 @@ void ApplyAccessibility(QWidget& form1) {
     if (!frame->title().isEmpty()) frame->setAccessibleName(frame->title());
   }
   for (const render::SoundTemplate& tmpl : render::kSoundTemplates) {
-    QString words = ToQString(tmpl.tooltip);
-    if (!QStringLiteral("。？！?!").contains(words.back())) words += "。";
-    Find<QPushButton>(form1, tmpl.button)->setAccessibleDescription(words + TemplateSettingsWords(tmpl));
+    Find<QPushButton>(form1, tmpl.button)->setAccessibleDescription(TemplateDescription(tmpl));
   }
   Find<QLabel>(form1, "Label1")->setAccessibleDescription(ToQString(kLabel1Description));
 
@@ -177,9 +245,11 @@ void ApplyAccessibility(QWidget& form1) {
     Renew(*list);
     QObject::connect(list, &QComboBox::currentIndexChanged, list, [list] { AnnounceSpokenText(list); });
   }
-  auto* hScroll1 = Find<ScrollBar>(form1, "HScroll1");
-  Renew(*hScroll1);
-  QObject::connect(hScroll1, &QScrollBar::valueChanged, hScroll1, [hScroll1] { AnnounceSpokenText(hScroll1); });
+  for (ScrollBar* bar : {Find<ScrollBar>(form1, "HScroll1"), Find<ScrollBar>(form1, "HScroll2")}) {
+    Renew(*bar);
+    QObject::connect(bar, &QScrollBar::valueChanged, bar, [bar] { AnnounceSpokenText(bar); });
+  }
+  for (QAbstractButton* button : form1.findChildren<QAbstractButton*>()) Renew(*button);
 
   // Connected after the window's own handlers, so each runs once the
   // drawing it describes is made.

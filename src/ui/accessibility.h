@@ -6,8 +6,10 @@
 #pragma once
 
 #include <QString>
+#include <string_view>
 
 #include "render/catalog.h"
+#include "render/sound_parameters.h"
 
 class QWidget;
 
@@ -19,5 +21,17 @@ void ApplyAccessibility(QWidget& form1);
 
 // What a template sets, in words: "波形 Square、音量の変化 続く、…".
 QString TemplateSettingsWords(const render::SoundTemplate& tmpl);
+// Its tooltip as a sentence, then what it sets: its button's description.
+QString TemplateDescription(const render::SoundTemplate& tmpl);
+
+// The name a reader hears for a control without a caption of its own
+// ("Combo1": "波形"); empty for any other.
+std::string_view AccessibleNameOf(std::string_view control);
+// The preview's description before anything is drawn.
+std::string_view NothingDrawnWords();
+
+// What differs from `before` in `after`, in the controls' order and words:
+// "波形 Saw、ピッチ 128Hz"; empty when nothing does.
+QString SettingsChangeWords(const render::SoundParameters& before, const render::SoundParameters& after);
 
 }  // namespace kivora::ui

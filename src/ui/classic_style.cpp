@@ -1,6 +1,7 @@
 #include "ui/classic_style.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QPainter>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -17,6 +18,11 @@ namespace {
 // Inside the button's frame and clear of its caption, as a classic button
 // draws it.
 constexpr int kButtonFocusInset = 3;
+// Between a focused button's ring and its caption.
+constexpr int kCaptionGap = 2;
+constexpr int kNarrowestFocusedCaption = 60;  // percent
+// Inside a list's text area, clear of its frame.
+constexpr int kListFocusInset = 1;
 
 const QStyleOptionSlider* ClassicBar(QStyle::ComplexControl control, const QStyleOptionComplex* option,
                                      const QWidget* widget) {
@@ -70,7 +76,7 @@ ClassicStyle::ClassicStyle() : QProxyStyle(QStyleFactory::create("Fusion")) {}
 
 void InstallClassicStyle() { QApplication::setStyle(new ClassicStyle); }
 
-void DrawDottedRect(QPainter* painter, const QRect& rect, const QColor& colour) {
+void DrawDottedRect(QPainter* painter, const QRect& rect, const QColor& colour, int dotPixels) {
   if (rect.isEmpty()) return;
   // Placed in device pixels: a dot on a fraction of a pixel would blur.
   const QTransform toDevice = painter->deviceTransform();
@@ -80,7 +86,7 @@ void DrawDottedRect(QPainter* painter, const QRect& rect, const QColor& colour) 
   const int top = static_cast<int>(std::lround(device.top()));
   const int right = static_cast<int>(std::lround(device.right()));  // exclusive
   const int bottom = static_cast<int>(std::lround(device.bottom()));
-  const int dot = std::max(1, static_cast<int>(std::floor(toDevice.m11() + 1e-6)));
+  const int dot = std::max(1, static_cast<int>(std::floor(toDevice.m11() * dotPixels + 1e-6)));
   if (right - left < dot || bottom - top < dot) return;
 
   painter->save();
@@ -106,6 +112,8 @@ int ClassicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
       return 0;
     case SH_DialogButtonBox_ButtonsHaveIcons:
       return 0;
+    case SH_Menu_AllowActiveAndDisabled:  // the arrows reach a disabled entry, which says it is unavailable
+      return 1;
     default:
       return QProxyStyle::styleHint(hint, option, widget, returnData);
   }
@@ -113,6 +121,17 @@ int ClassicStyle::styleHint(StyleHint hint, const QStyleOption* option, const QW
 
 void ClassicStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                                const QWidget* widget) const {
+  if (element == CE_ComboBoxLabel && (option->state & State_HasFocus) && qobject_cast<const QComboBox*>(widget)) {
+    // A classic list marks the focus inside its text area.
+    QProxyStyle::drawControl(element, option, painter, widget);
+    const auto* list = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+    if (list) {
+      const QRect text = proxy()->subControlRect(CC_ComboBox, list, SC_ComboBoxEditField, widget);
+      DrawDottedRect(painter, text.adjusted(kListFocusInset, kListFocusInset, -kListFocusInset, -kListFocusInset),
+                     option->palette.color(QPalette::ButtonText));
+    }
+    return;
+  }
   const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
   if (element != CE_PushButton || !button || !(button->state & State_HasFocus)) {
     QProxyStyle::drawControl(element, option, painter, widget);
@@ -120,10 +139,35 @@ void ClassicStyle::drawControl(ControlElement element, const QStyleOption* optio
   }
   QStyleOptionButton plain(*button);
   plain.state &= ~(State_HasFocus | State_KeyboardFocusChange);
-  QProxyStyle::drawControl(element, &plain, painter, widget);
+  const QRect ring =
+      button->rect.adjusted(kButtonFocusInset, kButtonFocusInset, -kButtonFocusInset, -kButtonFocusInset);
+  // A caption that would touch the ring is narrowed inside it while the
+  // button has the focus; without the focus it is drawn as it always is.
+  const int room = ring.width() - 2 * kCaptionGap;
+  // The ink, not the advance: a slanted or overhanging glyph reaches past
+  // it, and its smoothed edge by a pixel more.
+  const QFontMetrics metrics = painter->fontMetrics();
+  const int needed = plain.text.isEmpty() ? 0
+                                          : std::max(metrics.horizontalAdvance(plain.text),
+                                                     metrics.boundingRect(plain.text).width()) + 2;
+  if (needed > room && room > 0) {
+    painter->save();
+    QFont narrow = painter->font();
+    const int stretch = narrow.stretch() > 0 ? narrow.stretch() : 100;
+    narrow.setStretch(std::max(kNarrowestFocusedCaption, stretch * room / needed));
+    proxy()->drawControl(CE_PushButtonBevel, &plain, painter, widget);
+    QStyleOptionButton label(plain);
+    label.rect = proxy()->subElementRect(SE_PushButtonContents, &plain, widget);
+    painter->setFont(narrow);
+    label.fontMetrics = QFontMetrics(narrow);
+    proxy()->drawControl(CE_PushButtonLabel, &label, painter, widget);
+    painter->restore();
+  } else {
+    QProxyStyle::drawControl(element, &plain, painter, widget);
+  }
   QStyleOptionFocusRect focus;
   focus.QStyleOption::operator=(*button);
-  focus.rect = button->rect.adjusted(kButtonFocusInset, kButtonFocusInset, -kButtonFocusInset, -kButtonFocusInset);
+  focus.rect = ring;
   proxy()->drawPrimitive(PE_FrameFocusRect, &focus, painter, widget);
 }
 

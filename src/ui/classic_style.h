@@ -33,8 +33,8 @@ class ClassicStyle final : public QProxyStyle {
 // Makes ClassicStyle the application's style; the application owns it.
 void InstallClassicStyle();
 
-// A dotted rectangle on the border of `rect`: every other device pixel,
-// one device pixel wide per whole step of the scale.
-void DrawDottedRect(QPainter* painter, const QRect& rect, const QColor& colour);
+// A dotted rectangle on the border of `rect`: every other dot, a dot
+// `dotPixels` device pixels wide per whole step of the scale.
+void DrawDottedRect(QPainter* painter, const QRect& rect, const QColor& colour, int dotPixels = 1);
 
 }  // namespace kivora::ui

@@ -28,6 +28,7 @@
 #include "ui/previews.h"
 #include "ui/save_button.h"
 #include "ui/scroll_bar.h"
+#include "ui/spoken_text.h"
 #include "ui/texts.h"
 
 namespace kivora::ui {
@@ -92,7 +93,9 @@ Form1::Form1(Form1Services services)
   BuildControls();
   ConnectHandlers();
   ApplyAccessibility(*this);  // after the handlers: it describes what they draw
+  announcer_ = new Announcer(*this);
   PressFocusedButtonOnReturn(*this);
+  ShowToolTipsOnKeyboardFocus(*this);
   recipes_ =
       new RecipeMenu(*this, *this,
                      {[this] { return ReadSoundParameters(); }, [this] { cmdPlay_Click(); },
@@ -351,12 +354,17 @@ void Form1::Template_Click(const render::SoundTemplate& tmpl) {
   Combo3->setCurrentIndex(tmpl.pitchMode);
   Check1->setChecked(tmpl.waveVariation);
   Check2->setChecked(tmpl.bigChange);
+  announcer_->Say(ToQString(tmpl.caption) + "：" + TemplateSettingsWords(tmpl));
 }
 
 void Form1::Command9_Click() {
   if (!sound_) return;
   try {
-    sound_->Save(services_.saveDialog);  // false: cancelled, nothing to say
+    // False: cancelled, nothing to say.
+    if (sound_->Save(services_.saveDialog)) {
+      const std::filesystem::path saved(services_.saveDialog.fileName);
+      announcer_->Say(ToQString(kSavedNews) + QString::fromStdString(saved.filename().string()));
+    }
   } catch (const ui::PlayError& error) {
     ReportFailure(FailedAction::Play, error.cause(), error.what());
   } catch (const ui::SaveError& error) {
@@ -366,6 +374,9 @@ void Form1::Command9_Click() {
 
 void Form1::Command21_Click() {
   AboutDialog about(this, {services_.registry, services_.files, services_.launcher}, services_.messages);
+  // Its texts are shown as they always were; a reader, who hears them as
+  // the box opens, also hears of the menu after them.
+  about.setAccessibleDescription(about.accessibleDescription() + " " + recipes_->Help());
   about.exec();
 }
 

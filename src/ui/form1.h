@@ -24,6 +24,8 @@ class QTimer;
 
 namespace kivora::ui {
 
+class Announcer;
+
 // What the window needs from outside: main builds the real services, tests
 // their fakes. The window keeps references; they outlive it.
 struct Form1Services {
@@ -60,6 +62,8 @@ class Form1 final : public QWidget,
   QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
   ui::SoundController* Sound() const noexcept { return sound_.get(); }
   RecipeMenu* Recipes() const noexcept { return recipes_; }
+  // What readers are told of the commands.
+  Announcer* Announcements() const noexcept { return announcer_; }
   int NotificationsReceived() const noexcept { return notificationsReceived_; }
 
  protected:
@@ -94,6 +98,7 @@ class Form1 final : public QWidget,
   std::unique_ptr<ui::SoundController> sound_;
   QTimer* notificationTimer_;
   RecipeMenu* recipes_;
+  Announcer* announcer_;
   std::vector<std::pair<const render::SoundTemplate*, QPushButton*>> templateButtons_;
   bool reportingFailure_ = false;
   bool shutDown_ = false;

@@ -20,8 +20,9 @@ void PictureBox::paintEvent(QPaintEvent* event) {
   QFrame::paintEvent(event);
   QPainter painter(this);
   painter.drawImage(contentsRect().topLeft(), canvas_.Image());
-  // Over the image, never into it: a reader's user can Tab here.
-  if (hasFocus()) DrawDottedRect(&painter, contentsRect(), QColor(kPreviewForeground));
+  // On the sunken border, in the highlight colour, so that it shows beside
+  // every drawing, even one along the edge; never into the image.
+  if (hasFocus()) DrawDottedRect(&painter, rect(), palette().color(QPalette::Highlight), kBorder);
 }
 
 }  // namespace kivora::ui

@@ -39,6 +39,8 @@ void DrawVcfPlot(PreviewCanvas& canvas, int vcfLevel, int extent) {
   DrawSteps(canvas, window::VcfDrawing(vcfLevel, extent));
 }
 
-QString VcfPlotWords(int vcfLevel, int extent) { return QString::fromStdString(window::VcfWords(vcfLevel, extent)); }
+QString VcfPlotWordsPattern() { return QString::fromStdString(window::VcfWordsPattern()); }
+
+QString VcfPlotWords(int vcfLevel, int extent) { return VcfPlotWordsPattern().arg(vcfLevel).arg(extent); }
 
 }  // namespace kivora::ui

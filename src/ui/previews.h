@@ -29,5 +29,7 @@ void Draws(PreviewCanvas& canvas, PreviewShape shape);
 // `extent`, with "低音" at the left and "高音" at the right of the middle line.
 void DrawVcfPlot(PreviewCanvas& canvas, int vcfLevel, int extent);
 QString VcfPlotWords(int vcfLevel, int extent);
+// The same words with "%1" for the level and "%2" for the extent.
+QString VcfPlotWordsPattern();
 
 }  // namespace kivora::ui

@@ -65,9 +65,13 @@ class RecipeMenu final : public QObject {
   void Run(RecipeCommand command);
   // The current settings as the recipe line kivora-render reads.
   QString RecipeLine() const;
-  void Popup(const QPoint& globalPosition);
+  // From the keyboard, with its first entry highlighted.
+  void Popup(const QPoint& globalPosition, bool fromKeyboard = false);
 
   QMenu* Menu() const noexcept { return menu_.get(); }
+  // Where the menu is and what it holds, with the keys: the window's
+  // tooltip and description.
+  QString Help() const;
   QAction* Action(RecipeCommand command) const noexcept { return actions_[static_cast<std::size_t>(command)]; }
   const SettingsHistory* History() const noexcept { return history_ ? &*history_ : nullptr; }
   // The lock submenu and what it holds: random and mutate leave the checked
@@ -94,6 +98,7 @@ class RecipeMenu final : public QObject {
   void Apply(const render::SoundParameters& params);
   void OnControlChanged();
   void UpdateActions();
+  void Tell(RecipeCommand command, bool possible, const render::SoundParameters& before);
 
   QWidget& window_;
   Form1Controls& controls_;
@@ -103,10 +108,13 @@ class RecipeMenu final : public QObject {
   QMenu* locksMenu_ = nullptr;
   std::array<QAction*, window::kSettingCount> lockActions_{};
   window::Locks locks_;
+  std::array<QAction*, 6> nothingToDo_{};  // the keys of a disabled undo or redo
   std::optional<SettingsHistory> history_;
   std::function<std::uint64_t()> seeds_;
   int steps_ = 0;
   bool applying_ = false;
+  bool refused_ = false;
+  bool closing_ = false;  // the menu is closing: what it ran is told once the focus is back
 };
 
 }  // namespace kivora::ui

@@ -8,13 +8,6 @@
 
 namespace kivora::ui {
 
-namespace {
-
-constexpr double kSlant = 0.2;        // a usual oblique: about 11 degrees
-constexpr double kBoldStroke = 1.0 / 18;  // of the em, spread over both sides of the outline
-
-}  // namespace
-
 void SaveButton::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   QStyleOptionButton option;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "render/catalog.h"
+#include "render/audible.h"
 #include "render/variation.h"
 
 namespace kivora::window {
@@ -24,7 +25,7 @@ constexpr std::array<SettingRow, kSettingCount> kRows{{
 
 // A draw with every setting locked changes nothing; with a few unlocked, a
 // handful of seeds finds one that moves them. The bound only stops a loop.
-constexpr int kMutateTries = 4096;
+constexpr int kMutateTries = 256;
 
 }  // namespace
 
@@ -51,10 +52,11 @@ render::SoundParameters LockedRandom(std::uint64_t seed, const render::SoundPara
 }
 
 std::optional<render::SoundParameters> LockedMutate(const render::SoundParameters& current, const Locks& locks,
-                                                    const std::function<std::uint64_t()>& seeds) {
+                                                    const std::function<std::uint64_t()>& seeds, std::int32_t n) {
   if (locks.All()) return std::nullopt;
+  render::DistinctMutations mutations(current, n);
   for (int attempt = 0; attempt < kMutateTries; ++attempt) {
-    const render::SoundParameters stepped = KeepLocked(render::MutateParameters(current, seeds()), current, locks);
+    const render::SoundParameters stepped = KeepLocked(mutations.Next(seeds()), current, locks);
     if (!(stepped == current)) return stepped;
   }
   return std::nullopt;

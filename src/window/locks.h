@@ -47,9 +47,10 @@ render::SoundParameters KeepLocked(const render::SoundParameters& drawn, const r
 // kivora-render --random --seed gives with those settings as options.
 render::SoundParameters LockedRandom(std::uint64_t seed, const render::SoundParameters& current, const Locks& locks);
 
-// A mutation that changes only unlocked settings: seeds are drawn until one
-// changes something that is not locked. None when every setting is locked.
+// A mutation that changes only unlocked settings and sounds unlike
+// `current` (compared at n samples): seeds are drawn until one changes
+// something that is not locked. None when every setting is locked.
 std::optional<render::SoundParameters> LockedMutate(const render::SoundParameters& current, const Locks& locks,
-                                                    const std::function<std::uint64_t()>& seeds);
+                                                    const std::function<std::uint64_t()>& seeds, std::int32_t n);
 
 }  // namespace kivora::window

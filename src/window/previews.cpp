@@ -81,9 +81,16 @@ Drawing VcfDrawing(int vcfLevel, int extent) {
   return drawing;
 }
 
+std::string VcfWordsPattern() {
+  return "左端から%1/%2の位置まで上の線、そこから右端まで下の線。左に「" + std::string(kLowText) + "」、右に「" +
+         std::string(kHighText) + "」";
+}
+
 std::string VcfWords(int vcfLevel, int extent) {
-  return "左端から" + std::to_string(vcfLevel) + "/" + std::to_string(extent) + "の位置まで上の線、そこから右端まで下の線。左に「" +
-         std::string(kLowText) + "」、右に「" + std::string(kHighText) + "」";
+  std::string words = VcfWordsPattern();
+  words.replace(words.find("%1"), 2, std::to_string(vcfLevel));
+  words.replace(words.find("%2"), 2, std::to_string(extent));
+  return words;
 }
 
 Pixel ToPixel(double x, double y, double extent, int width, int height) {

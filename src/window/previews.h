@@ -54,6 +54,8 @@ Drawing ShapeDrawing(const Preview& preview);
 // `extent`, with "低音" at the left and "高音" at the right of the middle line.
 Drawing VcfDrawing(int vcfLevel, int extent);
 std::string VcfWords(int vcfLevel, int extent);
+// The same words with "%1" for the level and "%2" for the extent.
+std::string VcfWordsPattern();
 
 struct Pixel {
   int column, row;

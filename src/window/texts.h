@@ -37,6 +37,8 @@ inline constexpr std::string_view kDescriptionDesignText = "ｱﾌﾟﾘｹｰ�
 inline constexpr std::string_view kDisclaimerText = "警告: 高速なコンピューターで実行！！フリーズするぞ！";
 inline constexpr std::string_view kOkCaption = "OK";
 inline constexpr std::string_view kSysInfoCaption = "ｼｽﾃﾑ情報(&S)...";
+// What a reader hears once a sound is saved, before the file's name.
+inline constexpr std::string_view kSavedNews = "保存しました：";
 inline constexpr std::string_view kSysInfoUnavailableText = "現時点ではｼｽﾃﾑ情報を使用できません";
 
 inline constexpr int kInterfacePointSize = 9;

@@ -154,7 +154,7 @@ void WindowModel::Run(Command command) {
       Draw(LockedRandom(seeds_(), settings_, locks_));
       break;
     case Command::Mutate:
-      if (const std::optional<render::SoundParameters> stepped = LockedMutate(settings_, locks_, seeds_)) {
+      if (const std::optional<render::SoundParameters> stepped = LockedMutate(settings_, locks_, seeds_, kComparedSamples)) {
         Draw(*stepped);
       }
       break;

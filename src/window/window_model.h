@@ -36,6 +36,10 @@ class Face {
 struct SliderRange {
   int minimum, maximum, smallChange, largeChange, start;
 };
+// Mutations are told apart by their sound at the bundled template's length:
+// what a setting changes does not depend on it.
+inline constexpr std::int32_t kComparedSamples = 11024;
+
 inline constexpr SliderRange kPitchRange{render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch};
 inline constexpr SliderRange kVcfRange{render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50};
 // For Setting::Pitch (HScroll1) and Setting::VcfLevel (HScroll2).

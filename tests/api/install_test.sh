@@ -102,7 +102,14 @@ check_draws() {  # check_draws PROGRAM
   rm -rf "$work/ours" "$work/theirs"
   mkdir -p "$work/ours"
   "$name" mutate "$seed" 50 "$work/ours" "--template Command16 --pitch 120" > /dev/null
-  "$render" --template Command16 --pitch 120 --mutate --seed "$seed" --count 50 -o "$work/theirs" 2> /dev/null
+  # Each is the first file of a --mutate batch from its seed (later files of
+  # one batch are also drawn unlike the earlier ones).
+  mkdir -p "$work/theirs"
+  local k
+  for ((k = 1; k <= 50; ++k)); do
+    "$render" --template Command16 --pitch 120 --mutate --seed $((seed + k - 1)) \
+      -o "$work/theirs/mutate-$seed-$k.wav" 2> /dev/null
+  done
   compare "kivora_sound_mutate" "$work/ours" "$work/theirs"
   # The first file of a batch is the single draw of its seed.
   "$name" random "$seed" 1 "$work/ours" > /dev/null

@@ -31,7 +31,7 @@ offers '周波数固定 fixed 周波数SQUARE変動 square-trill ノイズ noise
 offers 'shamisen Sweep\ Pad sweep-pad SF sf soundtrack' --template S
 offers 'telephone' --template tel
 offers 'ascii' --names a
-offers '--recipes --resonance' --re
+offers '--recipes --remove-dc --resonance' --re
 offers '木琴' --template 木
 offers 'Command2 Command20 Command22 Command23 Command24' --template Command2
 offers 'ogg opus' --container o

@@ -32,7 +32,7 @@ std::vector<ExitCase> ExitCases() {
       {"Help", {"--help"}, "", "/dev/null", 0, ""},
       {"HelpWhereverItStands", {"--pitch", "999", "--help"}, "", "/dev/null", 0, ""},
       {"RecipesAllRendered", {"--recipes", "@/r.txt", "-o", "@/out"}, "a: --template 電話\n", "/dev/null", 0, ""},
-      {"UnknownOption", {"--loud", "-o", "@/a.wav"}, "", "/dev/null", 2, "kivora-render: unknown option '--loud'"},
+      {"UnknownOption", {"--loudest", "-o", "@/a.wav"}, "", "/dev/null", 2, "kivora-render: unknown option '--loudest'"},
       {"ValueWithAnEqualsSign", {"--pitch=7=7", "-o", "@/a.wav"}, "", "/dev/null", 2, "kivora-render: --pitch: '7=7'"},
       {"NoOutput", {"--template", "鉄"}, "", "/dev/null", 2, "kivora-render: missing -o"},
       {"ManySoundsToOneFile", {"--all-templates", "-o", "@/x.wav"}, "", "/dev/null", 2, "kivora-render: -o: '"},

@@ -83,9 +83,9 @@ INSTANTIATE_TEST_SUITE_P(Containers, ExportContainerCli,
                                            ContainerCase{"Caf", "a.caf", SF_FORMAT_CAF, true, true},
                                            ContainerCase{"W64", "a.w64", SF_FORMAT_W64, true, true},
                                            ContainerCase{"Mp3", "a.mp3", SF_FORMAT_MPEG, false, true},
-                                           // Ogg's stream serial is random, and libsndfile offers no way to set it.
-                                           ContainerCase{"Vorbis", "a.oga", SF_FORMAT_OGG, false, false},
-                                           ContainerCase{"Opus", "a.opus", SF_FORMAT_OGG, false, false}),
+                                           // The stream serial comes from the recipe, not the encoder's dice.
+                                           ContainerCase{"Vorbis", "a.oga", SF_FORMAT_OGG, false, true},
+                                           ContainerCase{"Opus", "a.opus", SF_FORMAT_OGG, false, true}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 // libsndfile's PEAK chunk holds the time of writing.

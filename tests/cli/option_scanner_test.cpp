@@ -20,6 +20,20 @@ namespace {
 
 using Events = std::vector<std::string>;  // "--name=value" per option, then "!kind" for a refusal
 
+bool IsNumber(const std::string& word) {
+  std::size_t at = word.starts_with('-') || word.starts_with('+') ? 1 : 0;
+  const std::size_t point = word.find('.', at);
+  if (at == word.size() || point == at || point + 1 == word.size()) return false;
+  for (; at < word.size(); ++at) {
+    if (at != point && (word[at] < '0' || word[at] > '9')) return false;
+  }
+  return true;
+}
+
+// getopt_long, but for one rule of kivora-render's own: an option with an
+// optional value takes a number that follows it ("--norm -6", as no operand
+// is ever a number), and a word that is no option after it is refused
+// there, where getopt would stop at it as an operand.
 Events WithGetopt(const std::vector<std::string>& args) {
   const std::vector<OptionRow>& rows = OptionTable();
   std::vector<option> longOptions;
@@ -54,6 +68,15 @@ Events WithGetopt(const std::vector<std::string>& args) {
     }
     const OptionRow* row = rowOf(value);
     if (row == nullptr) return events.push_back("!unknown"), events;
+    if (row->valueOptional && ::optarg == nullptr && ::optind < argc) {
+      const std::string next = argv[static_cast<std::size_t>(::optind)];
+      if (IsNumber(next)) {
+        events.push_back("--" + row->longName + "=" + next);
+        ++::optind;
+        continue;
+      }
+      if (!next.starts_with('-')) return events.push_back("!operand"), events;
+    }
     events.push_back("--" + row->longName + "=" + (::optarg != nullptr ? ::optarg : ""));
   }
   if (::optind < argc) events.push_back("!operand");
@@ -72,7 +95,9 @@ Events WithScanner(const std::vector<std::string>& args) {
     if (message.starts_with("unknown option") || message.starts_with("ambiguous option")) events.push_back("!unknown");
     if (message.find(" needs a value") != std::string_view::npos) events.push_back("!missing");
     if (message.find(" takes no value") != std::string_view::npos) events.push_back("!novalue");
-    if (message.starts_with("unexpected argument")) events.push_back("!operand");
+    if (message.starts_with("unexpected argument") || message.find("takes its value after '='") != std::string_view::npos) {
+      events.push_back("!operand");
+    }
   }
   return events;
 }
@@ -127,7 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         ValidForm{"AbbreviationWithSeparateValue", {"--vcf-l", "80"}, {"--vcf-level=80"}},
         ValidForm{"AbbreviatedTemplate", {"--temp", "木琴"}, {"--template=木琴"}},
         ValidForm{"OptionalValueGivenAndNot", {"--norm=-3", "--norm"}, {"--norm=-3", "--norm="}},
-        ValidForm{"OptionalValueIsNotTheNextWord", {"--norm", "-3"}, {"--norm=", "!unknown"}},
+        ValidForm{"OptionalValueTakesANumberAfterABlank", {"--norm", "-3"}, {"--norm=-3"}},
+        ValidForm{"OptionalValueIsNotTheNextOption", {"--norm", "-x"}, {"--norm=", "!unknown"}},
         ValidForm{"BundledShortOptionTakesTheNextWord", {"-Vo", "x"}, {"--version=", "--output=x"}},
         ValidForm{"EndOfOptionsThenAnOperand", {"--vcf", "--", "x.wav"}, {"--vcf=", "!operand"}}),
     [](const ::testing::TestParamInfo<ValidForm>& row) { return std::string(row.param.name); });

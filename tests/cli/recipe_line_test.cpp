@@ -38,7 +38,7 @@ TEST_P(RecipeRefusal, SaysWhatKivoraRenderSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lines, RecipeRefusal,
-                         ::testing::Values("--loud", "--v", "--wav=1", "--pitch 211", "--pitch 7O",
+                         ::testing::Values("--loudest", "--v", "--wav=1", "--pitch 211", "--pitch 7O",
                                            "--vcf-level 0", "--waveform 14", "--envelope fade", "--pitch-mode ノイ",
                                            "--template Command9", "--seed -1", "--format 44100,16",
                                            "--format 44100,12,1", "--container xyz", "--vcf=1", "-x", "--vcf extra",

@@ -183,7 +183,15 @@ TEST_F(RecipesCli, MutateIsReproducibleDiffersFromItsBaseAndPrintsItsRecipes) {
   render.insert(render.end(), {"-o", Path("m")});
   const RunResult run = Run(render);
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err, first.out);  // the recipes, on standard error
+  // The recipes, on standard error, among the warnings (sound 1 is silent).
+  std::string recipesPrinted;
+  for (std::size_t at = 0; at < run.err.size();) {
+    const std::size_t end = run.err.find('\n', at);
+    const std::string line = run.err.substr(at, end - at + 1);
+    if (!line.starts_with("kivora-render: warning: ")) recipesPrinted += line;
+    at = end == std::string::npos ? run.err.size() : end + 1;
+  }
+  EXPECT_EQ(recipesPrinted, first.out);
   // Sound k alone: --mutate --seed S+k-1, and its printed recipe.
   std::vector<std::string> third{"--mutate", "--template", "木琴", "--pitch", "140", "--seed", "11", "-o", Path("3.wav")};
   ASSERT_EQ(Run(third).exitCode, 0);

@@ -230,7 +230,7 @@ TEST_P(RenderCliUsage, ExitsTwoWithOneLine) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, RenderCliUsage,
-    ::testing::Values(UsageCase{"UnknownOption", {"--loud", "-o", "OUT"}, "'--loud'"},
+    ::testing::Values(UsageCase{"UnknownOption", {"--loudest", "-o", "OUT"}, "'--loudest'"},
                       UsageCase{"MissingOutput", {"--waveform", "1"}, "-o"},
                       UsageCase{"MissingValue", {"-o", "OUT", "--vcf-level"}, "--vcf-level needs a value, allowed 1..500"},
                       UsageCase{"ValueOutOfRange", {"--pitch", "211", "-o", "OUT"}, "--pitch: '211' is out of range, allowed 70..210"},

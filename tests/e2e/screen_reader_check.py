@@ -145,7 +145,8 @@ if pitch is not None:
     check("label" not in labels, f"pitch slider: labelled by {labels}")
     label = find(tree, "label", "")
     check(label is not None and label.description == "ピッチの値（Hz）", "Label1: not found by its description")
-    check(spoken_text(pitch) == ("70Hz", (0, 4)), f"pitch slider: text {spoken_text(pitch)}")
+    # What it sets and its value: one utterance at each step.
+    check(spoken_text(pitch) == ("ピッチ 70Hz", (0, 8)), f"pitch slider: text {spoken_text(pitch)}")
     value = pitch.queryValue()
     check((value.minimumValue, value.maximumValue, value.currentValue) == (70, 210, 70),
           f"pitch slider: {value.minimumValue}..{value.maximumValue} at {value.currentValue}")

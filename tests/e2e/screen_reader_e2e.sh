@@ -80,7 +80,9 @@ if [[ $mode == --orca ]]; then
   # What Orca says, line by line as it says it (its log is block-buffered
   # otherwise), and what the window played.
   export KIVORA_ORCA_LOG=$scratch/orca.log PYTHONPATH=$here/orca_site${PYTHONPATH:+:$PYTHONPATH}
-  orca --replace --debug-file="$KIVORA_ORCA_LOG" >"$scratch/orca.out" 2>&1 &
+  # Its own Orca, never --replace: that would kill every Orca of the user,
+  # another run's or the user's own.
+  /usr/bin/python3 "$here/orca_site/own_orca.py" --debug-file="$KIVORA_ORCA_LOG" >"$scratch/orca.out" 2>&1 &
   pids+=($!)
   # The window opens once Orca listens, so Orca hears it open.
   for _ in $(seq 300); do
@@ -88,7 +90,7 @@ if [[ $mode == --orca ]]; then
     sleep 0.1
   done
   grep -aqs 'SPEECH OUTPUT' "$KIVORA_ORCA_LOG" || { echo "screen_reader_e2e: Orca did not start"; cat "$scratch/orca.out"; exit 1; }
-  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$scratch/played.raw KIVORA_PLAYED=$scratch/played.raw
+  export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=$scratch/played.raw KIVORA_PLAYED=$scratch/played.raw KIVORA_SAVE_DIR=$scratch
 fi
 "$kivora" >"$scratch/kivora.log" 2>&1 &
 pids+=($!)

@@ -67,13 +67,14 @@ struct Spoken {
   QAccessible::Role role;
   const char* name;
   const char* value = nullptr;  // the words a reader says for its state, where it has them
+  const char* words = nullptr;  // its text for readers, where it differs from the value
 };
 
 const Spoken kSpoken[] = {
     {"Form1", QAccessible::Window, "Kivora"},
     {"cmdPlay", QAccessible::Button, "Play"},
     {"Combo1", QAccessible::ComboBox, "波形", "Square"},  // what a list sets, then its entry
-    {"HScroll1", QAccessible::ScrollBar, "ピッチ", "70Hz"},
+    {"HScroll1", QAccessible::ScrollBar, "ピッチ", "70Hz", "ピッチ 70Hz"},  // a step says both
     {"Label1", QAccessible::StaticText, ""},  // its text, empty until the slider moves
     {"Frame1", QAccessible::Grouping, "エフェクター"},
     {"Combo2", QAccessible::ComboBox, "音量の変化", "続く"},
@@ -83,7 +84,7 @@ const Spoken kSpoken[] = {
     {"Check3", QAccessible::CheckBox, "b.po"},
     {"Frame4", QAccessible::Grouping, "音質"},
     {"Check4", QAccessible::CheckBox, "VCF"},
-    {"HScroll2", QAccessible::ScrollBar, "VCFレベル"},
+    {"HScroll2", QAccessible::ScrollBar, "VCFレベル", "50", "VCFレベル 50"},
     {"Check5", QAccessible::CheckBox, "Resonance"},
     {"Frame2", QAccessible::Grouping, "テンプレート"},
     {"Frame5", QAccessible::Grouping, "設定プレビュー"},
@@ -117,7 +118,8 @@ TEST_P(ControlNames, HaveTheirRoleAndName) {
       EXPECT_NE(label->role(), QAccessible::StaticText) << label->text(QAccessible::Name).toStdString();
     }
     EXPECT_EQ(spoken->text(QAccessible::Value), QString::fromUtf8(GetParam().value));
-    EXPECT_EQ(SpokenText(spoken), QString::fromUtf8(GetParam().value));
+    const char* words = GetParam().words ? GetParam().words : GetParam().value;
+    EXPECT_EQ(SpokenText(spoken), QString::fromUtf8(words));
     // Selected: readers say inserted text when it is.
     int start = -1, end = -1;
     spoken->textInterface()->selection(0, &start, &end);
@@ -186,7 +188,8 @@ class Announcements : public WindowFixture {
     WindowFixture::SetUp();
     form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
-    for (QWidget* control : std::initializer_list<QWidget*>{form->Combo1, form->Combo2, form->Combo3, form->HScroll1}) {
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{form->Combo1, form->Combo2, form->Combo3, form->HScroll1, form->HScroll2}) {
       auto* spoken = dynamic_cast<SpokenTextAccessible*>(QAccessible::queryAccessibleInterface(control));
       ASSERT_NE(spoken, nullptr) << control->objectName().toStdString();
       spoken->SetAnnouncer([this](QAccessibleEvent& event) {
@@ -217,7 +220,7 @@ TEST_F(Announcements, TheFocusedPitchSliderSaysItsValueWithItsUnit) {
   form->HScroll1->setFocus(Qt::TabFocusReason);
   QTest::keyClick(form->HScroll1, Qt::Key_Right);
   QTest::keyClick(form->HScroll1, Qt::Key_End);
-  EXPECT_EQ(Inserted(), (QStringList{"HScroll1:77Hz", "HScroll1:210Hz"}));
+  EXPECT_EQ(Inserted(), (QStringList{"HScroll1:ピッチ 77Hz", "HScroll1:ピッチ 210Hz"}));
   QAccessibleInterface* spoken = QAccessible::queryAccessibleInterface(form->HScroll1);
   EXPECT_EQ(spoken->text(QAccessible::Name), "ピッチ") << "the name stays once Label1 shows a value";
   EXPECT_EQ(spoken->text(QAccessible::Description), "210Hz");
@@ -233,7 +236,7 @@ TEST_F(Announcements, ChangesMadeByATemplateStayQuiet) {
   EXPECT_EQ(Inserted(), QStringList{});
   // Still current when the focus arrives.
   EXPECT_EQ(SpokenText(QAccessible::queryAccessibleInterface(form->Combo3)), "周波数SQUARE変動");
-  EXPECT_EQ(SpokenText(QAccessible::queryAccessibleInterface(form->HScroll1)), "100Hz");
+  EXPECT_EQ(SpokenText(QAccessible::queryAccessibleInterface(form->HScroll1)), "ピッチ 100Hz");
 }
 
 TEST_F(ScreenReader, ThePitchSliderCanBeSetByAReaderAndShowsTheValueInLabelOne) {
@@ -249,7 +252,17 @@ TEST_F(ScreenReader, ThePitchSliderCanBeSetByAReaderAndShowsTheValueInLabelOne) 
   EXPECT_EQ(device.plays, 1);
 }
 
-TEST_F(ScreenReader, ThePreviewIsATabStopMarkedOverItsImage) {
+TEST_F(Announcements, TheFocusedVcfSliderSaysWhatItIsWithEachStep) {
+  form->HScroll2->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(form->HScroll2, Qt::Key_Right);
+  QTest::keyClick(form->HScroll2, Qt::Key_PageDown);
+  EXPECT_EQ(Inserted(), (QStringList{"HScroll2:VCFレベル 51", "HScroll2:VCFレベル 101"}));
+}
+
+// Its mark lies on its sunken border, in a colour unlike the drawing's and
+// the border's, so that it shows beside every drawing, the flat line along
+// the top edge included; the image itself stays as it is.
+TEST_F(ScreenReader, ThePreviewIsATabStopMarkedOnItsBorder) {
   form->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
   const QImage retained = form->Picture1->Image();
@@ -259,11 +272,20 @@ TEST_F(ScreenReader, ThePreviewIsATabStopMarkedOverItsImage) {
   const QImage focused = form->Picture1->grab().toImage();
   EXPECT_EQ(form->Picture1->Image(), retained) << "the mark is not drawn into the retained image";
   const QRect inner = form->Picture1->contentsRect();
-  EXPECT_EQ(focused.pixelColor(inner.topLeft()), QColor(0, 255, 0));
-  EXPECT_EQ(focused.pixelColor(inner.topLeft() + QPoint(1, 0)), unfocused.pixelColor(inner.topLeft() + QPoint(1, 0)));
-  for (const QPoint outside : {QPoint(0, 0), QPoint(1, 1), inner.bottomRight() + QPoint(1, 1)}) {
-    EXPECT_EQ(focused.pixel(outside), unfocused.pixel(outside)) << "the border stays";
+  EXPECT_EQ(focused.copy(inner), unfocused.copy(inner)) << "the drawing shows as it is";
+  const QColor mark = form->Picture1->palette().color(QPalette::Highlight);
+  int marked = 0;
+  for (int x = 0; x < focused.width(); ++x) {
+    for (int y : {0, 1, focused.height() - 2, focused.height() - 1}) {
+      if (focused.pixelColor(x, y) != unfocused.pixelColor(x, y)) {
+        EXPECT_EQ(focused.pixelColor(x, y), mark) << x << "," << y;
+        ++marked;
+      }
+    }
   }
+  EXPECT_GT(marked, focused.width()) << "dots along the top and bottom of the border";
+  EXPECT_NE(mark, QColor(kPreviewForeground));
+  EXPECT_NE(mark, QColor(kPreviewBackground));
 }
 
 struct PreviewCase {

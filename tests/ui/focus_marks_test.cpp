@@ -1,16 +1,20 @@
 // Keys and focus as a classic form has them: the focus starts on Play and is
-// marked by a dotted rectangle inside a push button or around a check box's
-// text, in whole device pixels at every scale, the rest of the control
-// unchanged; Return and Enter press the focused button; lists drop below
-// their box.
+// marked on every Tab stop, by a dotted rectangle inside a push button or a
+// list's text area or around a check box's text, in whole device pixels at
+// every scale, the rest of the control unchanged; long captions clear of the
+// ring; a template's tooltip on keyboard focus; Return and Enter press the
+// focused button; lists drop below their box.
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolTip>
 
+#include "render/catalog.h"
 #include "ui/about_dialog.h"
 #include "ui/classic_style.h"
 #include "ui/scroll_bar.h"
@@ -148,6 +152,125 @@ TEST_F(FocusMarks, AreAllThatDiffersFromFusionOutsideTheSliders) {
     }
   }
   EXPECT_EQ(differing, 0);
+}
+
+// The window's Tab stops, in their order.
+const char* const kTabStops[] = {
+    "cmdPlay",   "Combo1",    "HScroll1",  "Combo2",    "Combo3",    "Check1",    "Check2",    "Check3",
+    "Check4",    "HScroll2",  "Check5",    "Command1",  "Command2",  "Command3",  "Command4",  "Command5",
+    "Command6",  "Command7",  "Command8",  "Command10", "Command14", "Command15", "Command16", "Command17",
+    "Command18", "Command19", "Picture1",  "Command21", "Command20", "Command22", "Command23", "Command24",
+    "Command9",
+};
+
+// The control as the screen shows it at `scale`.
+QImage Rendered(QWidget* widget, double scale) {
+  QImage image((QSizeF(widget->size()) * scale).toSize(), QImage::Format_ARGB32);
+  image.setDevicePixelRatio(scale);
+  image.fill(Qt::transparent);
+  widget->render(&image);
+  return image;
+}
+
+struct TabStopCase {
+  const char* control;
+  ScaleCase scale;
+};
+
+void PrintTo(const TabStopCase& c, std::ostream* out) { *out << c.control << "At" << c.scale.name; }
+
+std::vector<TabStopCase> AllTabStopsAtEveryScale() {
+  std::vector<TabStopCase> cases;
+  for (const char* control : kTabStops) {
+    for (const ScaleCase& scale : kScales) cases.push_back({control, scale});
+  }
+  return cases;
+}
+
+class EveryTabStop : public WindowFixture, public ::testing::WithParamInterface<TabStopCase> {};
+
+// With the focus every Tab stop looks otherwise than without it; a list's
+// mark is the dotted rectangle inside its text area, in whole device
+// pixels of the text colour.
+TEST_P(EveryTabStop, ShowsAFocusMark) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  auto* control = form->findChild<QWidget*>(GetParam().control);
+  ASSERT_NE(control, nullptr);
+  const double scale = GetParam().scale.scale;
+  QWidget* elsewhere = control == form->cmdPlay ? static_cast<QWidget*>(form->Check1) : form->cmdPlay;
+  elsewhere->setFocus(Qt::TabFocusReason);
+  const QImage unfocused = Rendered(control, scale);
+  control->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(control->hasFocus());
+  const QImage focused = Rendered(control, scale);
+  const QRect changed = Changed(focused, unfocused);
+  ASSERT_TRUE(changed.isValid()) << "no mark at all";
+  if (auto* list = qobject_cast<QComboBox*>(control)) {
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list);
+    const auto onDevice = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+    const QRect fieldOnDevice(QPoint(onDevice(field.left()), onDevice(field.top())),
+                              QPoint(onDevice(field.right() + 1) - 1, onDevice(field.bottom() + 1) - 1));
+    EXPECT_TRUE(fieldOnDevice.contains(changed)) << "inside the text area";
+    const QColor ink = list->palette().color(QPalette::ButtonText);
+    for (int y = changed.top(); y <= changed.bottom(); ++y) {
+      for (int x = changed.left(); x <= changed.right(); ++x) {
+        if (focused.pixel(x, y) != unfocused.pixel(x, y)) {
+          ASSERT_EQ(focused.pixelColor(x, y), ink) << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Form1, EveryTabStop, ::testing::ValuesIn(AllTabStopsAtEveryScale()),
+                         [](const auto& row) { return std::string(row.param.control) + "At" + row.param.scale.name; });
+
+class LongCaption : public WindowFixture, public ::testing::WithParamInterface<const char*> {};
+
+// Where the caption would meet the focus ring it is narrowed inside it, and
+// only while the button has the focus.
+TEST_P(LongCaption, StaysClearOfTheFocusRing) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QPushButton* button = form->TemplateButton(*render::FindSoundTemplate(GetParam()));
+  ASSERT_NE(button, nullptr);
+  button->setFocus(Qt::TabFocusReason);
+  const QImage captioned = Rendered(button, 1);
+  const QString caption = button->text();
+  button->setText(QString());
+  const QImage bare = Rendered(button, 1);
+  button->setText(caption);
+  // Just inside the ring, on either side, nothing of the caption.
+  const QRect ring = button->rect().adjusted(3, 3, -3, -3);
+  for (int y = ring.top() + 1; y < ring.bottom(); ++y) {
+    for (int x : {ring.left() + 1, ring.right() - 1}) {
+      EXPECT_EQ(captioned.pixel(x, y), bare.pixel(x, y)) << x << "," << y;
+    }
+  }
+  form->cmdPlay->setFocus(Qt::TabFocusReason);
+  EXPECT_NE(Rendered(button, 1), captioned) << "without the focus the caption is as wide as ever";
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, LongCaption, ::testing::Values("ﾌﾞﾗｽ ｾｸｼｮﾝ", "Sweep Pad", "fret noise"),
+                         [](const auto& row) { return std::to_string(row.index); });
+
+TEST_F(FocusMarks, ATemplatesTooltipShowsWhenTheKeyboardBringsTheFocus) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  QPushButton* phone = form->TemplateButton(*render::FindSoundTemplate("電話"));
+  form->findChild<QWidget*>("Command2")->setFocus(Qt::TabFocusReason);
+  // The window system sends the key's release to where the focus went.
+  QTest::keyPress(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), phone);
+  QTest::keyRelease(phone, Qt::Key_Tab);
+  EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000));
+  EXPECT_EQ(QToolTip::text(), "プルルルル");
+  QTest::keyClick(phone, Qt::Key_Tab);
+  EXPECT_FALSE(QToolTip::isVisible() && QToolTip::text() == "プルルルル");
 }
 
 struct KeyCase {

@@ -18,12 +18,15 @@
 
 #include "recipe/recipe.h"
 #include "render/render.h"
+#include "render/audible.h"
 #include "render/variation.h"
 #include "scroll_driver.h"
 #include "ui/picture_box.h"
 #include "ui/previews.h"
+#include "ui/accessibility.h"
 #include "ui/recipe_menu.h"
 #include "ui/scroll_bar.h"
+#include "ui/spoken_text.h"
 #include "ui_fakes.h"
 
 namespace kivora::ui::testing {
@@ -60,8 +63,10 @@ TEST_F(Recipes, TheMenuHasItsSixEntriesWithTheirShortcutsAndAName) {
   for (QAction* action : menu->actions()) {
     if (!action->isSeparator()) entries << action->text() + " " + action->shortcut().toString();
   }
-  EXPECT_EQ(entries, QStringList({"レシピをコピー Ctrl+C", "レシピを貼り付け Ctrl+V", "ランダム Ctrl+R",
-                                  "少し変える Ctrl+M", "元に戻す Ctrl+Z", "やり直し Ctrl+Y", "固定する項目 "}));
+  // Each entry's text says its shortcut after a tab, for a reader to hear.
+  EXPECT_EQ(entries, QStringList({"レシピをコピー\tCtrl+C Ctrl+C", "レシピを貼り付け\tCtrl+V Ctrl+V",
+                                  "ランダム\tCtrl+R Ctrl+R", "少し変える\tCtrl+M Ctrl+M", "元に戻す\tCtrl+Z Ctrl+Z",
+                                  "やり直し\tCtrl+Y Ctrl+Y", "固定する項目 "}));
   EXPECT_EQ(form->Recipes()->Action(RecipeCommand::Redo)->shortcuts(),
             QList<QKeySequence>({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
   EXPECT_EQ(menu->accessibleName(), "レシピ");
@@ -91,9 +96,156 @@ TEST_F(Recipes, TheKeyboardOpensTheMenu) {
   QCoreApplication::sendEvent(form->HScroll1, &event);
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(menu->pos(), form->HScroll1->mapToGlobal(centre));  // on the control, not at the mouse
+  EXPECT_EQ(menu->activeAction(), form->Recipes()->Action(RecipeCommand::Copy)) << "the first entry is highlighted";
   menu->hide();
   Press(Qt::SHIFT | Qt::Key_F10);
   EXPECT_TRUE(menu->isVisible());
+  EXPECT_EQ(menu->activeAction(), form->Recipes()->Action(RecipeCommand::Copy));
+  // Up from the first entry: the lock submenu, the last entry.
+  QTest::keyClick(menu, Qt::Key_Up);
+  EXPECT_EQ(menu->activeAction(), form->Recipes()->LocksMenu()->menuAction());
+  // The arrows reach a disabled entry: nothing to undo or redo yet.
+  QTest::keyClick(menu, Qt::Key_Up);
+  EXPECT_EQ(menu->activeAction(), form->Recipes()->Action(RecipeCommand::Redo));
+  EXPECT_FALSE(menu->activeAction()->isEnabled());
+  menu->hide();
+  // From the mouse nothing is highlighted until the pointer moves.
+  QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(2, 2), form->Combo1->mapToGlobal(QPoint(2, 2)));
+  QCoreApplication::sendEvent(form->Combo1, &click);
+  EXPECT_EQ(menu->activeAction(), nullptr);
+}
+
+// What a reader hears once a command ran: once, saying what changed.
+struct NewsCase {
+  const char* name;
+  std::function<void(Form1&)> before;  // sets the scene; not heard
+  std::function<void(Form1&)> act;
+  // The news from the settings before and after the act; nullopt: nothing is said.
+  std::function<std::optional<QString>(const render::SoundParameters&, const render::SoundParameters&)> news;
+};
+
+void PrintTo(const NewsCase& c, std::ostream* out) { *out << c.name; }
+
+void Run(Form1& f, RecipeCommand command) { f.Recipes()->Run(command); }
+
+QString Said(const char* done, const render::SoundParameters& before, const render::SoundParameters& after) {
+  return QString::fromUtf8(done) + "：" + SettingsChangeWords(before, after);
+}
+
+const NewsCase kNews[] = {
+    {"Copy", [](Form1&) {}, [](Form1& f) { Run(f, RecipeCommand::Copy); },
+     [](auto&, auto&) { return std::optional<QString>("コピーしました"); }},
+    {"Random", [](Form1&) {}, [](Form1& f) { Run(f, RecipeCommand::Random); },
+     [](auto& a, auto& b) { return std::optional<QString>(Said("ランダム", a, b)); }},
+    {"Mutate", [](Form1&) {}, [](Form1& f) { Run(f, RecipeCommand::Mutate); },
+     [](auto& a, auto& b) { return std::optional<QString>(Said("少し変えました", a, b)); }},
+    {"UndoATemplate", [](Form1& f) { f.TemplateButton(*render::FindSoundTemplate("電話"))->click(); },
+     [](Form1& f) { Run(f, RecipeCommand::Undo); },
+     [](auto&, auto&) { return std::optional<QString>("元に戻しました：ピッチ変化 周波数固定"); }},
+    {"RedoIt",
+     [](Form1& f) {
+       f.HScroll1->setValue(77);
+       Run(f, RecipeCommand::Undo);
+     },
+     [](Form1& f) { Run(f, RecipeCommand::Redo); },
+     [](auto&, auto&) { return std::optional<QString>("やり直しました：ピッチ 77Hz"); }},
+    {"NothingToUndo", [](Form1&) {}, [](Form1& f) { Run(f, RecipeCommand::Undo); },
+     [](auto&, auto&) { return std::optional<QString>("これ以上元に戻せません"); }},
+    {"NothingToUndoByItsKeys", [](Form1&) {},
+     [](Form1& f) { QTest::keyClick(f.cmdPlay, Qt::Key_Z, Qt::ControlModifier); },
+     [](auto&, auto&) { return std::optional<QString>("これ以上元に戻せません"); }},
+    {"NothingToRedoByItsKeys", [](Form1&) {},
+     [](Form1& f) { QTest::keyClick(f.cmdPlay, Qt::Key_Y, Qt::ControlModifier); },
+     [](auto&, auto&) { return std::optional<QString>("これ以上やり直せません"); }},
+    {"Paste",
+     [](Form1&) { QGuiApplication::clipboard()->setText("--waveform Saw --vcf --pitch 140"); },
+     [](Form1& f) { Run(f, RecipeCommand::Paste); },
+     [](auto&, auto&) { return std::optional<QString>("貼り付けました：波形 Saw、VCF オン、ピッチ 140Hz"); }},
+    {"PasteOfTheSameSettings", [](Form1&) { QGuiApplication::clipboard()->setText("--waveform Square"); },
+     [](Form1& f) { Run(f, RecipeCommand::Paste); },
+     [](auto&, auto&) { return std::optional<QString>("貼り付けました：変化なし"); }},
+    // Its box says what is wrong.
+    {"RefusedPaste", [](Form1&) { QGuiApplication::clipboard()->setText("hello"); },
+     [](Form1& f) { Run(f, RecipeCommand::Paste); }, [](auto&, auto&) { return std::optional<QString>(); }},
+    {"Template", [](Form1&) {}, [](Form1& f) { f.TemplateButton(*render::FindSoundTemplate("鉄"))->click(); },
+     [](auto&, auto&) {
+       return std::optional<QString>(
+           "鉄：波形 SQUARE WAVE、音量の変化 フェードアウト、ピッチ変化 周波数SQUARE変動、波形変動 オフ、大変化 オフ");
+     }},
+};
+
+class CommandNews : public WindowFixture, public ::testing::WithParamInterface<NewsCase> {};
+
+TEST_P(CommandNews, SayWhatTheCommandDidOnce) {
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  form->cmdPlay->setFocus(Qt::TabFocusReason);
+  form->Recipes()->SetSeedSource([] { return 7; });
+  GetParam().before(*form);
+  QStringList heard;
+  form->Announcements()->SetListener([&heard](const QString& news) { heard << news; });
+  const render::SoundParameters before = form->ReadSoundParameters();
+  GetParam().act(*form);
+  const std::optional<QString> expected = GetParam().news(before, form->ReadSoundParameters());
+  EXPECT_EQ(heard, expected ? QStringList{*expected} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, CommandNews, ::testing::ValuesIn(kNews),
+                         [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(Recipes, ChangesMadeByACommandLeaveTheFocusedListQuiet) {
+  form->Combo1->setFocus(Qt::TabFocusReason);
+  auto* spoken = dynamic_cast<SpokenTextAccessible*>(QAccessible::queryAccessibleInterface(form->Combo1));
+  ASSERT_NE(spoken, nullptr);
+  QStringList inserted;
+  spoken->SetAnnouncer([&inserted](QAccessibleEvent& event) {
+    inserted << static_cast<QAccessibleTextInsertEvent&>(event).textInserted();
+  });
+  QStringList heard;
+  form->Announcements()->SetListener([&heard](const QString& news) { heard << news; });
+  Press(Qt::CTRL | Qt::Key_R);
+  ASSERT_NE(form->Combo1->currentIndex(), 0) << "seed 40 changes the waveform";
+  ASSERT_EQ(heard.size(), 1);
+  EXPECT_EQ(inserted, QStringList{heard.front()}) << "the list tells the command's news, not its own entry";
+  // The news stays the list's text until its own words change.
+  EXPECT_EQ(spoken->text(0, -1), heard.front());
+  QTest::keyClick(form->Combo1, Qt::Key_Down);
+  EXPECT_EQ(spoken->text(0, -1), form->Combo1->currentText());
+}
+
+TEST_F(Recipes, SaveSaysTheFilesNameAndACancelNothing) {
+  QStringList heard;
+  form->Announcements()->SetListener([&heard](const QString& news) { heard << news; });
+  saveDialog.answers = {(dir.path() / "bang.wav").string(), std::nullopt};
+  form->Command9->setFocus(Qt::TabFocusReason);
+  form->Command9->click();
+  form->Command9->click();
+  EXPECT_EQ(heard, QStringList{"保存しました：bang.wav"});
+}
+
+TEST(SettingsChange, NamesWhatChangedInTheControlsOrder) {
+  render::SoundParameters before;
+  render::SoundParameters after = before;
+  EXPECT_EQ(SettingsChangeWords(before, after), "");
+  after.vcfLevel = 7;
+  after.pitch = 128;
+  after.resonance = true;
+  after.bigChange = true;
+  after.pitchMode = 2;
+  after.waveform = 1;
+  EXPECT_EQ(SettingsChangeWords(before, after),
+            "波形 Saw、ピッチ変化 ノイズ、大変化 オン、Resonance オン、ピッチ 128Hz、VCFレベル 7");
+  EXPECT_EQ(SettingsChangeWords(after, before),
+            "波形 Square、ピッチ変化 周波数固定、大変化 オフ、Resonance オフ、ピッチ 70Hz、VCFレベル 50");
+}
+
+TEST_F(Recipes, TheWindowsTooltipNamesTheMenuAndItsKeys) {
+  const QString help = form->toolTip();
+  EXPECT_TRUE(help.contains("Shift+F10")) << help.toStdString();
+  for (RecipeCommand command : {RecipeCommand::Copy, RecipeCommand::Redo}) {
+    const QString entry = form->Recipes()->Action(command)->text().replace('\t', ' ');
+    EXPECT_TRUE(help.contains(entry)) << entry.toStdString();
+  }
 }
 
 TEST_F(Recipes, RandomDrawsAsTheBatchRendererDrawsAndPlaysOnce) {
@@ -115,6 +267,18 @@ TEST_F(Recipes, MutateStepsFromTheCurrentSettingsAndPlays) {
   EXPECT_NE(Settings(), base);
   EXPECT_EQ(device.plays, plays + 1);
   EXPECT_EQ(device.lastPlayedSamples, render::RenderSamples(Settings(), 11024));
+}
+
+// 電話 with seed 6 moves the VCF level alone, which it never reads (neither
+// VCF nor Resonance is on): the window draws again until the step is heard.
+TEST_F(Recipes, MutateNeverGivesASoundThatSoundsAsItsBase) {
+  form->TemplateButton(*render::FindSoundTemplate("電話"))->click();
+  const render::SoundParameters base = Settings();
+  ASSERT_EQ(render::RenderSamples(render::MutateParameters(base, 6), 11024), render::RenderSamples(base, 11024));
+  nextSeed = 6;
+  Press(Qt::CTRL | Qt::Key_M);
+  EXPECT_NE(render::RenderSamples(Settings(), 11024), render::RenderSamples(base, 11024));
+  EXPECT_EQ(Settings(), render::DistinctMutations(base, 11024).Next(6));
 }
 
 TEST_F(Recipes, UndoRestoresEachChangeExactlyAndPlaysNothingRedoComesBack) {

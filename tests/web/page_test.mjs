@@ -399,7 +399,135 @@ const saveCases = [
   }],
 ];
 
-const groups = { layout: layoutCases, link: linkCases, play: playCases, save: saveCases };
+// Chromium's accessibility tree of the page, every node.
+async function readerTree(page) {
+  const nodes = [];
+  const walk = (node) => {
+    nodes.push(node);
+    for (const child of node.children ?? []) walk(child);
+  };
+  walk(await page.accessibility.snapshot({ interestingOnly: false }));
+  return nodes;
+}
+
+const named = (nodes, role) => nodes.filter((n) => n.role === role).map((n) => n.name);
+const activeId = (page) => page.evaluate(() => document.activeElement?.id ?? '');
+const announced = (page) => page.$eval('#announcer', (e) => e.textContent);
+
+const a11yCases = [
+  ['every control has the desktop\'s name and role; frames are groups; nothing is an application', async () => {
+    const page = await openPage(browser, url);
+    const nodes = await readerTree(page);
+    assert.deepEqual(named(nodes, 'combobox'), ['波形', '音量の変化', 'ピッチ変化']);
+    assert.deepEqual(named(nodes, 'slider'), ['ピッチ', 'VCFレベル']);
+    assert.deepEqual(named(nodes, 'image'), ['プレビュー図 ピッチ変化「周波数固定」：上端の水平線']);
+    for (const frame of ['エフェクター', '音質', 'テンプレート', '設定プレビュー', 'その他', 'その他のテンプレート']) {
+      assert.ok(named(nodes, 'group').includes(frame), `the group ${frame}`);
+    }
+    for (const role of ['button', 'checkbox', 'combobox', 'slider', 'image']) {
+      for (const node of nodes.filter((n) => n.role === role)) assert.ok(node.name, `a nameless ${role}`);
+    }
+    assert.equal(await page.$('[role="application"]'), null);
+    const iron = nodes.find((n) => n.role === 'button' && n.name.startsWith('鉄'));
+    assert.ok(iron, 'a one-character caption stays the name');
+    assert.ok(iron.description.startsWith('キャイーン。波形 SQUARE WAVE'), iron.description);
+    assert.equal([...iron.name].length, 2, 'more than one character, which a reader would take for an icon');
+  }],
+  ['the sliders say their value with its unit; the preview describes its drawing', async () => {
+    const page = await openPage(browser, url, { beforeLoad: recordAudio });
+    const valueText = (name) => page.$eval(`#${name}`, (e) => e.getAttribute('aria-valuetext'));
+    const preview = () => page.$eval('#Picture1-description', (e) => e.textContent);
+    assert.equal(await valueText('HScroll1'), '70Hz');
+    assert.equal(await preview(), 'ピッチ変化「周波数固定」：上端の水平線');
+    await page.focus('#HScroll1');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await valueText('HScroll1'), '77Hz');
+    await page.select('#Combo2', 'フェードアウト');
+    assert.equal(await preview(), '音量の変化「フェードアウト」：左上から右下へ下がる直線');
+    await page.click('#Check2');
+    assert.equal(await preview(), '「大変化」：左下から右上へ上がる直線');
+    await page.focus('#HScroll2');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await valueText('HScroll2'), '51');
+    assert.equal(await preview(), `VCFレベル 51：${tables.spoken.previews.vcf.replace('%1', 51).replace('%2', 500)}`);
+  }],
+  ['the focus starts on Play and Tab follows the window\'s order to the preview', async () => {
+    const page = await openPage(browser, url);
+    assert.equal(await activeId(page), 'cmdPlay');
+    const visited = [];
+    for (let k = 0; k < 26; ++k) {
+      await page.keyboard.press('Tab');
+      visited.push(await page.evaluate(() => document.activeElement.closest('[data-control]')?.dataset.control));
+    }
+    assert.deepEqual(visited.slice(0, 11), ['Combo1', 'HScroll1', 'Combo2', 'Combo3', 'Check1', 'Check2', 'Check3',
+      'Check4', 'HScroll2', 'Check5', 'Command1']);
+    assert.equal(visited.at(-1), 'Picture1');
+  }],
+  ['a template\'s tooltip shows when the keyboard brings the focus, and goes with it', async () => {
+    const page = await openPage(browser, url);
+    await page.focus('#Check5 input');
+    await page.keyboard.press('Tab');
+    assert.equal(await activeId(page), 'Command1');
+    assert.equal(await page.$eval('.tooltip', (e) => e.textContent), tables.templates[0].tooltip);
+    await page.keyboard.press('Tab');
+    assert.deepEqual(await page.$$eval('.tooltip', (all) => all.map((e) => e.textContent)), [tables.templates[1].tooltip]);
+    await page.click('#cmdPlay');
+    assert.equal(await page.$('.tooltip'), null);
+  }],
+  ['About and its message box are modal: they keep the focus, Enter presses the focused button', async () => {
+    const page = await openPage(browser, url);
+    await page.focus('#Command21');
+    await page.keyboard.press('Enter');
+    await page.waitForSelector('#frmAbout');
+    assert.ok(await page.$eval('#frmAbout', (e) => e.matches(':modal')));
+    assert.equal(await page.$eval('#frmAbout', (e) => e.getAttribute('aria-describedby').split(' ').length), 4);
+    assert.equal(await activeId(page), 'frmAbout-cmdOK');
+    for (const expected of ['frmAbout-cmdSysInfo', 'frmAbout-cmdOK', 'frmAbout-cmdSysInfo']) {
+      await page.keyboard.press('Tab');
+      assert.equal(await activeId(page), expected, 'Tab stays in the box');
+    }
+    await page.keyboard.press('Enter');
+    assert.equal(await messageText(page), tables.about.sysInfoUnavailable, 'Enter pressed ｼｽﾃﾑ情報');
+    // Over the modal About box it holds the focus by itself, modal to readers.
+    assert.ok(await page.$eval('.message', (e) => e.getAttribute('aria-modal') === 'true' &&
+      e.getAttribute('aria-describedby') === 'message-text'));
+    assert.equal(await page.$eval('#frmAbout-cmdOK', (e) => {
+      const box = e.getBoundingClientRect();
+      return document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2) === e;
+    }), false, 'the About box takes no click while the message is up');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.closest('.message') !== null), true);
+    await page.keyboard.press('Enter');
+    assert.equal(await page.$('.message'), null);
+    assert.equal(await activeId(page), 'frmAbout-cmdSysInfo');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$('#frmAbout'), null);
+    assert.equal(await activeId(page), 'Command21');
+  }],
+  ['a template and SAVE say what they did through the live region', async () => {
+    const page = await openPage(browser, url, { beforeLoad: recordAudio });
+    assert.equal(await page.$eval('#announcer', (e) => e.getAttribute('role')), 'status');
+    await page.click('#Command3');
+    assert.equal(await announced(page), `電話：${tables.spoken.templates.find((t) => t.button === 'Command3').sets}`);
+    await page.evaluate(() => window.kivoraPage.announce('コピーしました'));
+    assert.equal(await announced(page), 'コピーしました', 'the page\'s own commands say theirs the same way');
+    const folder = await downloadFolder(page);
+    await page.click('#Command9');
+    await downloaded(folder);
+    assert.equal(await announced(page), '保存しました：kivora.wav');
+  }],
+  ['SAVE is drawn bold and italic, as the window draws it', async () => {
+    const page = await openPage(browser, url);
+    const style = await page.$eval('#Command9 .fit', (e) => {
+      const s = getComputedStyle(e);
+      return { stroke: parseFloat(s.webkitTextStrokeWidth), transform: s.transform };
+    });
+    assert.ok(Math.abs(style.stroke - (tables.fonts.savePt * 96 / 72) * tables.fonts.saveStroke) < 0.01, String(style.stroke));
+    assert.notEqual(style.transform, 'none');
+  }],
+];
+
+const groups = { layout: layoutCases, link: linkCases, play: playCases, save: saveCases, a11y: a11yCases };
 assert.ok(groups[check], `--check: one of ${Object.keys(groups).join(', ')}`);
 let failed;
 try {

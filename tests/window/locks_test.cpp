@@ -11,6 +11,7 @@
 
 #include "fake_face.h"
 #include "recipe/recipe.h"
+#include "render/audible.h"
 #include "render/variation.h"
 #include "window/recipe_text.h"
 #include "window/window_model.h"
@@ -94,28 +95,30 @@ TEST(Locks, ALockedSwitchThatIsOffStaysOff) {
 TEST(Locks, MutateChangesOnlyWhatIsUnlockedAndAlwaysSomething) {
   Locks locks;
   for (const SettingRow& row : SettingRows()) {
-    if (row.setting != Setting::Bpo) locks.Set(row.setting, true);
+    if (row.setting != Setting::Pitch) locks.Set(row.setting, true);
   }
   std::uint64_t next = 1;
   const auto seeds = [&next] { return next++; };
   P current;
-  for (int k = 0; k < 20; ++k) {
-    const std::optional<P> stepped = LockedMutate(current, locks, seeds);
+  for (int k = 0; k < 10; ++k) {
+    const std::optional<P> stepped = LockedMutate(current, locks, seeds, kComparedSamples);
     ASSERT_TRUE(stepped);
     P expected = current;
-    expected.bpo = !current.bpo;
+    expected.pitch = stepped->pitch;
     EXPECT_EQ(*stepped, expected);
+    EXPECT_NE(stepped->pitch, current.pitch);
     current = *stepped;
   }
-  locks.Set(Setting::Bpo, true);
+  locks.Set(Setting::Pitch, true);
   EXPECT_TRUE(locks.All());
-  EXPECT_FALSE(LockedMutate(current, locks, seeds));
+  EXPECT_FALSE(LockedMutate(current, locks, seeds, kComparedSamples));
 }
 
 TEST(Locks, WithoutLocksMutateIsTheSeedsStep) {
   const P base = render::RandomParameters(5);
   std::uint64_t next = 11;
-  EXPECT_EQ(LockedMutate(base, Locks{}, [&next] { return next++; }), render::MutateParameters(base, 11));
+  EXPECT_EQ(LockedMutate(base, Locks{}, [&next] { return next++; }, kComparedSamples),
+            render::DistinctMutations(base, kComparedSamples).Next(11));
 }
 
 TEST(Locks, LastThroughUndoAndAreNoPartOfTheRecipe) {

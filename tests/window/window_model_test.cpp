@@ -10,6 +10,7 @@
 
 #include "fake_face.h"
 #include "recipe/recipe.h"
+#include "render/audible.h"
 #include "render/variation.h"
 
 namespace kivora::window::testing {
@@ -137,7 +138,7 @@ std::vector<ActionCase> Cases() {
       {"RandomDrawsFromTheSeedAndPlays", [](Rig& r) { r.model.Run(Command::Random); },
        [] { return render::RandomParameters(40); }, 1, "", "*", true, false},
       {"MutateStepsFromTheCurrentSettingsAndPlays", [](Rig& r) { r.model.Run(Command::Mutate); },
-       [] { return render::MutateParameters(P{}, 40); }, 1, "", "*", true, false},
+       [] { return render::DistinctMutations(P{}, kComparedSamples).Next(40); }, 1, "", "*", true, false},
       {"APasteSetsTheControlsWithoutPlaying",
        [](Rig& r) { r.model.Paste("  sound.wav: --waveform saw --pitch 140 --format 48000,16,2 \n"); },
        [] { return With([](P& p) { p.waveform = 1; p.pitch = 140; }); }, 0, kFlat, "140Hz", true, false},

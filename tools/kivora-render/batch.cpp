@@ -15,6 +15,7 @@
 #include "io/file_writer.h"
 #include "io/posix_file.h"
 #include "recipe/values.h"
+#include "render/audible.h"
 #include "sound_export.h"
 
 namespace kivora::cli {
@@ -46,7 +47,7 @@ RenderOptions OptionsFor(const RenderOptions& options, const SoundJob& job) {
 
 std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                       const RenderOptions& options, unsigned threads, const BatchProgress& progress,
-                                      const ClipReport& clipReport) {
+                                      const NotesReport& notesReport) {
   const std::filesystem::path folder(options.output);
   MakeFolder(folder);
 
@@ -58,13 +59,15 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
   const auto work = [&] {
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
-      std::size_t clipped = 0;
+      SoundNotes notes;
       try {
         const RenderOptions own = OptionsFor(options, jobs[k]);
         CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
         const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].recipe.params, noise);
-        io::WriteBatchFile(folder / jobs[k].fileName, EncodeSound(plan, samples, own, &clipped));
+        notes.silent = render::IsSilent(samples);
+        io::WriteBatchFile(folder / jobs[k].fileName,
+                           EncodeSound(plan, samples, own, nullptr, StreamName(jobs[k], true), &notes.exported));
       } catch (const io::WriteError& error) {
         reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {
@@ -72,7 +75,7 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
       }
       const std::lock_guard lock(reportLock);
       reasons[k] = std::move(reason);
-      if (clipped > 0 && !reasons[k] && clipReport) clipReport(k, clipped);
+      if (!reasons[k] && notesReport) notesReport(k, notes);
       ++done;
       if (progress) progress(done, jobs.size());
     }

@@ -14,6 +14,7 @@
 #include "options.h"
 #include "render/noise.h"
 #include "sound_set.h"
+#include "warnings.h"
 
 namespace kivora::cli {
 
@@ -25,9 +26,9 @@ struct BatchFailure {
 // Called after each file, under a lock, with the count finished so far.
 using BatchProgress = std::function<void(std::size_t done, std::size_t total)>;
 
-// Called under the same lock for each file with clipped samples: the job's
-// index and their count.
-using ClipReport = std::function<void(std::size_t job, std::size_t clipped)>;
+// Called under the same lock for each file written: the job's index and
+// what its warnings need.
+using NotesReport = std::function<void(std::size_t job, const SoundNotes& notes)>;
 
 // Renders every job into the folder options.output (made if missing) on up
 // to `threads` threads, each file written atomically. A "Noise" render
@@ -36,7 +37,7 @@ using ClipReport = std::function<void(std::size_t job, std::size_t clipped)>;
 // returns the files that failed, in job order.
 std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::vector<SoundJob>& jobs,
                                       const RenderOptions& options, unsigned threads, const BatchProgress& progress,
-                                      const ClipReport& clipReport = {});
+                                      const NotesReport& notesReport = {});
 
 // The cores this process may run on.
 unsigned AvailableCores() noexcept;

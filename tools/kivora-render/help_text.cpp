@@ -49,12 +49,18 @@ std::string HelpText() {
                      [--wave-variation] [--big-change] [--bpo] [--vcf] [--resonance]
                      [--pitch P] [--vcf-level C] [--template NAME] [--seed S]
                      [--wav-template PATH] [--raw] [--format RATE,BITS,CHANNELS]
-                     [--container C] [--gain DB] [--norm[=DBFS]] [--quiet]
-                     [--all-templates [--names ascii] | --random [--count K] |
-                     --mutate [--count K]] [--describe] -o FILE|-
+                     [--container C] [--gain DB] [--norm[=DBFS]] [--remove-dc]
+                     [--length SECONDS] [--fade MS] [--trim[=DBFS]]
+                     [--loudness LUFS] [--true-peak DBTP] [--quiet]
+                     [--all-templates [--names ascii] | --random [--audible]
+                     [--count K] | --mutate [--count K]]
+                     [--sprite FILE.json [--sprite-gap MS]] [--describe] -o FILE|-
        kivora-render --recipes FILE|- [--format RATE,BITS,CHANNELS]
-                     [--container C] [--gain DB] [--norm[=DBFS]] [--quiet]
-                     [--wav-template PATH] [--describe] -o FOLDER
+                     [--container C] [--gain DB] [--norm[=DBFS]] [--remove-dc]
+                     [--length SECONDS] [--fade MS] [--trim[=DBFS]]
+                     [--loudness LUFS] [--true-peak DBTP] [--quiet]
+                     [--wav-template PATH] [--sprite FILE.json [--sprite-gap MS]]
+                     [--describe] -o FOLDER|FILE
        kivora-render --list | --help | --version
 
 Renders one sound and writes it as saving in the window does: a WAV file in
@@ -65,10 +71,16 @@ the first min(B, D) of them the sound (D = its data length). --format and
 )" + recipe::OptionHelpLines(recipe::OptionTable()) + "\n" + ContainerLines() +
          R"(
 Long options may be shortened while unambiguous and take their value as
---opt VALUE or --opt=VALUE (--norm only as --norm=DBFS); -oFILE works too,
+--opt VALUE or --opt=VALUE (--norm and --trim take a number after a blank,
+anything else only after =); -oFILE works too,
 and -- ends the options. --help and --version may stand anywhere; the first
 of them wins. List texts and names match ASCII letters in any case, Japanese
 text in any width form (full-width or half-width katakana).
+
+A game's sounds at one loudness, centred, in one Ogg file with a map of them
+for howler.js or Phaser (sfx.txt holds lines such as "coin: --template
+xylophone --pitch 140 --length 0.25"):
+  kivora-render --recipes sfx.txt --format 48000,16,2 --remove-dc --loudness -18 --sprite sfx.json -o sfx.ogg
 
 Exit status: 0 written, 1 template, render or write failed, 2 bad command line.
 )";

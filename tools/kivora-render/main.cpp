@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -22,6 +23,10 @@
 #include "recipe_file.h"
 #include "sound_output.h"
 #include "sound_set.h"
+#include "sprite_bank.h"
+#include "warnings.h"
+#include "sound/wave_template.h"
+#include "recipe/errors.h"
 
 namespace {
 
@@ -48,10 +53,17 @@ std::string Labelled(const RenderOptions& options, const SoundJob& job) {
   return options.ManySounds() ? job.fileName + ": " + Recipe(job) : Recipe(job);
 }
 
-void WarnClipped(const RenderOptions& options, const std::string& file, std::size_t clipped) {
-  if (clipped == 0 || options.quiet) return;
-  std::fprintf(stderr, "kivora-render: warning: %s: %zu samples clipped; lower the level with --gain or use --norm\n",
-               file.c_str(), clipped);
+void Warn(const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) std::fprintf(stderr, "kivora-render: warning: %s\n", line.c_str());
+}
+
+// The N of the sounds that --mutate and --random --audible compare: the
+// template's, which only those draws need to read.
+std::int32_t DrawLength(const RenderOptions& options) {
+  if (!options.mutate && !(options.random && options.audible)) return 0;
+  kivora::sound::WaveTemplateReader reader(options.wavTemplate ? *options.wavTemplate
+                                                               : kivora::sound::DefaultTemplatePath());
+  return kivora::sound::PlanSound(reader).upperBound;
 }
 
 std::string FailureReport(const std::vector<BatchFailure>& failures, std::size_t sounds) {
@@ -74,14 +86,25 @@ int RenderMany(const RenderOptions& options, const kivora::sound::SoundPlan& pla
     std::fflush(stderr);
   };
   const std::size_t sounds = jobs.size() + failures.size();
-  std::vector<std::size_t> clipped(jobs.size(), 0);
-  const ClipReport clipReport = [&clipped](std::size_t job, std::size_t count) { clipped[job] = count; };
+  std::vector<std::optional<SoundNotes>> notes(jobs.size());
+  const NotesReport notesReport = [&notes](std::size_t job, const SoundNotes& got) { notes[job] = got; };
+  Warn(TemplateWarnings(plan, options));
+  if (options.sprite) {
+    // A bank with a hole in it would put every later sound at the wrong place.
+    if (!failures.empty()) return Fail(1, FailureReport(failures, sounds) + "\nno bank written");
+    const std::vector<BatchFailure> refused = RenderSprite(plan, jobs, options, AvailableCores(), notesReport);
+    for (std::size_t k = 0; k < jobs.size(); ++k) {
+      if (notes[k]) Warn(SoundWarnings(kivora::recipe::QuotedArgument(jobs[k].fileName), jobs[k], options, *notes[k]));
+    }
+    return refused.empty() ? 0 : Fail(1, FailureReport(refused, sounds) + "\nno bank written");
+  }
   const std::vector<BatchFailure> rendered =
-      RenderBatch(plan, jobs, options, AvailableCores(), progress, clipReport);
+      RenderBatch(plan, jobs, options, AvailableCores(), progress, notesReport);
   failures.insert(failures.end(), rendered.begin(), rendered.end());
   const std::filesystem::path folder(options.output);
-  for (std::size_t k = 0; k < jobs.size(); ++k)
-    WarnClipped(options, kivora::io::Quoted(folder / jobs[k].fileName), clipped[k]);
+  for (std::size_t k = 0; k < jobs.size(); ++k) {
+    if (notes[k]) Warn(SoundWarnings(kivora::io::Quoted(folder / jobs[k].fileName), jobs[k], options, *notes[k]));
+  }
   if (failures.empty()) return 0;
   return Fail(1, FailureReport(failures, sounds));
 }
@@ -134,7 +157,12 @@ int main(int argc, char** argv) {
   }
   const bool drawn = options.random || options.mutate;
   const std::uint64_t randomSeed = drawn && !options.recipe.seed ? FreshSeed() : options.recipe.seed.value_or(0);
-  const std::vector<SoundJob> jobs = ExpandSounds(options, randomSeed);
+  std::vector<SoundJob> jobs;
+  try {
+    jobs = ExpandSounds(options, randomSeed, DrawLength(options));
+  } catch (const std::exception& error) {
+    return Fail(1, error.what());
+  }
   if (options.describe) {
     std::string text;
     for (const SoundJob& job : jobs) text += Labelled(options, job) + "\n";
@@ -146,9 +174,11 @@ int main(int argc, char** argv) {
   try {
     const kivora::sound::SoundPlan plan = PlanOutput(options);
     if (options.ManySounds()) return RenderMany(options, plan, jobs);
-    std::size_t clipped = 0;
-    WriteOutput(options.output, BuildOutput(plan, jobs.front(), options, &clipped));
-    WarnClipped(options, options.output == "-" ? "standard output" : kivora::io::Quoted(options.output), clipped);
+    SoundNotes notes;
+    WriteOutput(options.output, BuildOutput(plan, jobs.front(), options, &notes));
+    Warn(TemplateWarnings(plan, options));
+    Warn(SoundWarnings(options.output == "-" ? "standard output" : kivora::io::Quoted(options.output), jobs.front(),
+                       options, notes));
   } catch (const UsageError& error) {
     return Fail(2, error.what());
   } catch (const std::exception& error) {

@@ -25,9 +25,12 @@ RenderOptions RunOf(const recipe::CommandLine& line) {
   options.recipesFile = line.recipes;
   options.asciiNames = line.asciiNames;
   options.quiet = line.quiet;
+  options.audible = line.audible;
+  options.sprite = line.sprite;
+  if (line.spriteGap) options.spriteGap = *line.spriteGap;
   if (line.recipe.container) {
     options.container = *line.recipe.container;
-  } else if (!options.ManySounds()) {
+  } else if (!options.IntoFolder()) {
     options.container = recipe::ContainerOf(options.output).value_or(Container::Wav);
   }
   return options;
@@ -47,7 +50,8 @@ std::string KnownExtensions() {
 // none, and is not a file already.
 void CheckOutputName(const RenderOptions& options, bool containerGiven) {
   const std::string shown = recipe::QuotedArgument(options.output);
-  if (!options.ManySounds()) {
+  if (!options.IntoFolder()) {
+    CheckNameMatchesContainer("-o", options.output, options.container, options.raw);
     if (containerGiven || options.raw || recipe::ContainerOf(options.output)) return;
     throw UsageError("-o: " + shown + " ends in " + recipe::ExtensionOf(options.output) +
                      ", which names no container kivora-render writes (" + KnownExtensions() +
@@ -84,9 +88,26 @@ void CheckRecipesAlone(const RenderOptions& options, bool countGiven) {
   }
 }
 
+void CheckSprite(const RenderOptions& options, bool spriteGapGiven) {
+  if (!options.sprite) {
+    if (spriteGapGiven) throw UsageError("--sprite-gap needs --sprite");
+    return;
+  }
+  if (!options.ManySounds()) {
+    throw UsageError("--sprite puts many sounds into one file; give --recipes, --all-templates or --count");
+  }
+  if (!options.recipe.format) throw UsageError("--sprite needs --format, the one rate and width of the bank's sounds");
+  if (recipe::ContainerOf(*options.sprite) && recipe::ExtensionOf(*options.sprite).size() > 1) {
+    throw UsageError("--sprite: " + recipe::QuotedArgument(*options.sprite) +
+                     " names an audio file; the map is JSON (-o names the bank's audio file)");
+  }
+}
+
 void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound, bool haveOutput, bool countGiven,
-                      bool containerGiven) {
+                      bool containerGiven, bool spriteGapGiven) {
   if (options.recipesFile) CheckRecipesAlone(options, countGiven);
+  if (options.audible && !options.random) throw UsageError("--audible needs --random");
+  CheckSprite(options, spriteGapGiven);
   if (countGiven && !options.random && !options.mutate) throw UsageError("--count needs --random or --mutate");
   if (options.allTemplates && options.random) throw UsageError("--all-templates and --random are one or the other");
   if (options.mutate && options.random) throw UsageError("--random and --mutate are one or the other");
@@ -101,7 +122,7 @@ void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound,
   if (options.describe) return;
   if (!haveOutput && options.recipesFile) throw UsageError("--recipes needs -o FOLDER, the folder to write into");
   if (!haveOutput) throw UsageError("missing -o FILE|- (the file to write, or - for standard output)");
-  if (options.ManySounds() && options.output == "-") {
+  if (options.IntoFolder() && options.output == "-") {
     throw UsageError("-o: many sounds go into a folder, not standard output");
   }
   CheckOutputName(options, containerGiven);
@@ -117,12 +138,24 @@ void CheckCombination(const RenderOptions& options, const recipe::Recipe& sound,
 
 }  // namespace
 
+void CheckNameMatchesContainer(std::string_view what, std::string_view name, Container container, bool raw) {
+  if (raw || name == "-") return;
+  const std::optional<Container> named = recipe::ContainerOf(name);
+  if (!named || *named == container || recipe::ExtensionOf(name).size() <= 1) return;
+  throw UsageError(recipe::UsageKind::Combination, "--container", std::string(name),
+                   std::string(what) + ": " + recipe::QuotedArgument(name) + " ends in " + recipe::ExtensionOf(name) +
+                       ", the extension of " + std::string(recipe::InfoOf(*named).title) + ", but --container " +
+                       std::string(recipe::InfoOf(container).name) + " writes " +
+                       std::string(recipe::InfoOf(container).title) + "; name it ." +
+                       std::string(ContainerExtension(container)) + " or give another --container");
+}
+
 Invocation ParseArguments(std::span<const std::string_view> args) {
   const recipe::CommandLine line = recipe::ParseCommandLine(args);
   if (line.command != Command::Render) return Invocation{line.command, {}};
   Invocation invocation{Command::Render, RunOf(line)};
   CheckCombination(invocation.options, line.recipe, line.output.has_value(), line.count.has_value(),
-                   line.recipe.container.has_value());
+                   line.recipe.container.has_value(), line.spriteGap.has_value());
   return invocation;
 }
 

@@ -46,14 +46,25 @@ struct RenderOptions {
   std::optional<std::string> recipesFile;  // --recipes FILE|-
   bool asciiNames = false;                 // --names ascii
   bool quiet = false;                      // no warnings
+  bool audible = false;                    // --random: no silent draw
+  std::optional<std::string> sprite;       // --sprite FILE.json: many sounds into the one file -o
+  recipe::Duration spriteGap{300000};      // --sprite-gap
 
   bool ManySounds() const noexcept { return allTemplates || count > 1 || recipesFile.has_value(); }
+  // Many sounds into a folder, not into one bank.
+  bool IntoFolder() const noexcept { return ManySounds() && !sprite; }
 };
 
 struct Invocation {
   Command command = Command::Render;
   RenderOptions options;  // for Command::Render
 };
+
+// A file name whose extension belongs to another container than the one
+// that writes it lies to every program that opens it by its name: throws
+// UsageError naming `what` (-o, a recipe line) and both containers. No
+// extension, or one no container uses, is left alone.
+void CheckNameMatchesContainer(std::string_view what, std::string_view name, Container container, bool raw);
 
 // `args` excludes the program name. Throws UsageError.
 Invocation ParseArguments(std::span<const std::string_view> args);

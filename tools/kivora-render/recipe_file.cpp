@@ -28,6 +28,19 @@ constexpr std::size_t kLongestLine = recipe::kLongestRecipe;
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
+// A line's own finish wins, option by option, over the command line's.
+recipe::Finish MergedFinish(const recipe::Finish& line, const recipe::Finish& run) {
+  recipe::Finish merged = run;
+  merged.removeDc = line.removeDc || run.removeDc;
+  if (line.length) merged.length = line.length;
+  if (line.fade) merged.fade = line.fade;
+  if (line.loudness) merged.loudness = line.loudness;
+  if (line.truePeak) merged.truePeak = line.truePeak;
+  if (line.trim) merged.trim = line.trim;
+  return merged;
+}
+
+
 // Takes the lines one at a time, so the input is never held whole.
 class RecipeReader {
  public:
@@ -54,12 +67,18 @@ class RecipeReader {
       if (!sound.format) sound.format = options_.recipe.format;
       if (!sound.container) sound.container = options_.recipe.container;
       if (!sound.gain) sound.gain = options_.recipe.gain;
-      if (!sound.norm) sound.norm = options_.recipe.norm;
+      // A line's own level wins over the run's, --norm and --loudness alike.
+      const bool ownNorm = sound.norm.has_value(), ownLoudness = sound.finish.loudness.has_value();
+      if (!sound.norm && !ownLoudness) sound.norm = options_.recipe.norm;
+      sound.finish = MergedFinish(sound.finish, options_.recipe.finish);
+      if (ownNorm && !ownLoudness) sound.finish.loudness.reset();
       recipe::CheckLevelsHaveFormat(sound);
-      if (std::filesystem::path(fileName).extension().empty()) {
+      // A name without a known audio extension gets its container's.
+      if (!recipe::ContainerOf(fileName) || recipe::ExtensionOf(fileName).size() <= 1) {
         fileName += "." + std::string(recipe::ContainerExtension(sound.container.value_or(Container::Wav)));
       }
       const Container container = sound.container.value_or(recipe::ContainerOf(fileName).value_or(Container::Wav));
+      CheckNameMatchesContainer("the name", fileName, container, false);
       if (sound.format) CheckContainerHolds(container, sound.format->rate, sound.format->bits, sound.format->isFloat);
       const auto [earlier, fresh] = lineOfName_.emplace(fileName, number);
       if (!fresh) throw UsageError("line " + std::to_string(earlier->second) + " writes this file already");

@@ -11,6 +11,9 @@
 #include <string>
 
 #include "sound/wav_writer.h"
+#include "mastering/edits.h"
+#include "mastering/loudness.h"
+#include "mastering/ogg_pages.h"
 
 namespace kivora::cli {
 
@@ -89,16 +92,6 @@ struct SndFileCloser {
   void operator()(SNDFILE* file) const noexcept { sf_close(file); }
 };
 
-// Frames interleaved: ints at full 32-bit scale, or floats in [-1, 1).
-struct Frames {
-  int rate = 0;
-  int channels = 0;
-  int bits = 0;
-  bool isFloat = false;
-  std::vector<int> ints;
-  std::vector<float> floats;
-};
-
 std::uint32_t BigEndian32(const std::uint8_t* at) noexcept {
   return static_cast<std::uint32_t>(at[0]) << 24 | static_cast<std::uint32_t>(at[1]) << 16 |
          static_cast<std::uint32_t>(at[2]) << 8 | at[3];
@@ -123,7 +116,7 @@ void DropAiffPadFrame(std::vector<std::uint8_t>& bytes, std::uint32_t frames) {
   }
 }
 
-std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container container) {
+std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container container, std::string_view streamName) {
   SF_INFO info{};
   info.samplerate = frames.rate;
   info.channels = frames.channels;
@@ -149,6 +142,11 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
   const sf_count_t frameCount = count / frames.channels;
   if (container == Container::Aiff && frames.bits == 8 && !frames.isFloat && count % 2 == 1) {
     DropAiffPadFrame(memory.bytes, static_cast<std::uint32_t>(frameCount));
+  }
+  // The encoder draws the stream's serial number at random.
+  if ((container == Container::Vorbis || container == Container::Opus) &&
+      !mastering::SetOggSerial(memory.bytes, mastering::SerialFor(streamName))) {
+    throw SoundError(FailureCause::Write, what + ": libsndfile wrote no Ogg stream");
   }
   return std::move(memory.bytes);
 }
@@ -188,39 +186,48 @@ void Normalise(std::vector<float>& signal, double target, double positiveLimit) 
   for (float& x : signal) x = static_cast<float>(x * factor);
 }
 
-Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
-                       const RenderOptions& options, std::size_t& clipped) {
-  const OutputFormat& format = *options.recipe.format;
-  Frames frames;
-  frames.rate = format.rate;
-  frames.channels = format.channels;
-  frames.bits = format.bits;
-  frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
-  const double scale = std::ldexp(1.0, format.bits - 1);
-  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.recipe.gain ? options.recipe.gain->Factor() : 1.0);
-  if (options.recipe.norm) Normalise(signal, options.recipe.norm->Factor(), frames.isFloat ? 1.0 : (scale - 1) / scale);
-  const auto channels = static_cast<std::size_t>(format.channels);
-  // Past full scale whatever the width, as a player reading floats clips.
-  clipped = static_cast<std::size_t>(
-                std::count_if(signal.begin(), signal.end(), [](float x) { return std::fabs(x) > 1.0f; })) *
-            channels;
-  if (frames.isFloat) {
-    frames.floats.resize(signal.size() * channels);
-    for (std::size_t k = 0; k < signal.size(); ++k) {
-      std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
-    }
-    return frames;
+// Lowers the level until the true peak is at most `ceiling` (linear).
+void HoldUnder(std::vector<float>& signal, int rate, double ceiling) {
+  const double peak = mastering::TruePeak(signal, rate);
+  if (peak <= ceiling) return;
+  const double factor = ceiling / peak;
+  for (float& x : signal) x = static_cast<float>(x * factor);
+}
+
+// The largest true peak allowed for a ceiling in dBTP: an integer width's
+// rounding may raise the peak between samples by up to about two of its
+// steps, so they are kept below the ceiling too.
+double PeakAllowed(const recipe::Decibels& ceiling, bool isFloat, int bits) {
+  const double linear = ceiling.Factor();
+  return isFloat ? linear : linear - 2.0 / std::ldexp(1.0, bits - 1);
+}
+
+void ApplyFinish(std::vector<float>& signal, int rate, int channels, const RenderOptions& options, bool isFloat,
+                 int bits, ExportReport& report) {
+  const recipe::Finish& finish = options.recipe.finish;
+  const std::size_t fade = mastering::FramesOf(finish.fade.value_or(recipe::kDefaultFade).Milliseconds(), rate);
+  if (finish.removeDc) mastering::RemoveDc(signal, rate);
+  if (finish.length) {
+    mastering::CutToLength(signal, mastering::FramesOf(finish.length->Milliseconds(), rate), fade);
+    if (finish.removeDc) mastering::RemoveMean(signal);
   }
-  // Round to the width, clip the resampler's overshoot, then place the value
-  // in the top bits, where libsndfile takes it from without scaling.
-  const int shift = 32 - format.bits;
-  frames.ints.resize(signal.size() * channels);
-  for (std::size_t k = 0; k < signal.size(); ++k) {
-    const double level = std::clamp(std::nearbyint(signal[k] * scale), -scale, scale - 1);
-    const int value = static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int32_t>(level)) << shift);
-    std::fill_n(frames.ints.begin() + k * channels, channels, value);
+  const double scale = std::ldexp(1.0, bits - 1);
+  if (finish.loudness) {
+    const recipe::Decibels ceiling = finish.truePeak.value_or(recipe::kDefaultTruePeak);
+    const double allowed = PeakAllowed(ceiling, isFloat, bits);
+    const double target = finish.loudness->hundredths / 100.0;
+    const mastering::LoudnessGain gain =
+        mastering::GainForLoudness(signal, rate, channels, target, 20.0 * std::log10(allowed));
+    for (float& x : signal) x = static_cast<float>(x * gain.factor);
+    if (gain.heldByCeiling && gain.reachedLufs < target - 0.05) report.heldAtLufs = gain.reachedLufs;
+  } else {
+    if (options.recipe.norm) Normalise(signal, options.recipe.norm->Factor(), isFloat ? 1.0 : (scale - 1) / scale);
+    if (finish.truePeak) HoldUnder(signal, rate, PeakAllowed(*finish.truePeak, isFloat, bits));
   }
-  return frames;
+  if (finish.trim) {
+    mastering::TrimTail(signal, finish.trim->Factor(), fade);
+    if (finish.removeDc) mastering::RemoveMean(signal);
+  }
 }
 
 }  // namespace
@@ -264,18 +271,60 @@ void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptio
   CheckContainerHolds(options.container, static_cast<int>(plan.format.samplesPerSec), plan.format.bitsPerSample, false);
 }
 
+Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                       const RenderOptions& options, ExportReport& report) {
+  const OutputFormat& format = *options.recipe.format;
+  Frames frames;
+  frames.rate = format.rate;
+  frames.channels = format.channels;
+  frames.bits = format.bits;
+  frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
+  const double scale = std::ldexp(1.0, format.bits - 1);
+  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.recipe.gain ? options.recipe.gain->Factor() : 1.0);
+  ApplyFinish(signal, format.rate, format.channels, options, frames.isFloat, format.bits, report);
+  const auto channels = static_cast<std::size_t>(format.channels);
+  // Past full scale whatever the width, as a player reading floats clips.
+  report.clipped = static_cast<std::size_t>(
+                std::count_if(signal.begin(), signal.end(), [](float x) { return std::fabs(x) > 1.0f; })) *
+            channels;
+  if (frames.isFloat) {
+    frames.floats.resize(signal.size() * channels);
+    for (std::size_t k = 0; k < signal.size(); ++k) {
+      std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
+    }
+    return frames;
+  }
+  // Round to the width, clip the resampler's overshoot, then place the value
+  // in the top bits, where libsndfile takes it from without scaling.
+  const int shift = 32 - format.bits;
+  frames.ints.resize(signal.size() * channels);
+  for (std::size_t k = 0; k < signal.size(); ++k) {
+    const double level = std::clamp(std::nearbyint(signal[k] * scale), -scale, scale - 1);
+    const int value = static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int32_t>(level)) << shift);
+    std::fill_n(frames.ints.begin() + k * channels, channels, value);
+  }
+  return frames;
+}
+
+std::vector<std::uint8_t> EncodeFrames(const Frames& frames, Container container, std::string_view streamName) {
+  return WriteWithSndFile(frames, container, streamName);
+}
+
 std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
-                                      const RenderOptions& options, std::size_t* clipped) {
+                                      const RenderOptions& options, std::size_t* clipped, std::string_view streamName,
+                                      ExportReport* report) {
   if (options.raw) return {samples.begin(), samples.end()};
   if (!options.recipe.format) {
     if (options.container == Container::Wav) {
       return sound::EncodeWaveFile(plan.format, sound::SoundBufferBytes(plan, samples));
     }
-    return WriteWithSndFile(TemplateFrames(plan, samples), options.container);
+    return WriteWithSndFile(TemplateFrames(plan, samples), options.container, streamName);
   }
-  std::size_t count = 0;
-  std::vector<std::uint8_t> bytes = WriteWithSndFile(ConvertedFrames(plan, samples, options, count), options.container);
-  if (clipped != nullptr) *clipped = count;
+  ExportReport own;
+  std::vector<std::uint8_t> bytes =
+      WriteWithSndFile(ConvertedFrames(plan, samples, options, own), options.container, streamName);
+  if (clipped != nullptr) *clipped = own.clipped;
+  if (report != nullptr) *report = own;
   return bytes;
 }
 

@@ -13,7 +13,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "sound/sound_plan.h"
@@ -26,6 +28,28 @@ namespace kivora::cli {
 // sound::SoundError (Render) when the resampler fails.
 std::vector<float> ConvertedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
                                    double gain = 1.0);
+
+// Frames interleaved: ints at full 32-bit scale, or floats in [-1, 1).
+struct Frames {
+  int rate = 0;
+  int channels = 0;
+  int bits = 0;
+  bool isFloat = false;
+  std::vector<int> ints;
+  std::vector<float> floats;
+
+  std::size_t FrameCount() const noexcept {
+    return (isFloat ? floats.size() : ints.size()) / static_cast<std::size_t>(channels);
+  }
+};
+
+// What the export did that the user should hear of.
+struct ExportReport {
+  std::size_t clipped = 0;  // samples past full scale (each channel's)
+  // --loudness: the level reached, when the true-peak ceiling held it
+  // below the target.
+  std::optional<double> heldAtLufs;
+};
 
 // Whether the installed libsndfile writes the container.
 bool SndFileWrites(Container container);
@@ -41,7 +65,23 @@ void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptio
 // of the converted signal (each channel's) lie past full scale, beyond
 // [-1, 1]: clipped in an integer width, and by a player of floats. Throws
 // sound::SoundError.
+//
+// With --format the finish applies, in this order: --remove-dc on the whole
+// converted sound, --length, the level (--loudness under its true-peak
+// ceiling, or --norm, then a --true-peak of its own), --trim; each cut ends
+// on the --fade, and with --remove-dc what mean a cut leaves is taken out
+// again. Ogg Vorbis and Opus pages get a stream serial number derived from
+// `streamName` (the recipe, and the file name in a batch), so the same
+// command gives the same bytes.
 std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
-                                      const RenderOptions& options, std::size_t* clipped = nullptr);
+                                      const RenderOptions& options, std::size_t* clipped = nullptr,
+                                      std::string_view streamName = {}, ExportReport* report = nullptr);
+
+// The converted frames of EncodeSound with --format, before the container.
+Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                       const RenderOptions& options, ExportReport& report);
+
+// The frames in the container; Ogg pages numbered as EncodeSound says.
+std::vector<std::uint8_t> EncodeFrames(const Frames& frames, Container container, std::string_view streamName);
 
 }  // namespace kivora::cli

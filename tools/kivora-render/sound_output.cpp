@@ -10,6 +10,7 @@
 #include "io/posix_file.h"
 #include "io/standard_streams.h"
 #include "render/noise.h"
+#include "render/audible.h"
 #include "render/render.h"
 #include "sound_export.h"
 
@@ -33,10 +34,14 @@ sound::SoundPlan PlanOutput(const RenderOptions& options) {
 }
 
 std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
-                                      std::size_t* clipped) {
+                                      SoundNotes* notes) {
   render::NoiseGenerator noise = NoiseFor(job);
   const render::SampleBuffer samples = sound::RenderSound(plan, job.recipe.params, noise);
-  return EncodeSound(plan, samples, options, clipped);
+  SoundNotes own;
+  own.silent = render::IsSilent(samples);
+  std::vector<std::uint8_t> bytes = EncodeSound(plan, samples, options, nullptr, StreamName(job, false), &own.exported);
+  if (notes != nullptr) *notes = own;
+  return bytes;
 }
 
 void WriteOutput(const std::string& output, std::span<const std::uint8_t> bytes) {

@@ -10,6 +10,7 @@
 #include "sound/sound_plan.h"
 #include "options.h"
 #include "sound_set.h"
+#include "warnings.h"
 
 namespace kivora::cli {
 
@@ -18,10 +19,10 @@ namespace kivora::cli {
 sound::SoundPlan PlanOutput(const RenderOptions& options);
 
 // One sound's file bytes; "Noise" draws from a generator of the job's own,
-// from its seed if it has one; `clipped` as EncodeSound gives it. Throws
+// from its seed if it has one; `notes` for its warnings. Throws
 // sound::SoundError.
 std::vector<std::uint8_t> BuildOutput(const sound::SoundPlan& plan, const SoundJob& job, const RenderOptions& options,
-                                      std::size_t* clipped = nullptr);
+                                      SoundNotes* notes = nullptr);
 
 // Writes the bytes to `output`: "-" (or any name of descriptor 1, see
 // io::NamesStandardStream) is standard output, an existing device or FIFO takes them

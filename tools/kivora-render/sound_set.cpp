@@ -1,5 +1,7 @@
 #include "sound_set.h"
 
+#include <optional>
+
 #include "recipe/recipe.h"
 #include "render/catalog.h"
 
@@ -25,7 +27,7 @@ render::NoiseGenerator NoiseFor(const SoundJob& job) {
   return job.recipe.seed ? render::NoiseGenerator(*job.recipe.seed) : render::NoiseGenerator();
 }
 
-std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed) {
+std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed, std::int32_t n) {
   std::vector<SoundJob> jobs;
   const auto add = [&](const render::SoundParameters& params, std::optional<std::uint64_t> seed, std::string name) {
     // The run's recipe with this sound's settings and seed: its export
@@ -49,15 +51,20 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
     return jobs;
   }
   const std::string kind = options.random ? "random-" : "mutate-";
+  // Options given win over a draw: the template's settings, then the overrides.
+  const auto finishDraw = [&options](render::SoundParameters params) {
+    if (options.recipe.soundTemplate != nullptr) render::ApplySoundTemplate(*options.recipe.soundTemplate, params);
+    return options.recipe.overrides.ApplyTo(params);
+  };
+  std::optional<render::DistinctMutations> mutations;
+  if (options.mutate) mutations.emplace(options.recipe.params, n);
   for (std::uint32_t k = 1; k <= options.count; ++k) {
     const std::uint64_t seed = randomSeed + (k - 1);  // wraps past 2^64 - 1
     render::SoundParameters params;
     if (options.random) {
-      params = RandomParameters(seed);
-      if (options.recipe.soundTemplate != nullptr) render::ApplySoundTemplate(*options.recipe.soundTemplate, params);
-      params = options.recipe.overrides.ApplyTo(params);
+      params = options.audible ? render::AudibleRandomParameters(seed, n, finishDraw) : finishDraw(RandomParameters(seed));
     } else {
-      params = render::MutateParameters(options.recipe.params, seed);
+      params = mutations->Next(seed);
     }
     const std::string name =
         options.ManySounds() ? kind + std::to_string(randomSeed) + "-" + std::to_string(k) + "." + Extension(options)
@@ -68,6 +75,10 @@ std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t r
 }
 
 std::string Recipe(const SoundJob& job) { return recipe::FormatRecipe(job.recipe); }
+
+std::string StreamName(const SoundJob& job, bool inBatch) {
+  return inBatch ? Recipe(job) + "\n" + job.fileName : Recipe(job);
+}
 
 std::string SafeFileName(std::string_view name) {
   std::string safe;

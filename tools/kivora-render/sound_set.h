@@ -14,6 +14,7 @@
 #include "recipe/command_line.h"
 #include "render/noise.h"
 #include "render/sound_parameters.h"
+#include "render/audible.h"
 #include "render/variation.h"
 
 namespace kivora::cli {
@@ -40,12 +41,21 @@ render::NoiseGenerator NoiseFor(const SoundJob& job);
 // noise seeded by randomSeed + k - 1, so it equals --random --seed <that>
 // alone; --mutate likewise steps from the settings given. Every template of
 // --all-templates shares --seed (or the start state).
-std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed);
+// --mutate's files each sound unlike the settings given and unlike each
+// other, and --random --audible's are never silent, for renders of N = n
+// (the template's): a draw that fails is drawn again from its seed's own
+// attempts (render/audible.h).
+std::vector<SoundJob> ExpandSounds(const RenderOptions& options, std::uint64_t randomSeed,
+                                   std::int32_t n = 11024);  // the bundled wav.wav's N
 
 // "--waveform Saw --envelope フェードアウト ... --seed 7 --format ...": the
 // options that give the same file from the default settings, quoted for a
 // POSIX shell where a text needs it.
 std::string Recipe(const SoundJob& job);
+
+// What an Ogg stream's serial number is drawn from: the recipe, and in a
+// batch the file's name too.
+std::string StreamName(const SoundJob& job, bool inBatch);
 
 // A name that every common file system takes: path separators, the
 // characters Windows forbids, controls and spaces become '_', and so do

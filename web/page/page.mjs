@@ -6,6 +6,7 @@ import { load } from './kivora.mjs';
 
 const kPlayInterval = 0.12;  // seconds from the end of the last accepted play
 const kLowestPlaybackRate = 3000;  // Web Audio refuses slower buffers
+const kDownloadName = 'kivora.wav';
 
 const page = {
   tables: null,
@@ -18,6 +19,32 @@ const page = {
 };
 window.kivoraPage = page;
 
+// ---- What a screen reader hears: the window's words for its commands,
+// said once through a live region, and the descriptions it keeps up to date.
+
+// Tells a reader what a command did, once. The page's recipe menu calls it
+// too.
+export function announce(text) {
+  const news = document.createElement('p');
+  news.textContent = text;
+  // A fresh node each time: the same news twice is read twice.
+  page.announcer.replaceChildren(news);
+}
+page.announce = announce;
+
+// A text that a control's aria-describedby points at, shown to readers only.
+function readerText(id, text = '') {
+  const element = document.createElement('div');
+  element.id = id;
+  element.textContent = text;
+  document.getElementById('reader-texts').append(element);
+  return element;
+}
+
+function describePreview(words) {
+  document.getElementById('Picture1-description').textContent = words;
+}
+
 function showPageStatus(text) {
   const status = document.getElementById('page-status');
   status.textContent = text;
@@ -26,41 +53,88 @@ function showPageStatus(text) {
 
 // ---- Message boxes: modal, one OK button, like the desktop's.
 
+// A modal <dialog>: the page behind it is inert and keeps no focus; a
+// reader hears its caption and text once, as it opens.
+function modalDialog(className, caption) {
+  const box = document.createElement('dialog');
+  box.className = `dialog ${className}`;
+  const bar = titleBar(caption);
+  const title = bar.querySelector('.titletext');
+  title.id = `${className}-caption`;
+  box.setAttribute('aria-labelledby', title.id);
+  box.append(bar);
+  // Tab goes round its buttons; it never leaves for the browser.
+  box.addEventListener('keydown', (event) => {
+    if (event.key !== 'Tab') return;
+    const buttons = [...box.querySelectorAll('button')];
+    const at = buttons.indexOf(document.activeElement);
+    const next = (at + (event.shiftKey ? buttons.length - 1 : 1)) % buttons.length;
+    event.preventDefault();
+    buttons[at < 0 ? 0 : next].focus();
+  });
+  return box;
+}
+
 function messageBox(caption, text) {
   return new Promise((resolve) => {
-    const overlay = document.createElement('div');
-    overlay.className = 'overlay';
-    const box = document.createElement('div');
-    box.className = 'dialog message';
-    box.setAttribute('role', 'alertdialog');
-    box.setAttribute('aria-label', caption);
-    const bar = titleBar(caption);
+    const box = modalDialog('message', caption);
     const body = document.createElement('div');
     body.className = 'body';
     const message = document.createElement('div');
     message.className = 'text';
+    message.id = 'message-text';
     message.textContent = text;
+    box.setAttribute('aria-describedby', message.id);
     const ok = document.createElement('button');
     ok.type = 'button';
     ok.textContent = 'OK';
     const before = document.activeElement;
     const close = () => {
-      overlay.remove();
+      // Back to where it was while this box still stands, where it can: a
+      // reader that stood on a button gone already would say nothing.
+      if (!box.matches(':modal')) before?.focus?.();
+      box.close();
+      box.remove();
       before?.focus?.();
       resolve();
     };
     ok.addEventListener('click', close);
+    box.addEventListener('cancel', (event) => {
+      event.preventDefault();
+      close();
+    });
     box.addEventListener('keydown', (event) => {
-      if (event.key === 'Escape' || event.key === 'Enter') {
+      // Its one button is its default button too.
+      if (event.key === 'Enter' && event.target !== ok) {
         event.preventDefault();
-        event.stopPropagation();
         close();
       }
+      event.stopPropagation();
     });
     body.append(message, ok);
-    box.append(bar, body);
-    overlay.append(box);
-    document.body.append(overlay);
+    box.append(body);
+    document.body.append(box);
+    // Over a dialog that is modal already, this box holds the focus by
+    // itself, on a backdrop of its own: a second modal dialog remakes the
+    // first for readers, and Orca, whose place was in it, then says
+    // nothing of this one.
+    const under = document.querySelector('dialog[open]:modal');
+    if (under) {
+      const backdrop = document.createElement('div');
+      backdrop.className = 'backdrop';
+      under.append(backdrop);
+      box.setAttribute('aria-modal', 'true');
+      box.classList.add('over-modal');
+      under.append(box);
+      const remove = box.remove.bind(box);
+      box.remove = () => {
+        backdrop.remove();
+        remove();
+      };
+      box.show();
+    } else {
+      box.showModal();
+    }
     ok.focus();
   });
 }
@@ -189,8 +263,9 @@ function drawVcfPlot(vcfLevel, extent) {
 // value change has ended.
 
 class ScrollBar {
-  constructor(element, settings, onEvent) {
+  constructor(element, settings, onEvent, { name, valueText }) {
     this.element = element;
+    this.valueText = valueText;
     this.minimum = settings.minimum;
     this.maximum = settings.maximum;
     this.smallChange = settings.smallChange;
@@ -199,7 +274,10 @@ class ScrollBar {
     this.onEvent = onEvent;
     element.classList.add('scrollbar');
     element.tabIndex = 0;
-    element.setAttribute('role', 'scrollbar');
+    // A slider to readers, as the window's is: named for what it sets, its
+    // value said with its unit.
+    element.setAttribute('role', 'slider');
+    element.setAttribute('aria-label', name);
     element.setAttribute('aria-orientation', 'horizontal');
     element.setAttribute('aria-valuemin', this.minimum);
     element.setAttribute('aria-valuemax', this.maximum);
@@ -228,6 +306,7 @@ class ScrollBar {
     const span = this.maximum - this.minimum;
     this.thumb.style.left = `${span > 0 ? Math.round(((this.value - this.minimum) * room) / span) : 0}px`;
     this.element.setAttribute('aria-valuenow', this.value);
+    this.element.setAttribute('aria-valuetext', this.valueText(this.value));
   }
   // By code: a change runs Change, as an assignment does on the desktop.
   setValue(value, silent = false) {
@@ -349,6 +428,13 @@ function buildControl(row) {
         caption.textContent = tmpl.caption;
         element.title = tmpl.tooltip;
         element.dataset.template = tmpl.button;
+        // Named by its caption, never by its tooltip, and described as the
+        // window describes it. Orca takes a button's one-character name for
+        // an icon's and says its description in its place; a word joiner,
+        // which nothing shows or says, keeps "鉄" its name.
+        element.setAttribute('aria-label', [...tmpl.caption].length === 1 ? `${tmpl.caption}\u2060` : tmpl.caption);
+        const spoken = page.tables.spoken.templates.find((t) => t.button === row.name);
+        element.setAttribute('aria-describedby', readerText(`${row.name}-description`, spoken.description).id);
       } else {
         caption.textContent = row.caption;
       }
@@ -357,6 +443,7 @@ function buildControl(row) {
     case 'list': {
       element = document.createElement('select');
       for (const entry of page.tables.lists[row.name]) element.append(new Option(entry));
+      element.setAttribute('aria-label', page.tables.spoken.names[row.name]);
       element.selectedIndex = -1;
       break;
     }
@@ -371,14 +458,19 @@ function buildControl(row) {
     case 'frame': {
       element = document.createElement('div');
       element.classList.add('frame');
+      element.setAttribute('role', 'group');
       const etch = document.createElement('div');
       etch.className = 'etch';
       element.append(etch);
       if (row.caption) {
         const caption = document.createElement('span');
         caption.className = 'caption';
+        caption.id = `${row.name}-caption`;
         caption.textContent = row.caption;
         element.append(caption);
+        element.setAttribute('aria-labelledby', caption.id);
+      } else {
+        element.setAttribute('aria-label', page.tables.spoken.names[row.name]);
       }
       break;
     }
@@ -395,6 +487,15 @@ function buildControl(row) {
     case 'picture': {
       element = document.createElement('div');
       element.className = 'picture';
+      // A drawing to readers, reached by Tab as on the desktop, named and
+      // then described in the window's words as each drawing is made. In
+      // its name: Chromium gives an image's description twice over.
+      element.setAttribute('role', 'img');
+      element.tabIndex = 0;
+      element.setAttribute('aria-labelledby', [
+        readerText(`${row.name}-name`, page.tables.spoken.names[row.name]).id,
+        readerText(`${row.name}-description`, page.tables.spoken.previews.nothing).id,
+      ].join(' '));
       const canvas = document.createElement('canvas');
       canvas.width = row.px[2] - 4;  // inside the sunken border
       canvas.height = row.px[3] - 4;
@@ -410,6 +511,16 @@ function buildControl(row) {
   place(element, row);
   if (row.hidden) element.hidden = true;
   return element;
+}
+
+// "SAVE" as the window draws it: the family has no bold or italic face, so
+// the upright letters are sheared for italic and stroked for bold.
+function drawSaveCaption(button) {
+  const fonts = page.tables.fonts;
+  button.style.font = `${fonts.savePt}pt "${fonts.family}"`;
+  const caption = button.querySelector('.fit');
+  if (fonts.saveItalic) caption.style.transform = `skewX(${-Math.atan(fonts.saveSlant)}rad)`;
+  if (fonts.saveBold) caption.style.webkitTextStroke = `${(fonts.savePt * 96 / 72) * fonts.saveStroke}px currentColor`;
 }
 
 function buildForm1() {
@@ -429,11 +540,16 @@ function buildForm1() {
     page.controls[row.name] = element;
   }
   const c = page.controls;
-  c.Command9.style.font = `${page.tables.fonts.saveItalic ? 'italic' : ''} ${page.tables.fonts.saveBold ? 'bold' : ''} ${page.tables.fonts.savePt}pt "${page.tables.fonts.family}"`;
+  drawSaveCaption(c.Command9);
   page.preview = new PreviewCanvas(c.Picture1.querySelector('canvas'));
+  const spokenValue = {
+    HScroll1: (value) => `${value}${page.tables.texts.hz}`,
+    HScroll2: (value) => `${value}`,
+  };
   for (const settings of page.tables.scrollBars) {
     const event = settings.name === 'HScroll1' ? HScroll1_Change : HScroll2_Change;
-    page[settings.name] = new ScrollBar(c[settings.name], settings, event);
+    page[settings.name] = new ScrollBar(c[settings.name], settings, event,
+      { name: page.tables.spoken.names[settings.name], valueText: spokenValue[settings.name] });
   }
   for (const button of form.querySelectorAll('[data-template]')) fitCaption(button);
   c.cmdPlay.disabled = true;
@@ -593,24 +709,50 @@ function HScroll1_Change() {
 function HScroll2_Change() {
   const failure = playCatching();
   drawVcfPlot(page.HScroll2.value, page.HScroll2.maximum);
+  const { value, maximum } = page.HScroll2;
+  describePreview(`${page.tables.spoken.names.HScroll2} ${value}：${
+    page.tables.spoken.previews.vcf.replace('%1', value).replace('%2', maximum)}`);
   controlsChanged();
   if (failure) reportFailure('play', failure);
 }
 
+// The preview's words, as the window says them: what was chosen, then
+// what the drawing looks like.
+function listPreviewWords(name, words) {
+  const list = page.controls[name];
+  return `${page.tables.spoken.names[name]}「${list.options[list.selectedIndex].text}」：${words}`;
+}
+
 const listHandlers = {
   Combo2: () => {
-    const shape = page.tables.previews.envelopes[page.controls.Combo2.selectedIndex];
-    if (shape) draws(shape);
+    const index = page.controls.Combo2.selectedIndex;
+    const shape = page.tables.previews.envelopes[index];
+    if (shape) {
+      draws(shape);
+      describePreview(listPreviewWords('Combo2', page.tables.spoken.previews.envelopes[index]));
+    }
   },
   Combo3: () => {
-    const shape = page.tables.previews.pitchModes[page.controls.Combo3.selectedIndex];
-    if (shape) draws(shape);
+    const index = page.controls.Combo3.selectedIndex;
+    const shape = page.tables.previews.pitchModes[index];
+    if (shape) {
+      draws(shape);
+      describePreview(listPreviewWords('Combo3', page.tables.spoken.previews.pitchModes[index]));
+    }
   },
 };
 
+const checkCaption = (name) => page.controls[name].querySelector('span').textContent;
+
 const checkHandlers = {
-  Check1: () => draws(page.tables.previews.waveVariation),
-  Check2: () => draws(page.tables.previews.bigChange),
+  Check1: () => {
+    draws(page.tables.previews.waveVariation);
+    describePreview(`「${checkCaption('Check1')}」：${page.tables.spoken.previews.waveVariation}`);
+  },
+  Check2: () => {
+    draws(page.tables.previews.bigChange);
+    describePreview(`「${checkCaption('Check2')}」：${page.tables.spoken.previews.bigChange}`);
+  },
 };
 
 function Template_Click(tmpl) {
@@ -619,13 +761,14 @@ function Template_Click(tmpl) {
   selectEntry('Combo3', tmpl.pitchMode);
   setCheck('Check1', tmpl.waveVariation);
   setCheck('Check2', tmpl.bigChange);
+  announce(`${tmpl.caption}：${page.tables.spoken.templates.find((t) => t.button === tmpl.button).sets}`);
 }
 
 async function pickSaveFile() {
   if (typeof window.showSaveFilePicker !== 'function') return 'download';
   try {
     return await window.showSaveFilePicker({
-      suggestedName: 'kivora.wav',
+      suggestedName: kDownloadName,
       types: [{ description: '(*.WAV)', accept: { 'audio/wav': ['.wav', '.WAV'] } }],
     });
   } catch (error) {
@@ -637,7 +780,7 @@ function download(bytes) {
   const url = URL.createObjectURL(new Blob([bytes], { type: 'audio/wav' }));
   const link = document.createElement('a');
   link.href = url;
-  link.download = 'kivora.wav';
+  link.download = kDownloadName;
   document.body.append(link);
   link.click();
   link.remove();
@@ -662,6 +805,7 @@ async function Command9_Click() {
       await stream.write(bytes);
       await stream.close();
     }
+    announce(`${page.tables.spoken.saved}${target === 'download' ? kDownloadName : target.name}`);
   } catch (error) {
     reportFailure('save', error.cause ? error : { cause: 'write', message: error.message });
   }
@@ -671,13 +815,8 @@ async function Command9_Click() {
 
 function Command21_Click() {
   const about = page.tables.about;
-  const overlay = document.createElement('div');
-  overlay.className = 'overlay';
-  const box = document.createElement('div');
-  box.className = 'dialog about';
+  const box = modalDialog('about', about.caption);
   box.id = 'frmAbout';
-  box.setAttribute('role', 'dialog');
-  box.setAttribute('aria-label', about.caption);
   const body = document.createElement('div');
   body.className = 'body';
   body.style.width = `${about.size[0]}px`;
@@ -731,28 +870,35 @@ function Command21_Click() {
     element.style.background = `rgb(${line.colour.join(',')})`;
     body.append(element);
   }
-  box.append(titleBar(about.caption), body);
-  overlay.append(box);
-  document.body.append(overlay);
-  // Enter and Esc press OK wherever the focus is, while no message box is up.
-  const keys = (event) => {
-    if ((event.key === 'Escape' || event.key === 'Enter') && !document.querySelector('.message')) {
+  box.append(body);
+  // Read once as it opens: its caption, then its texts.
+  box.setAttribute('aria-describedby',
+    ['lblTitle', 'lblVersion', 'lblDescription', 'lblDisclaimer'].map((name) => `frmAbout-${name}`).join(' '));
+  document.body.append(box);
+  const close = () => {
+    box.close();
+    box.remove();
+    page.controls.Command21.focus();
+  };
+  // Esc presses OK, the cancel button; Enter presses the focused button, as
+  // a button does by itself, and OK, the default button, from anywhere else.
+  box.addEventListener('cancel', (event) => {
+    event.preventDefault();
+    close();
+  });
+  box.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' && !event.target.matches('button')) {
       event.preventDefault();
       close();
     }
-  };
-  const close = () => {
-    document.removeEventListener('keydown', keys);
-    overlay.remove();
-    page.controls.Command21.focus();
-  };
-  document.addEventListener('keydown', keys);
+  });
   const ok = body.querySelector('[data-control="cmdOK"]');
   ok.addEventListener('click', close);
   body.querySelector('[data-control="cmdSysInfo"]').addEventListener('click', () => {
     // A page cannot start the system's information tool.
     messageBox(page.tables.title, about.sysInfoUnavailable);
   });
+  box.showModal();
   ok.focus();
 }
 
@@ -794,6 +940,28 @@ function connectHeader() {
   });
 }
 
+// What the mouse is told on hover the keyboard is told on focus: the
+// button's tooltip, below it. Readers have it as the description already.
+function showTooltipOnKeyboardFocus(button) {
+  let tip = null;
+  const hide = () => {
+    tip?.remove();
+    tip = null;
+  };
+  button.addEventListener('focus', () => {
+    if (!button.matches(':focus-visible')) return;
+    tip = document.createElement('div');
+    tip.className = 'tooltip';
+    tip.setAttribute('aria-hidden', 'true');
+    tip.textContent = button.title;
+    const box = button.getBoundingClientRect();
+    tip.style.left = `${box.left}px`;
+    tip.style.top = `${box.bottom}px`;
+    document.body.append(tip);
+  });
+  for (const event of ['blur', 'pointerdown', 'keydown']) button.addEventListener(event, hide);
+}
+
 function connectHandlers() {
   const c = page.controls;
   c.cmdPlay.addEventListener('click', cmdPlay_Click);
@@ -811,6 +979,7 @@ function connectHandlers() {
   }
   for (const tmpl of page.tables.templates) {
     c[tmpl.button].addEventListener('click', () => Template_Click(tmpl));
+    showTooltipOnKeyboardFocus(c[tmpl.button]);
   }
   c.Command9.addEventListener('click', Command9_Click);
   c.Command21.addEventListener('click', Command21_Click);
@@ -830,6 +999,15 @@ async function start() {
   document.querySelector('#form1-window .titletext').textContent = page.tables.title;
   document.querySelector('#form1-window .titleicon').src = page.tables.icon;
 
+  const texts = document.createElement('div');
+  texts.id = 'reader-texts';
+  texts.hidden = true;
+  page.announcer = document.createElement('div');
+  page.announcer.id = 'announcer';
+  page.announcer.className = 'reader-only';
+  page.announcer.setAttribute('role', 'status');
+  page.announcer.setAttribute('aria-live', 'polite');
+  document.querySelector('main').append(texts, page.announcer);
   buildForm1();
   page.kivora = await load();
   connectHandlers();
@@ -843,6 +1021,8 @@ async function start() {
   applyHash(opened);
   controlsChanged();
   page.controls.cmdPlay.disabled = false;
+  // As the window starts: the focus on Play.
+  page.controls.cmdPlay.focus();
   document.body.dataset.ready = 'true';
 }
 
