@@ -153,9 +153,11 @@ RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks)
       nothingToDo_[static_cast<std::size_t>(row.command)] = nothing;
     }
   }
-  // Settings that random and mutate leave as they are, while the program runs.
-  menu_->addSeparator();
-  locksMenu_ = menu_->addMenu(ToQString(window::kLocksMenuName));
+  // Settings that random and mutate leave as they are, while the program
+  // runs: just after them, so that undo and redo stay the last entries.
+  locksMenu_ = new QMenu(ToQString(window::kLocksMenuName), menu_.get());
+  const QList<QAction*> entries = menu_->actions();
+  menu_->insertMenu(entries.at(entries.indexOf(Action(RecipeCommand::Undo)) - 1), locksMenu_);
   locksMenu_->setAccessibleName(ToQString(window::kLocksMenuName));
   locksMenu_->menuAction()->setEnabled(false);
   for (const window::SettingRow& row : window::SettingRows()) {

@@ -65,8 +65,8 @@ TEST_F(Recipes, TheMenuHasItsSixEntriesWithTheirShortcutsAndAName) {
   }
   // Each entry's text says its shortcut after a tab, for a reader to hear.
   EXPECT_EQ(entries, QStringList({"レシピをコピー\tCtrl+C Ctrl+C", "レシピを貼り付け\tCtrl+V Ctrl+V",
-                                  "ランダム\tCtrl+R Ctrl+R", "少し変える\tCtrl+M Ctrl+M", "元に戻す\tCtrl+Z Ctrl+Z",
-                                  "やり直し\tCtrl+Y Ctrl+Y", "固定する項目 "}));
+                                  "ランダム\tCtrl+R Ctrl+R", "少し変える\tCtrl+M Ctrl+M", "固定する項目 ", "元に戻す\tCtrl+Z Ctrl+Z",
+                                  "やり直し\tCtrl+Y Ctrl+Y"}));
   EXPECT_EQ(form->Recipes()->Action(RecipeCommand::Redo)->shortcuts(),
             QList<QKeySequence>({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));
   EXPECT_EQ(menu->accessibleName(), "レシピ");
@@ -101,9 +101,6 @@ TEST_F(Recipes, TheKeyboardOpensTheMenu) {
   Press(Qt::SHIFT | Qt::Key_F10);
   EXPECT_TRUE(menu->isVisible());
   EXPECT_EQ(menu->activeAction(), form->Recipes()->Action(RecipeCommand::Copy));
-  // Up from the first entry: the lock submenu, the last entry.
-  QTest::keyClick(menu, Qt::Key_Up);
-  EXPECT_EQ(menu->activeAction(), form->Recipes()->LocksMenu()->menuAction());
   // The arrows reach a disabled entry: nothing to undo or redo yet.
   QTest::keyClick(menu, Qt::Key_Up);
   EXPECT_EQ(menu->activeAction(), form->Recipes()->Action(RecipeCommand::Redo));
