@@ -35,7 +35,7 @@ License: Expat
 ")
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
 install(FILES ${kivora_copyright} DESTINATION share/doc/kivora)
-foreach(entry IN ITEMS libkivora1:library libkivora-export1:export libkivora-dev:development)
+foreach(entry IN ITEMS libkivora1:library libkivora-export1:export libkivora-dev:development python3-kivora:python)
   string(REPLACE ":" ";" entry ${entry})
   list(GET entry 0 package)
   list(GET entry 1 component)
@@ -54,6 +54,7 @@ install(FILES ${kivora_changelog} DESTINATION share/doc/kivora)
 install(FILES ${kivora_changelog} DESTINATION share/doc/libkivora1 COMPONENT library)
 install(FILES ${kivora_changelog} DESTINATION share/doc/libkivora-export1 COMPONENT export)
 install(FILES ${kivora_changelog} DESTINATION share/doc/libkivora-dev COMPONENT development)
+install(FILES ${kivora_changelog} DESTINATION share/doc/python3-kivora COMPONENT python)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kivora)
@@ -81,10 +82,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # The packages, as Debian splits a program with its libraries: the programs
 # (kivora), one per shared library (libkivora1, and libkivora-export1 with
-# libsoxr and libsndfile) and what a game builds with (libkivora-dev:
-# headers, static library, pkg-config and CMake files).
+# libsoxr and libsndfile), what a game builds with (libkivora-dev:
+# headers, static library, pkg-config and CMake files) and the Python module
+# (python3-kivora, ctypes over libkivora1: architecture-independent).
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL Unspecified library export development)
+set(CPACK_COMPONENTS_ALL Unspecified library export development python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_NAME python3-kivora)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_ARCHITECTURE all)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_SECTION python)
+set(CPACK_DEBIAN_PYTHON_PACKAGE_DEPENDS "python3:any, libkivora1 (>= ${PROJECT_VERSION})")
+set(CPACK_DEBIAN_PYTHON_PACKAGE_RECOMMENDS "libkivora-export1 (>= ${PROJECT_VERSION}), python3-numpy")
 set(CPACK_DEBIAN_EXPORT_PACKAGE_NAME libkivora-export1)
 set(CPACK_DEBIAN_EXPORT_PACKAGE_SECTION libs)
 set(CPACK_DEBIAN_EXPORT_PACKAGE_MULTIARCH same)
@@ -129,6 +136,13 @@ files, sound buffers or float samples out, through a small C API.
 .
 This package holds the C and C++ headers, the static library and the
 pkg-config and CMake files.")
+set(CPACK_DEBIAN_PYTHON_DESCRIPTION "one-second retro sound effects for games (Python 3 module)
+libkivora renders Kivora's sound effects inside a game, at run time, to the
+same bytes as the Kivora window and kivora-render: recipe lines in, WAV
+files, sound buffers or float samples out, through a small C API.
+.
+This package holds the Python 3 module kivora, a ctypes layer over
+libkivora for pygame games and asset scripts.")
 # The shlibs file; dpkg runs ldconfig through the trigger, so the library
 # packages need no maintainer scripts (see the post-build step below).
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)

@@ -20,6 +20,7 @@ KIVORA_TEST_PACKAGES=(
   clang libclang-rt-14-dev
   dpkg-dev lintian appstream desktop-file-utils man-db
   at-spi2-core python3-pyatspi dbus-daemon dbus-bin
+  python3-venv python3-setuptools python3-wheel python3-numpy
   emscripten chromium nodejs npm
   orca speech-dispatcher icewm
   acl attr util-linux

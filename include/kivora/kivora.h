@@ -108,6 +108,15 @@ KIVORA_API int kivora_sound_random(uint64_t seed, kivora_sound **sound);
    always differs from its base and is the same for SEED everywhere. */
 KIVORA_API int kivora_sound_mutate(const kivora_sound *base, uint64_t seed, kivora_sound **sound);
 
+/* The COUNT sounds of `kivora-render BASE --mutate --seed SEED --count COUNT`,
+   into sounds[0..count-1] (each freed with kivora_sound_free): mutations of
+   base by SEED, SEED + 1, ... (wrapping past 2^64 - 1), each sounding unlike
+   the base and unlike every earlier one, a step that would not being drawn
+   again from its seed's own attempts. The first is kivora_sound_mutate(base,
+   SEED). A pool of "a slightly different coin every time". On failure no
+   sound is made and every sounds[k] is NULL. */
+KIVORA_API int kivora_sound_variations(const kivora_sound *base, uint64_t seed, size_t count, kivora_sound **sounds);
+
 /* A copy of `sound` whose noise draws from `seed`, as if the recipe held
    --seed SEED. */
 KIVORA_API int kivora_sound_with_seed(const kivora_sound *sound, uint64_t seed, kivora_sound **copy);

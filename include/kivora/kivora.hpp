@@ -10,6 +10,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <vector>
 #include <string_view>
 #include <utility>
 
@@ -87,6 +88,17 @@ class Sound {
     kivora_sound* made = nullptr;
     detail::Check(kivora_sound_mutate(sound_.get(), seed, &made));
     return Sound(made);
+  }
+
+  // The sounds of a --mutate --count batch: each unlike the base and the
+  // ones before it.
+  std::vector<Sound> Variations(std::uint64_t seed, std::size_t count) const {
+    std::vector<kivora_sound*> made(count, nullptr);
+    detail::Check(kivora_sound_variations(sound_.get(), seed, count, made.data()));
+    std::vector<Sound> sounds;
+    sounds.reserve(count);
+    for (kivora_sound* one : made) sounds.push_back(Sound(one));
+    return sounds;
   }
 
   Sound WithSeed(std::uint64_t seed) const {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <optional>
 #include <span>
@@ -246,6 +247,25 @@ int kivora_sound_mutate(const kivora_sound* base, uint64_t seed, kivora_sound** 
     stepped.params = render::DistinctMutations(base->recipe.params, kDefaultUpperBound).Next(seed);
     stepped.seed = seed;
     return NewSound(std::move(stepped), sound);
+  });
+}
+
+int kivora_sound_variations(const kivora_sound* base, uint64_t seed, size_t count, kivora_sound** sounds) {
+  if (sounds != nullptr) std::fill_n(sounds, count, nullptr);
+  if (base == nullptr || (sounds == nullptr && count > 0)) return KIVORA_E_ARGUMENT;
+  return Guarded(nullptr, 0, [&] {
+    // Made whole before any is handed over, so a failure leaves none.
+    std::vector<std::unique_ptr<kivora_sound>> made;
+    render::DistinctMutations mutations(base->recipe.params, kDefaultUpperBound);
+    for (size_t k = 0; k < count; ++k) {
+      const std::uint64_t own = seed + k;  // wraps past 2^64 - 1, as a batch's seeds do
+      recipe::Recipe stepped = base->recipe;
+      stepped.params = mutations.Next(own);
+      stepped.seed = own;
+      made.push_back(std::make_unique<kivora_sound>(kivora_sound{std::move(stepped)}));
+    }
+    for (size_t k = 0; k < count; ++k) sounds[k] = made[k].release();
+    return KIVORA_OK;
   });
 }
 

@@ -441,6 +441,37 @@ TEST(ApiDraws, RandomAndMutateAreKivoraRendersBatches) {
   }
 }
 
+// 電話's steps often move what it never reads (b.po, the VCF level): a
+// batch draws those again, so its files are the variations, not the single
+// mutations of each seed.
+TEST(ApiDraws, VariationsAreTheFilesOfAMutateBatch) {
+  test_support::ScratchDir dir;
+  const cli::RunResult batch = RunRender(
+      {"--template", "Command3", "--mutate", "--seed", "1", "--count", "40", "-o", (dir.path() / "m").string()});
+  ASSERT_EQ(batch.exitCode, 0) << batch.err;
+  const SoundPtr base = Parse("--template Command3");
+  std::vector<kivora_sound*> made(40, nullptr);
+  ASSERT_EQ(kivora_sound_variations(base.get(), 1, made.size(), made.data()), KIVORA_OK);
+  std::vector<SoundPtr> owned(made.begin(), made.end());
+  int redrawn = 0;
+  for (std::size_t k = 0; k < made.size(); ++k) {
+    EXPECT_EQ(Wav(made[k]), sound::fixtures::ReadBytes(dir.path() / "m" / ("mutate-1-" + std::to_string(k + 1) + ".wav")))
+        << k;
+    kivora_sound* single = nullptr;
+    ASSERT_EQ(kivora_sound_mutate(base.get(), 1 + k, &single), KIVORA_OK);
+    const SoundPtr ownedSingle(single);
+    if (Wav(single) != Wav(made[k])) ++redrawn;
+    if (k == 0) {
+      EXPECT_EQ(Wav(single), Wav(made[k]));
+    }
+  }
+  EXPECT_GT(redrawn, 0);  // the batch did meet sounds it had heard already
+  EXPECT_EQ(kivora_sound_variations(base.get(), 1, 0, nullptr), KIVORA_OK);
+  EXPECT_EQ(kivora_sound_variations(nullptr, 1, 2, made.data()), KIVORA_E_ARGUMENT);
+  EXPECT_EQ(made[0], nullptr);  // nothing handed over on failure
+  EXPECT_EQ(kivora_sound_variations(base.get(), 1, 2, nullptr), KIVORA_E_ARGUMENT);
+}
+
 TEST(ApiSeed, WithSeedIsTheRecipeWithSeed) {
   const SoundPtr plain = Parse("--waveform Noise");
   kivora_sound* seeded = nullptr;

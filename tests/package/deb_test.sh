@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Debian packages with cpack (kivora, libkivora1,
-# libkivora-export1, libkivora-dev),
+# libkivora-export1, libkivora-dev, python3-kivora),
 # unpacks them into a scratch root as dpkg would install them, runs the
 # unpacked kivora-render, builds a C program against the unpacked library,
 # and installs and removes the packages in a scratch dpkg database. Leaves
@@ -30,13 +30,15 @@ deb=$out/$(basename "$deb")
 library_deb=$out/cpack/libkivora1_${version}_${arch}.deb
 export_deb=$out/cpack/libkivora-export1_${version}_${arch}.deb
 dev_deb=$out/cpack/libkivora-dev_${version}_${arch}.deb
-for package in "$library_deb" "$export_deb" "$dev_deb"; do
+python_deb=$out/cpack/python3-kivora_${version}_all.deb
+for package in "$library_deb" "$export_deb" "$dev_deb" "$python_deb"; do
   [[ -f "$package" ]] || fail "cpack wrote no $(basename "$package")"
   mv "$package" "$out/"
 done
 library_deb=$out/$(basename "$library_deb")
 export_deb=$out/$(basename "$export_deb")
 dev_deb=$out/$(basename "$dev_deb")
+python_deb=$out/$(basename "$python_deb")
 
 field() { dpkg-deb --field "$deb" "$1"; }
 [[ "$(field Package)" == kivora ]] || fail "package is named $(field Package)"
@@ -124,15 +126,28 @@ cc -std=c99 -o "$program" "$source/examples/render_wav.c" \
 LD_LIBRARY_PATH=$libdir "$program" "--template 木琴" "$out/game.wav" || fail "a program built on libkivora-dev cannot render"
 cmp -s "$out/game.wav" <("$build/bin/kivora-render" --template 木琴 -o -) || fail "libkivora renders other bytes than kivora-render"
 
+# The Python module, unpacked beside the unpacked libraries, finds them there.
+[[ "$(dpkg-deb --field "$python_deb" Architecture)" == all ]] || fail "python3-kivora is not Architecture: all"
+[[ "$(dpkg-deb --field "$python_deb" Depends)" == *"libkivora1 (>= $version)"* ]] || fail "python3-kivora does not depend on libkivora1"
+dpkg-deb -x "$python_deb" "$root"
+[[ -f $root/usr/lib/python3/dist-packages/kivora/__init__.py ]] || fail "python3-kivora lacks /usr/lib/python3/dist-packages/kivora"
+(cd "$out" && env -u KIVORA_LIBRARY PYTHONPATH="$root/usr/lib/python3/dist-packages" /usr/bin/python3 -B -c '
+import sys, kivora
+assert kivora._loaded_from.startswith(sys.argv[1]), kivora._loaded_from
+sys.stdout.buffer.write(kivora.render_wav("--template 木琴 --format 22050,16,2"))' "$root") > "$out/python.wav" ||
+  fail "the unpacked Python module cannot render"
+cmp -s "$out/python.wav" <("$build/bin/kivora-render" --template 木琴 --format 22050,16,2 -o -) ||
+  fail "the unpacked Python module renders other bytes than kivora-render"
+
 # Installed and removed by dpkg, in a database of their own.
 admin=$out/dpkg-root
 mkdir -p "$admin/var/lib/dpkg/info" "$admin/var/lib/dpkg/updates"
 : > "$admin/var/lib/dpkg/status"
 dpkg_root() { dpkg --root="$admin" --force-depends --force-script-chrootless "$@" > "$out/dpkg.log" 2>&1 ||
   { cat "$out/dpkg.log"; fail "dpkg $*"; }; }
-dpkg_root -i "$deb" "$library_deb" "$export_deb" "$dev_deb"
+dpkg_root -i "$deb" "$library_deb" "$export_deb" "$dev_deb" "$python_deb"
 [[ -e "$admin/usr/bin/kivora-render" && -e "$admin${libdir#"$root"}/libkivora.so.1" ]] || fail "dpkg -i left files out"
-dpkg_root -r libkivora-dev libkivora-export1 libkivora1 kivora
+dpkg_root -r python3-kivora libkivora-dev libkivora-export1 libkivora1 kivora
 left=$(find "$admin" -path "$admin/var" -prune -o -type f -print)
 [[ -z "$left" ]] || fail "dpkg -r left $left"
-echo "$(basename "$library_deb"), $(basename "$export_deb"), $(basename "$dev_deb"): built on, installed and removed: OK"
+echo "$(basename "$library_deb"), $(basename "$export_deb"), $(basename "$dev_deb"), $(basename "$python_deb"): built on, installed and removed: OK"

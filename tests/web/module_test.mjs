@@ -51,8 +51,6 @@ const badRecipes = [
   ['--template', 'nothing'],
   ['--vcf=1'],
   ['stray'],
-  ['--gain', '-6'],
-  ['--norm'],
 ];
 
 const header = waveTemplate({ rate: 11025, bits: 8, channels: 1 });
@@ -71,7 +69,127 @@ const badTemplates = [
 const good = '--template 電話 --pitch 140';
 const goodHash = () => sha256(nativeRender(render, [...good.split(' '), '-o', '-']).stdout);
 
+// The float samples of a WAV file kivora-render wrote with --format RATE,32f,C.
+function floatData(wav) {
+  for (let at = 12; at + 8 <= wav.length;) {
+    const size = wav.readUInt32LE(at + 4);
+    if (wav.toString('latin1', at, at + 4) === 'data') {
+      return new Float32Array(wav.buffer.slice(wav.byteOffset + at + 8, wav.byteOffset + at + 8 + size));
+    }
+    at += 8 + size + (size & 1);
+  }
+  throw new Error('no data chunk');
+}
+
+// Just enough of an AudioContext for play's rules; it records what was built.
+function fakeContext() {
+  const node = (kind) => ({ kind, targets: [], connect(target) { this.targets.push(target); } });
+  const context = {
+    state: 'running',
+    destination: node('destination'),
+    started: [],
+    createWaveShaper: () => node('clamp'),
+    createGain: () => ({ ...node('gain'), gain: { value: 1 } }),
+    createBuffer: (channels, length, sampleRate) => {
+      const data = Array.from({ length: channels }, () => new Float32Array(length));
+      return { numberOfChannels: channels, length, sampleRate, data, copyToChannel(values, k) { data[k].set(values); } };
+    },
+    createBufferSource() {
+      return { ...node('source'), start() { context.started.push(this); } };
+    },
+  };
+  return context;
+}
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
 const failed = await runCases([
+  ['random and variations are the lines of kivora-render --random and --mutate batches', () => {
+    for (const [args, count] of [[['--random', '--seed', '18446744073709551000'], 1200], [['--random', '--seed', '0'], 300]]) {
+      const lines = nativeRender(render, [...args, '--count', String(count), '--describe']).stdout.toString().trim().split('\n');
+      const first = BigInt(args[2]);
+      lines.forEach((line, k) => {
+        assert.equal(kivora.random(((first + BigInt(k)) & ((1n << 64n) - 1n)).toString()), line.slice(line.indexOf(': ') + 2));
+      });
+    }
+    for (const base of ['--template 電話', "--waveform 'TRIANGLE WAVE' --bpo --pitch 90 --seed 4", '']) {
+      const args = [...(base ? ['sh', '-c', `"$0" ${base} --mutate --seed 18446744073709551613 --count 6 --describe`, render] : [])];
+      const native = base ? nativeRender(args[0], args.slice(1)) : nativeRender(render, ['--mutate', '--seed', '18446744073709551613', '--count', '6', '--describe']);
+      assert.equal(native.status, 0, native.stderr);
+      const lines = native.stdout.toString().trim().split('\n').map((line) => line.slice(line.indexOf(': ') + 2));
+      assert.deepEqual(kivora.variations(base, { count: 6, seed: 18446744073709551613n }), lines);
+      assert.equal(kivora.mutate(base, '18446744073709551613'), lines[0]);
+    }
+  }],
+  ['seeds out of range or not whole are refused as usage', () => {
+    for (const seed of [-1, 1.5, '1e3', 2n ** 64n, Number.MAX_SAFE_INTEGER + 1, undefined]) {
+      assert.throws(() => kivora.random(seed), (error) => error.cause === 'usage' && /^seed: a whole number/.test(error.message));
+    }
+  }],
+  ['renderFloat gives kivora-render\'s --format 11025,32f floats, a Float32Array per channel', () => {
+    for (const [recipe, channels] of [['--template 鉄', 2], ['--waveform Noise --seed 8', 1], ['--template 木琴 --wave-variation', 2]]) {
+      const native = nativeRender('sh', ['-c', `"$0" ${recipe} --format 11025,32f,${channels} -o -`, render]);
+      assert.equal(native.status, 0, native.stderr);
+      const expected = floatData(native.stdout);
+      const { rate, channels: split } = kivora.renderFloat(recipe, { channels });
+      assert.equal(rate, 11025);
+      assert.equal(split.length, channels);
+      for (let c = 0; c < channels; ++c) {
+        assert.ok(split[c] instanceof Float32Array);
+        assert.deepEqual(split[c], expected.filter((_, k) => k % channels === c), `${recipe} channel ${c}`);
+      }
+    }
+    assert.throws(() => kivora.renderFloat('', { rate: 48000 }), { cause: 'usage', message: /^renderFloat: rate 48000/ });
+    assert.throws(() => kivora.renderFloat('', { channels: 9 }), { cause: 'usage' });
+  }],
+  ['--gain and --norm are refused for what the module does, not with the program\'s "give --format too"', () => {
+    for (const [recipe, word] of [['--gain -6', '--gain'], ['--norm', '--norm'], ['--template 鉄 --norm=-1', '--norm']]) {
+      assert.throws(() => kivora.renderWav(recipe), (error) => {
+        assert.equal(error.cause, 'usage');
+        assert.equal(error.message, `${word}: the browser edition writes the template's own format, which ${word} does not change; leave it out of the recipe`);
+        assert.doesNotMatch(error.message, /give --format/);
+        return true;
+      });
+    }
+  }],
+  ['a batch line is taken with its file name dropped', () => {
+    assert.deepEqual(kivora.renderWav('random-7-1.wav: --template 鉄 --seed 3'), kivora.renderWav('--template 鉄 --seed 3'));
+    assert.throws(() => kivora.renderWav('--pitch: 100'), { cause: 'usage' });
+  }],
+  ['play: repeats within 0.12 s dropped, the rest overlap through one clamp', async () => {
+    const context = fakeContext();
+    const first = kivora.play('--template 鉄', { context });
+    assert.equal(kivora.play('--template 鉄', { context }), null);
+    await sleep(150);
+    const second = kivora.play('--waveform Noise', { context, volume: 0.25, seed: 5 });
+    assert.deepEqual(context.started, [first, second]);
+    const [clamp] = first.targets;
+    assert.equal(clamp.kind, 'clamp');
+    assert.deepEqual(Array.from(clamp.curve), [-1, 1]);
+    assert.deepEqual(clamp.targets, [context.destination]);
+    assert.equal(second.targets[0].kind, 'gain');
+    assert.equal(second.targets[0].gain.value, 0.25);
+    assert.equal(second.targets[0].targets[0], clamp, 'one clamp for the sum');
+    assert.deepEqual(first.buffer.data[0], kivora.renderFloat('--template 鉄').channels[0]);
+    assert.deepEqual(second.buffer.data[0], kivora.renderFloat('--waveform Noise --seed 5').channels[0]);
+    assert.equal(first.buffer.sampleRate, 11025);
+    assert.throws(() => kivora.play('', {}), { cause: 'usage', message: /context/ });
+  }],
+  ['a pool plays its variations in turn, each rendered once', async () => {
+    const context = fakeContext();
+    const pool = kivora.pool('--template 電話', { count: 3, seed: 10 });
+    assert.deepEqual(pool.recipes, kivora.variations('--template 電話', { count: 3, seed: 10 }));
+    const played = [];
+    for (let k = 0; k < 4; ++k) {
+      played.push(pool.play({ context }));
+      assert.equal(pool.play({ context }), null, 'a quick repeat is dropped');
+      await sleep(150);
+    }
+    played.forEach((source, k) => {
+      assert.deepEqual(source.buffer.data[0], kivora.renderFloat(pool.recipes[k % 3]).channels[0]);
+    });
+    assert.equal(played[3].buffer, played[0].buffer, 'the cached buffer');
+  }],
   ['10000 random recipes, default template', () => compareGrid({ seed: 9001, count: 10000 })],
   ['random recipes, 16-bit stereo 44100 Hz', () => compareGrid({ seed: 77, count: 600, template: templates.stereo16 })],
   ['random recipes, 2000 Hz', () => compareGrid({ seed: 123, count: 600, template: templates.slow })],
@@ -188,8 +306,10 @@ const failed = await runCases([
     assert.equal(seed, undefined);
     assert.equal(kivora.recipeOf(settings), recipe);
     for (const [field, value] of [['waveform', -1], ['envelope', 5], ['pitchMode', 3], ['pitch', 69], ['vcfLevel', 501]]) {
-      assert.throws(() => kivora.recipeOf({ ...settings, [field]: value }), { message: new RegExp(`^${field} ${value} is out of range`) });
+      assert.throws(() => kivora.recipeOf({ ...settings, [field]: value }), { cause: 'usage', message: new RegExp(`^${field} ${value} is out of range`) });
     }
+    assert.throws(() => kivora.recipeOf({ waveform: 0 }), { cause: 'usage', message: /^recipeOf: envelope is missing; give it as settings\(\) does/ });
+    assert.throws(() => kivora.recipeOf({ ...settings, bpo: 1 }), { cause: 'usage', message: /^recipeOf: bpo is 1; .*true or false/ });
   }],
   ['describe gives kivora-render --describe\'s line', () => {
     // Written as a shell line: the shell splits it for kivora-render.

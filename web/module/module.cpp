@@ -252,8 +252,8 @@ val RecipeOf(const val& settings) {
     // The recipe names list entries by their text: an index outside a list has none.
     const auto within = [](const char* field, int value, int low, int high) {
       if (value < low || value > high) {
-        throw std::invalid_argument(std::string(field) + " " + std::to_string(value) + " is out of range " +
-                                    std::to_string(low) + ".." + std::to_string(high));
+        throw RecipeError(std::string(field) + " " + std::to_string(value) + " is out of range " +
+                          std::to_string(low) + ".." + std::to_string(high));
       }
     };
     within("waveform", p.waveform, 0, render::kWaveformCount - 1);
@@ -299,9 +299,92 @@ val Templates() {
   return result;
 }
 
+// Seeds cross from JavaScript as decimal text: kivora.mjs has checked them.
+std::uint64_t SeedOf(const std::string& text) { return std::stoull(text); }
+
+std::unique_ptr<kivora_sound, SoundFree> Parsed(const std::string& line) {
+  ParseWebRecipe(line);  // the module's own refusals first
+  kivora_sound* made = nullptr;
+  char message[4096];
+  Check(kivora_sound_parse(line.c_str(), &made, message, sizeof message), message);
+  return std::unique_ptr<kivora_sound, SoundFree>(made);
+}
+
+void SetRecipe(val& result, const kivora_sound* sound) {
+  const std::unique_ptr<char, Free> line(kivora_sound_recipe(sound));
+  if (!line) throw std::bad_alloc();
+  result.set("recipe", std::string(line.get()));
+}
+
+// The first sound of `kivora-render --random --seed SEED`.
+val Random(const std::string& seed) {
+  return Guarded([&](val& result) {
+    kivora_sound* made = nullptr;
+    Check(kivora_sound_random(SeedOf(seed), &made));
+    const std::unique_ptr<kivora_sound, SoundFree> owned(made);
+    SetRecipe(result, made);
+  });
+}
+
+// The first sound of `kivora-render RECIPE --mutate --seed SEED`.
+val Mutate(const std::string& recipe, const std::string& seed) {
+  return Guarded([&](val& result) {
+    const auto base = Parsed(recipe);
+    kivora_sound* made = nullptr;
+    Check(kivora_sound_mutate(base.get(), SeedOf(seed), &made));
+    const std::unique_ptr<kivora_sound, SoundFree> owned(made);
+    SetRecipe(result, made);
+  });
+}
+
+// The recipes of `kivora-render RECIPE --mutate --seed SEED --count COUNT`.
+val Variations(const std::string& recipe, const std::string& seed, int count) {
+  return Guarded([&](val& result) {
+    const auto base = Parsed(recipe);
+    std::vector<kivora_sound*> made(static_cast<std::size_t>(std::max(count, 0)), nullptr);
+    Check(kivora_sound_variations(base.get(), SeedOf(seed), made.size(), made.data()));
+    val lines = val::array();
+    for (kivora_sound* one : made) {
+      const std::unique_ptr<kivora_sound, SoundFree> owned(one);
+      val line = val::object();
+      SetRecipe(line, one);
+      lines.call<void>("push", line["recipe"]);
+    }
+    result.set("recipes", lines);
+  });
+}
+
+// The default template's buffer as floats, interleaved over `channels`;
+// `seed` (when not empty) replaces the recipe's noise seed.
+val RenderFloat(const std::string& recipe, int channels, const std::string& seed) {
+  return Guarded([&](val& result) {
+    auto sound = Parsed(recipe);
+    if (!seed.empty()) {
+      kivora_sound* seeded = nullptr;
+      Check(kivora_sound_with_seed(sound.get(), SeedOf(seed), &seeded));
+      sound.reset(seeded);
+    }
+    const kivora_format format = kivora_format_default();
+    float* samples = nullptr;
+    std::size_t frames = 0;
+    Check(kivora_render_float(sound.get(), format.sample_rate, static_cast<std::uint16_t>(channels), &samples, &frames));
+    const std::unique_ptr<void, Free> owned(samples);
+    const std::size_t count = frames * static_cast<std::size_t>(channels);
+    val array = val::global("Float32Array").new_(count);
+    array.call<void>("set", val(emscripten::typed_memory_view(count, samples)));
+    result.set("rate", format.sample_rate);
+    result.set("frames", static_cast<double>(frames));
+    result.set("samples", array);
+  });
+}
+
 }  // namespace
 
 EMSCRIPTEN_BINDINGS(kivora) {
+  emscripten::function("random", &Random);
+  emscripten::function("mutate", &Mutate);
+  emscripten::function("variations", &Variations);
+  emscripten::function("renderFloat", &RenderFloat);
   emscripten::function("renderWav", &RenderWav);
   emscripten::function("renderSamples", &RenderSamples);
   emscripten::function("checkTemplate", &CheckTemplate);

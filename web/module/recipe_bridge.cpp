@@ -18,10 +18,11 @@ recipe::Recipe ParseWebRecipe(std::string_view line) {
   if (parsed.container && *parsed.container != recipe::Container::Wav) {
     throw RecipeError("--container: the browser edition writes WAV files only");
   }
-  try {
-    recipe::CheckLevelsHaveFormat(parsed);
-  } catch (const recipe::UsageError& error) {
-    throw RecipeError(error.Message());
+  // kivora-render's answer, "give --format too", is one the module refuses.
+  if (parsed.gain || parsed.norm) {
+    const std::string word = parsed.gain ? "--gain" : "--norm";
+    throw RecipeError(word + ": the browser edition writes the template's own format, which " + word +
+                      " does not change; leave it out of the recipe");
   }
   return parsed;
 }
