@@ -62,7 +62,9 @@ class BothFaces : public WindowFixture {
   void ExpectSame(const std::string& step) {
     SCOPED_TRACE(step);
     EXPECT_EQ(form->ReadSoundParameters(), model.Settings());
-    if (!model.PitchLabel().empty()) EXPECT_EQ(form->Label1->text().toStdString(), model.PitchLabel());
+    if (!model.PitchLabel().empty()) {
+      EXPECT_EQ(form->Label1->text().toStdString(), model.PitchLabel());
+    }
     EXPECT_EQ(form->Picture1->Canvas().Image(),
               Expected(*form, [this](PreviewCanvas& canvas) { DrawSteps(canvas, model.Preview()); }));
     EXPECT_EQ(form->Recipes()->Action(RecipeCommand::Undo)->isEnabled(), model.Enabled(window::Command::Undo));

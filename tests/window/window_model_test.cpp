@@ -160,8 +160,12 @@ TEST_P(Actions, LeaveTheirSettingsPlaysAndDrawings) {
   c.act(rig);
   EXPECT_EQ(rig.model.Settings(), c.settings());
   EXPECT_EQ(static_cast<int>(rig.face.plays.size()), c.plays);
-  if (!c.previewWords.empty()) EXPECT_EQ(rig.model.Preview().words, c.previewWords);
-  if (c.pitchLabel != "*") EXPECT_EQ(rig.model.PitchLabel(), c.pitchLabel);
+  if (!c.previewWords.empty()) {
+    EXPECT_EQ(rig.model.Preview().words, c.previewWords);
+  }
+  if (c.pitchLabel != "*") {
+    EXPECT_EQ(rig.model.PitchLabel(), c.pitchLabel);
+  }
   EXPECT_EQ(rig.model.Enabled(Command::Undo), c.canUndo);
   EXPECT_EQ(rig.model.Enabled(Command::Redo), c.canRedo);
   for (const P& played : rig.face.plays) EXPECT_NE(played.pitch, 0);  // a snapshot of real settings
