@@ -14,6 +14,7 @@
 #include "ui/layout.h"
 #include "ui/look.h"
 #include "ui/texts.h"
+#include "window/sentences.h"
 
 namespace kivora::ui {
 
@@ -84,15 +85,12 @@ AboutDialog::AboutDialog(QWidget* parent, SysInfoServices sysInfo, MessageBoxes&
   }
 }
 
-QString AboutCaption() { return ToQString(resources::kAppTitle) + ToQString(kAboutCaptionSuffix); }
+QString AboutCaption() { return QString::fromStdString(window::AboutCaption()); }
 
-QString AboutVersionLine() {
-  return ToQString(kVersionPrefix) + QString::number(resources::kVersionMajor) + '.' +
-         QString::number(resources::kVersionMinor) + '.' + QString::number(resources::kVersionRevision);
-}
+QString AboutVersionLine() { return QString::fromStdString(window::AboutVersionLine()); }
 
 QString AboutDescription(const QString& designText) {
-  return designText + ' ' + ToQString(resources::LoadResString(resources::kDescriptionStringId));
+  return QString::fromStdString(window::AboutDescription(designText.toStdString()));
 }
 
 void AboutDialog::Form_Load() {

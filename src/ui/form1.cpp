@@ -169,7 +169,7 @@ void Form1::BuildControls() {
             Q_ASSERT(member);
           }
         },
-        layout.slot);
+        Form1SlotOf(layout.name));
   }
   Q_ASSERT(templateButtons_.size() == render::kSoundTemplates.size());
 

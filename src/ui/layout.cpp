@@ -1,91 +1,47 @@
 #include "ui/layout.h"
 
-#include <array>
-
-#include "ui/texts.h"
+#include <utility>
 
 namespace kivora::ui {
 
 namespace {
 
-using K = ControlKind;
 using C = Form1Controls;
 
-constexpr std::array kForm1 = std::to_array<ControlLayout>({
-    {"cmdPlay", "", K::PushButton, kPlayCaption, 240, 120, 1185, 420, &C::cmdPlay},
-    {"Combo1", "", K::ListBox, "", 1560, 120, 3255, 300, &C::Combo1},
-    {"HScroll1", "", K::ScrollBar, "", 240, 600, 4455, 255, &C::HScroll1},
-    {"Label1", "", K::Label, "", 4680, 600, 975, 255, &C::Label1},
-    {"Frame1", "", K::Frame, kFrame1Caption, 120, 960, 5535, 4815, &C::Frame1},
-    {"Frame5", "", K::Frame, kFrame5Caption, 5760, 120, 3255, 2055, &C::Frame5},
-    {"Frame7", "", K::Frame, kFrame7Caption, 5640, 2160, 3375, 1575, &C::Frame7},
-    {"Frame6", "", K::Frame, "", 5640, 3600, 3375, 2175, &C::Frame6},
-    {"Command9", "", K::SaveButton, kSaveCaption, 5760, 5880, 3255, 1455, &C::Command9},
-    {"Combo2", "Frame1", K::ListBox, "", 120, 240, 5295, 300, &C::Combo2},
-    {"Combo3", "Frame1", K::ListBox, "", 120, 600, 5295, 300, &C::Combo3},
-    {"Check1", "Frame1", K::CheckBox, kCheck1Caption, 120, 960, 5295, 255, &C::Check1},
-    // Check2 and Check3 lie on top of Check1's right part.
-    {"Check2", "Frame1", K::CheckBox, kCheck2Caption, 1560, 960, 1815, 255, &C::Check2},
-    {"Check3", "Frame1", K::CheckBox, kCheck3Caption, 3360, 960, 2055, 255, &C::Check3},
-    {"Frame4", "Frame1", K::Frame, kFrame4Caption, 0, 1200, 5535, 1215, &C::Frame4},
-    {"Frame2", "Frame1", K::Frame, kFrame2Caption, 120, 2640, 5415, 2175, &C::Frame2},
-    {"Check4", "Frame4", K::CheckBox, kCheck4Caption, 120, 240, 1455, 255, &C::Check4},
-    {"HScroll2", "Frame4", K::ScrollBar, "", 1560, 240, 3855, 255, &C::HScroll2},
-    {"Check5", "Frame4", K::CheckBox, kCheck5Caption, 120, 600, 5295, 255, &C::Check5},
-    {"Picture1", "Frame5", K::Picture, "", 120, 240, 3015, 1695, &C::Picture1},
-    {"Command21", "Frame7", K::PushButton, kAboutButtonCaption, 120, 240, 3135, 375, &C::Command21},
-    // Never shown; the start-up reaches them from code only.
-    {"cmdStop", "", K::PushButton, kStopCaption, 0, 0, 1185, 420, &C::cmdStop},
-    {"cmdLoad", "", K::PushButton, kLoadCaption, 0, 0, 1185, 420, &C::cmdLoad},
-    {"lblTitle", "", K::Label, kTitleLabelText, 0, 0, 1185, 255, &C::lblTitle},
-    // The template buttons, in the order of the template table: fifteen in a
-    // grid of three rows and five columns, four in the captionless frame.
-    {"Command1", "Frame2", K::TemplateButton, "", 120, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command2", "Frame2", K::TemplateButton, "", 1080, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command3", "Frame2", K::TemplateButton, "", 2040, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command4", "Frame2", K::TemplateButton, "", 3000, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command5", "Frame2", K::TemplateButton, "", 3960, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command6", "Frame2", K::TemplateButton, "", 120, 840, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command7", "Frame2", K::TemplateButton, "", 1080, 840, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command8", "Frame2", K::TemplateButton, "", 2040, 840, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command10", "Frame2", K::TemplateButton, "", 3000, 840, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command14", "Frame2", K::TemplateButton, "", 3960, 840, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command15", "Frame2", K::TemplateButton, "", 120, 1440, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command16", "Frame2", K::TemplateButton, "", 1080, 1440, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command17", "Frame2", K::TemplateButton, "", 2040, 1440, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command18", "Frame2", K::TemplateButton, "", 3000, 1440, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command19", "Frame2", K::TemplateButton, "", 3960, 1440, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command20", "Frame6", K::TemplateButton, "", 120, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command22", "Frame6", K::TemplateButton, "", 1080, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command23", "Frame6", K::TemplateButton, "", 2040, 240, kTemplateButtonWidth, kTemplateButtonHeight},
-    {"Command24", "Frame6", K::TemplateButton, "", 120, 840, kTemplateButtonWidth, kTemplateButtonHeight},
-});
-
-constexpr std::array kAbout = std::to_array<ControlLayout>({
-    {"picIcon", "", K::Picture, "", 240, 240, 540, 540},
-    {"lblTitle", "", K::Label, "", 1050, 240, 3885, 480},
-    {"lblVersion", "", K::Label, "", 1050, 780, 3885, 225},
-    {"lblDescription", "", K::Label, kDescriptionDesignText, 1050, 1125, 3885, 1170},
-    {"lblDisclaimer", "", K::Label, kDisclaimerText, 255, 2625, 3870, 825},
-    {"cmdOK", "", K::PushButton, kOkCaption, 4245, 2625, 1380, 345},
-    {"cmdSysInfo", "", K::PushButton, kSysInfoCaption, 4260, 3075, 1380, 345},
-});
-
-constexpr std::array kScrollBars = std::to_array<ScrollBarSettings>({
-    {"HScroll1", render::kMinPitch, render::kMaxPitch, 7, 50, render::kMinPitch},
-    {"HScroll2", render::kMinVcfLevel, render::kMaxVcfLevel, 1, 50, 50},
-});
-
-constexpr std::array kAboutLines = std::to_array<SeparatorLine>({
-    {"Line1(1)", 90, 2445, 5654, 2445, 128, 128, 128, 1},
-    {"Line1(0)", 105, 2460, 5654, 2460, 255, 255, 255, 2},
-});
+const std::array<std::pair<std::string_view, Form1Slot>, 24> kSlots{{
+    {"cmdPlay", &C::cmdPlay},
+    {"Combo1", &C::Combo1},
+    {"HScroll1", &C::HScroll1},
+    {"Label1", &C::Label1},
+    {"Frame1", &C::Frame1},
+    {"Frame5", &C::Frame5},
+    {"Frame7", &C::Frame7},
+    {"Frame6", &C::Frame6},
+    {"Command9", &C::Command9},
+    {"Combo2", &C::Combo2},
+    {"Combo3", &C::Combo3},
+    {"Check1", &C::Check1},
+    {"Check2", &C::Check2},
+    {"Check3", &C::Check3},
+    {"Frame4", &C::Frame4},
+    {"Frame2", &C::Frame2},
+    {"Check4", &C::Check4},
+    {"HScroll2", &C::HScroll2},
+    {"Check5", &C::Check5},
+    {"Picture1", &C::Picture1},
+    {"Command21", &C::Command21},
+    {"cmdStop", &C::cmdStop},
+    {"cmdLoad", &C::cmdLoad},
+    {"lblTitle", &C::lblTitle},
+}};
 
 }  // namespace
 
-std::span<const ControlLayout> Form1Layout() { return kForm1; }
-std::span<const ControlLayout> AboutLayout() { return kAbout; }
-std::span<const ScrollBarSettings> Form1ScrollBars() { return kScrollBars; }
-std::span<const SeparatorLine> AboutLines() { return kAboutLines; }
+Form1Slot Form1SlotOf(std::string_view name) {
+  for (const auto& [control, slot] : kSlots) {
+    if (control == name) return slot;
+  }
+  return {};
+}
 
 }  // namespace kivora::ui

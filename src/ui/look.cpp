@@ -26,7 +26,7 @@ void RegisterFontSubstitutions() {
 
 QFont InterfaceFont() {
   QFont font(ToQString(kSaveFontFamily));
-  font.setPointSize(9);
+  font.setPointSize(kInterfacePointSize);
   return font;
 }
 
@@ -43,7 +43,7 @@ void FitCaptionToWidth(QPushButton* button) {
 
 QFont SaveButtonFont() {
   QFont font(ToQString(kSaveFontFamily));
-  font.setPointSize(48);
+  font.setPointSize(kSavePointSize);
   font.setBold(true);
   font.setItalic(true);
   return font;

@@ -13,24 +13,7 @@ void QtMessageBoxes::Show(QWidget* parent, MessageIcon icon, const QString& capt
 }
 
 QString FailureSentence(FailedAction action, sound::FailureCause cause) {
-  using sound::FailureCause;
-  const QString failed = action == FailedAction::Play ? QStringLiteral("音を鳴らせませんでした。")
-                                                      : QStringLiteral("保存できませんでした。");
-  switch (cause) {
-    case FailureCause::Template:
-      return failed + QStringLiteral("プログラムと同じフォルダーの wav.wav がないか、使えない内容です。"
-                                     "正しい wav.wav を置いてください。");
-    case FailureCause::Format:
-      return failed + QStringLiteral("wav.wav の音声形式をサウンドデバイスが扱えません。"
-                                     "8 ビットか 16 ビットの PCM の wav.wav に取り替えてください。");
-    case FailureCause::Render:
-      return failed + QStringLiteral("この設定では音を計算できません。設定を変えてください。");
-    case FailureCause::Device:
-      return failed + QStringLiteral("サウンドデバイスが使えません。出力の設定を確かめてください。");
-    case FailureCause::Write:
-      return failed + QStringLiteral("ファイルを書き込めません。保存先のフォルダーと空き容量を確かめてください。");
-  }
-  return failed;
+  return QString::fromStdString(window::FailureSentenceOf(action, cause));
 }
 
 QString FailureText(FailedAction action, sound::FailureCause cause, const char* reason) {

@@ -3,6 +3,8 @@
 // save.
 #pragma once
 
+#include "window/sentences.h"
+
 #include <QString>
 
 #include "ui/sound_controller.h"
@@ -25,7 +27,7 @@ class QtMessageBoxes final : public MessageBoxes {
   void Show(QWidget* parent, MessageIcon icon, const QString& caption, const QString& text) override;
 };
 
-enum class FailedAction { Play, Save };
+using window::FailedAction;
 
 // What failed and what to do about it, in one short sentence.
 QString FailureSentence(FailedAction action, sound::FailureCause cause);

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "window/previews.h"
+
 namespace kivora::ui {
 
 PreviewCanvas::PreviewCanvas(QSize innerSize, const QFont& font)
@@ -22,9 +24,8 @@ void PreviewCanvas::Cls() {
 void PreviewCanvas::SetScaleWidth(double extent) { extent_ = extent; }
 
 QPoint PreviewCanvas::ToPixel(double x, double y) const {
-  const double column = std::floor(x * image_.width() / extent_);
-  const double row = std::floor((y + 1) * image_.height() / 2);
-  return {static_cast<int>(column), static_cast<int>(row)};
+  const window::Pixel p = window::ToPixel(x, y, extent_, image_.width(), image_.height());
+  return {p.column, p.row};
 }
 
 void PreviewCanvas::SetPixel(int column, int row) {
@@ -39,29 +40,9 @@ void PreviewCanvas::PSet(double x, double y) {
 }
 
 void PreviewCanvas::LineTo(double x, double y) {
-  // Bresenham, clipped pixel by pixel: the ends may lie just outside.
   const QPoint from = ToPixel(currentX_, currentY_);
   const QPoint to = ToPixel(x, y);
-  int column = from.x();
-  int row = from.y();
-  const int dx = std::abs(to.x() - column);
-  const int dy = -std::abs(to.y() - row);
-  const int stepX = column < to.x() ? 1 : -1;
-  const int stepY = row < to.y() ? 1 : -1;
-  int error = dx + dy;
-  while (true) {
-    SetPixel(column, row);
-    if (column == to.x() && row == to.y()) break;
-    const int twice = 2 * error;
-    if (twice >= dy) {
-      error += dy;
-      column += stepX;
-    }
-    if (twice <= dx) {
-      error += dx;
-      row += stepY;
-    }
-  }
+  for (const window::Pixel& p : window::LinePixels({from.x(), from.y()}, {to.x(), to.y()})) SetPixel(p.column, p.row);
   MoveTo(x, y);
 }
 

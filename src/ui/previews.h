@@ -1,7 +1,5 @@
-// The preview drawings: a fixed list of y values per envelope, pitch mode and
-// switch, plotted by Draws, and the VCF plot of the VCF slider's position.
-// Schematic: nothing here comes from the render. Each drawing carries the
-// words a screen reader says for it.
+// The preview drawings on the Qt canvas. What they are (the shapes, the VCF
+// plot, their words) is the window model's; this draws its steps.
 #pragma once
 
 #include <optional>
@@ -9,20 +7,19 @@
 #include <string_view>
 
 #include "ui/preview_canvas.h"
+#include "window/previews.h"
 
 namespace kivora::ui {
 
-using PreviewShape = std::span<const double>;  // value k is the y of point (k, value)
+using window::BigChangePreview;
+using window::EnvelopePreview;
+using window::PitchModePreview;
+using window::Preview;
+using window::PreviewShape;
+using window::WaveVariationPreview;
 
-struct Preview {
-  PreviewShape shape;
-  std::string_view words;  // what the drawing looks like; y = -1 is the top edge
-};
-
-std::optional<Preview> EnvelopePreview(int combo2Index);   // nullopt outside 0..4
-std::optional<Preview> PitchModePreview(int combo3Index);  // nullopt outside 0..2
-Preview WaveVariationPreview();                            // Check1, either state
-Preview BigChangePreview();                                // Check2, either state
+// Clears the canvas and runs the drawing's steps.
+void DrawSteps(PreviewCanvas& canvas, const window::Drawing& drawing);
 
 // Clears the canvas and joins the points of `shape`, one x unit apart, from
 // the left edge (point 0) to the right edge (the last point).

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@
 #include "ui/scroll_bar.h"
 #include "ui/spoken_text.h"
 #include "ui/texts.h"
+#include "window/locks.h"
+#include "window/window_model.h"
 
 namespace kivora::ui {
 
@@ -150,6 +153,24 @@ RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks)
       nothingToDo_[static_cast<std::size_t>(row.command)] = nothing;
     }
   }
+  // Settings that random and mutate leave as they are, while the program
+  // runs: just after them, so that undo and redo stay the last entries.
+  locksMenu_ = new QMenu(ToQString(window::kLocksMenuName), menu_.get());
+  const QList<QAction*> entries = menu_->actions();
+  menu_->insertMenu(entries.at(entries.indexOf(Action(RecipeCommand::Undo)) - 1), locksMenu_);
+  locksMenu_->setAccessibleName(ToQString(window::kLocksMenuName));
+  locksMenu_->menuAction()->setEnabled(false);
+  for (const window::SettingRow& row : window::SettingRows()) {
+    QAction* lock = locksMenu_->addAction(ToQString(row.name));
+    lock->setCheckable(true);
+    connect(lock, &QAction::toggled, this, [this, setting = row.setting](bool on) { locks_.Set(setting, on); });
+    lockActions_[static_cast<std::size_t>(row.setting)] = lock;
+  }
+  locksMenu_->addSeparator();
+  QAction* unlockAll = locksMenu_->addAction(ToQString(window::kUnlockAllText));
+  connect(unlockAll, &QAction::triggered, this, [this] {
+    for (QAction* lock : lockActions_) lock->setChecked(false);
+  });
   // A closed popup leaves a reader on the window; the focused control
   // takes it back, so that its own changes are heard again. A push button
   // has none to tell, and is not read out once more.
@@ -254,14 +275,18 @@ void RecipeMenu::Run(RecipeCommand command) {
       Paste();
       break;
     case RecipeCommand::Random:
-      Draw(render::RandomParameters(seeds_()));
+      Draw(window::LockedRandom(seeds_(), hooks_.read(), locks_));
       break;
     case RecipeCommand::Mutate:
       // A step the window would not let you hear (b.po without 大変化, the
       // VCF level with neither VCF nor Resonance...) is drawn again. Sounds
       // are compared at the bundled template's length: what a setting
       // changes does not depend on it.
-      Draw(render::DistinctMutations(history_->Current(), kComparedUpperBound).Next(seeds_()));
+      // Locked settings stay; with every one locked there is nothing to draw.
+      if (const std::optional<render::SoundParameters> stepped =
+              window::LockedMutate(history_->Current(), locks_, seeds_, kComparedUpperBound)) {
+        Draw(*stepped);
+      }
       break;
     case RecipeCommand::Undo:
       Undo();
@@ -399,6 +424,7 @@ void RecipeMenu::UpdateActions() {
   Action(RecipeCommand::Mutate)->setEnabled(started);
   Action(RecipeCommand::Undo)->setEnabled(started && history_->CanUndo());
   Action(RecipeCommand::Redo)->setEnabled(started && history_->CanRedo());
+  locksMenu_->menuAction()->setEnabled(started);
   for (std::size_t k = 0; k < actions_.size(); ++k) {
     if (nothingToDo_[k] != nullptr) nothingToDo_[k]->setEnabled(started && !actions_[k]->isEnabled());
   }

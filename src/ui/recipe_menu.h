@@ -16,6 +16,7 @@
 #include "render/sound_parameters.h"
 #include "ui/layout.h"
 #include "ui/settings_history.h"
+#include "window/locks.h"
 
 class QAction;
 class QMenu;
@@ -73,6 +74,13 @@ class RecipeMenu final : public QObject {
   QString Help() const;
   QAction* Action(RecipeCommand command) const noexcept { return actions_[static_cast<std::size_t>(command)]; }
   const SettingsHistory* History() const noexcept { return history_ ? &*history_ : nullptr; }
+  // The lock submenu and what it holds: random and mutate leave the checked
+  // settings as they are.
+  QMenu* LocksMenu() const noexcept { return locksMenu_; }
+  QAction* LockAction(window::Setting setting) const noexcept {
+    return lockActions_[static_cast<std::size_t>(setting)];
+  }
+  const window::Locks& Locks() const noexcept { return locks_; }
   // Where random and mutate draw their seeds; a fresh one each time unless
   // a test gives its own.
   void SetSeedSource(std::function<std::uint64_t()> seeds) { seeds_ = std::move(seeds); }
@@ -97,6 +105,9 @@ class RecipeMenu final : public QObject {
   Hooks hooks_;
   std::unique_ptr<QMenu> menu_;
   std::array<QAction*, 6> actions_{};
+  QMenu* locksMenu_ = nullptr;
+  std::array<QAction*, window::kSettingCount> lockActions_{};
+  window::Locks locks_;
   std::array<QAction*, 6> nothingToDo_{};  // the keys of a disabled undo or redo
   std::optional<SettingsHistory> history_;
   std::function<std::uint64_t()> seeds_;

@@ -67,7 +67,7 @@ std::unique_ptr<audio::SoundBuffer> SoundController::MakeSound() {
 }
 
 void SoundController::Play() {
-  if (lastPlay_ && clock_.Now() - *lastPlay_ <= kMinimumInterval) return;
+  if (!throttle_.Admits(clock_.Now())) return;
 
   auto buffer = MakeSound();
   // Started before it takes its slot, so that a start that fails leaves the
@@ -77,7 +77,7 @@ void SoundController::Play() {
   nextSlot_ = (nextSlot_ + 1) % kRingSlots;
   // After the render and the start: the interval runs from the end of this
   // play's work, so a slow render cannot let requests pile up.
-  lastPlay_ = clock_.Now();
+  throttle_.Played(clock_.Now());
 }
 
 bool SoundController::Save(SaveDialog& dialog) {

@@ -19,6 +19,7 @@
 #include "sound/sound_plan.h"
 #include "sound/template_file.h"
 #include "render/render.h"
+#include "window/play_throttle.h"
 
 namespace kivora::ui {
 
@@ -77,7 +78,7 @@ class SaveDialog {
 class SoundController {
  public:
   static constexpr int kRingSlots = 1000;
-  static constexpr std::chrono::milliseconds kMinimumInterval{120};
+  static constexpr std::chrono::milliseconds kMinimumInterval = window::PlayThrottle::kMinimumInterval;
 
   SoundController(audio::SoundDevice& device, std::filesystem::path templatePath, ParameterSource& controls,
                   PlayButton& playButton, Clock& clock);
@@ -103,7 +104,7 @@ class SoundController {
   const audio::SoundBuffer* Slot(int index) const noexcept { return ring_[static_cast<std::size_t>(index)].get(); }
   audio::EventHandle Event(int index) const noexcept { return events_[static_cast<std::size_t>(index)]; }
   const sound::WaveTemplateReader& Template() const noexcept { return reader_; }
-  std::optional<std::chrono::steady_clock::time_point> LastPlayTime() const noexcept { return lastPlay_; }
+  std::optional<std::chrono::steady_clock::time_point> LastPlayTime() const noexcept { return throttle_.Last(); }
 
  private:
   audio::SoundDevice& device_;
@@ -118,7 +119,7 @@ class SoundController {
   render::SampleBuffer samples_;
   std::array<std::unique_ptr<audio::SoundBuffer>, kRingSlots> ring_;
   int nextSlot_ = 0;
-  std::optional<std::chrono::steady_clock::time_point> lastPlay_;
+  window::PlayThrottle throttle_;
 };
 
 }  // namespace kivora::ui

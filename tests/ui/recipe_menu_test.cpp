@@ -65,7 +65,7 @@ TEST_F(Recipes, TheMenuHasItsSixEntriesWithTheirShortcutsAndAName) {
   }
   // Each entry's text says its shortcut after a tab, for a reader to hear.
   EXPECT_EQ(entries, QStringList({"レシピをコピー\tCtrl+C Ctrl+C", "レシピを貼り付け\tCtrl+V Ctrl+V",
-                                  "ランダム\tCtrl+R Ctrl+R", "少し変える\tCtrl+M Ctrl+M", "元に戻す\tCtrl+Z Ctrl+Z",
+                                  "ランダム\tCtrl+R Ctrl+R", "少し変える\tCtrl+M Ctrl+M", "固定する項目 ", "元に戻す\tCtrl+Z Ctrl+Z",
                                   "やり直し\tCtrl+Y Ctrl+Y"}));
   EXPECT_EQ(form->Recipes()->Action(RecipeCommand::Redo)->shortcuts(),
             QList<QKeySequence>({QKeySequence("Ctrl+Y"), QKeySequence("Ctrl+Shift+Z")}));

@@ -1,6 +1,6 @@
-#include "ui/settings_history.h"
+#include "window/settings_history.h"
 
-namespace kivora::ui {
+namespace kivora::window {
 
 void SettingsHistory::Record(const render::SoundParameters& now) {
   if (now == current_) return;
@@ -41,4 +41,4 @@ std::optional<render::SoundParameters> SettingsHistory::Redo() {
   return current_;
 }
 
-}  // namespace kivora::ui
+}  // namespace kivora::window
