@@ -179,7 +179,9 @@ TEST_F(BatchCli, NoiseSoundsEqualTheirSingleRenders) {
 TEST_F(BatchCli, FreshSeedIsPrintedAndReproduces) {
   const RunResult first = RunRender(WithTemplate({"--random", "--waveform", "Noise", "-o", Path("a.wav")}));
   ASSERT_EQ(first.exitCode, 0) << first.err;
-  const std::vector<std::string> lines = Lines(first.err);
+  // The recipe, and a warning when the fresh draw happens to be silent.
+  std::vector<std::string> lines = Lines(first.err);
+  std::erase_if(lines, [](const std::string& line) { return line.starts_with("kivora-render: warning: "); });
   ASSERT_EQ(lines.size(), 1u) << first.err;
   EXPECT_NE(lines[0].find(" --seed "), std::string::npos) << lines[0];
   const RunResult second = RunRender(WithTemplate(Joined(Words(lines[0]), {"-o", Path("b.wav")})));

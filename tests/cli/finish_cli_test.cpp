@@ -255,8 +255,22 @@ INSTANTIATE_TEST_SUITE_P(
         WarningCase{"Silent", {"--resonance", "--vcf-level", "20", "-o", "OUT"}, 1, {"silent"}},
         WarningCase{"QuietSaysNothing", {"--waveform", "noise", "--pitch", "100", "--quiet", "-o", "OUT"}, 0, {}},
         WarningCase{"HeardAndAsGiven", {"--template", "木琴", "--pitch", "150", "-o", "OUT"}, 0, {}},
-        WarningCase{"ATemplatesOwnSettingsAreNotGiven", {"--template", "ﾌﾞﾚｽ ﾉｲｽﾞ", "-o", "OUT"}, 0, {}}),
+        WarningCase{"ATemplatesOwnSettingsAreNotGiven", {"--template", "ﾌﾞﾚｽ ﾉｲｽﾞ", "-o", "OUT"}, 0, {}},
+        // A --describe line names every slider: their start-up values say nothing.
+        WarningCase{"ADescribedLineAsItWasPrinted",
+                    {"--waveform", "Noise", "--envelope", "フェードアウト", "--pitch-mode", "周波数固定", "--pitch", "70",
+                     "--vcf-level", "50", "-o", "OUT"},
+                    0, {}}),
     [](const auto& row) { return std::string(row.param.name); });
+
+TEST_F(FinishCli, RecipeLinesAreNotCheckedForWhatTheyName) {
+  // Mostly lines kivora-render printed itself, naming every setting.
+  std::ofstream(Path("r.txt")) << "n: --waveform Noise --pitch 165 --vcf-level 201\nq: --resonance --vcf-level 20\n";
+  const RunResult run = Run({"--recipes", Path("r.txt"), "-o", Path("o")});
+  EXPECT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(run.err.find("cannot change"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("q.wav': the sound is silent"), std::string::npos) << run.err;
+}
 
 TEST_F(FinishCli, ASixteenBitTemplateWithoutFormatSaysWhatTheFileHolds) {
   sound::fixtures::WriteBytes(Path("t16.wav"), sound::fixtures::TemplateFile(sound::fixtures::k16BitStereo44100, 44100));

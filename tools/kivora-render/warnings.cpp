@@ -36,14 +36,17 @@ struct GivenSetting {
   bool given;
 };
 
+// The settings given away from their start-up values: a recipe line names
+// every slider and the pitch mode, and their defaults change nothing anyway.
 std::vector<GivenSetting> GivenSettings(const SettingOverrides& g) {
+  const render::SoundParameters start;
   return {
-      {Setting::PitchMode, "--pitch-mode", g.pitchMode.has_value()},
+      {Setting::PitchMode, "--pitch-mode", g.pitchMode.has_value() && *g.pitchMode != start.pitchMode},
       {Setting::BigChange, "--big-change", g.bigChange},
       {Setting::Bpo, "--bpo", g.bpo},
       {Setting::Vcf, "--vcf", g.vcf},
-      {Setting::Pitch, "--pitch", g.pitch.has_value()},
-      {Setting::VcfLevel, "--vcf-level", g.vcfLevel.has_value()},
+      {Setting::Pitch, "--pitch", g.pitch.has_value() && *g.pitch != start.pitch},
+      {Setting::VcfLevel, "--vcf-level", g.vcfLevel.has_value() && *g.vcfLevel != start.vcfLevel},
   };
 }
 
@@ -72,7 +75,9 @@ std::vector<std::string> SoundWarnings(const std::string& label, const SoundJob&
     lines.push_back(label + ": the true-peak ceiling " + ceiling.Text() + " dBTP holds the sound at " +
                     OneDecimal(*notes.exported.heldAtLufs) + " LUFS, below --loudness " + job.recipe.finish.loudness->Text());
   }
-  if (!options.random && !options.mutate) {
+  // Drawn settings are the draw's, and recipe files are mostly lines this
+  // program printed: only what the command line gives is checked.
+  if (!options.random && !options.mutate && !options.recipesFile) {
     for (const GivenSetting& s : GivenSettings(job.recipe.overrides)) {
       if (s.given && !render::Reads(job.recipe.params, s.setting)) {
         lines.push_back(label + ": " + s.option + " cannot change this sound: " + WhyNotRead(job.recipe.params, s.setting));

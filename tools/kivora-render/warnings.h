@@ -22,7 +22,8 @@ struct SoundNotes {
 
 // The lines for one sound written to `label` (a quoted path or "standard
 // output"), without the "kivora-render: warning: " before each. The options
-// the job was given are checked unless its settings were drawn.
+// the command line gave are checked (away from their start-up values),
+// unless the settings were drawn or the sounds come from recipe lines.
 std::vector<std::string> SoundWarnings(const std::string& label, const SoundJob& job, const RenderOptions& options,
                                        const SoundNotes& notes);
 
