@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "guarded.h"
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
 #include "render/audible.h"
@@ -48,54 +49,8 @@ const std::string kTemplateName = "'wav.wav'";
 constexpr std::int32_t kDefaultDataLength = 11025;
 constexpr std::int32_t kDefaultUpperBound = kDefaultDataLength - 1;  // its N
 
-void PutError(char* error, std::size_t errorSize, const char* message) noexcept {
-  if (error == nullptr || errorSize == 0) return;
-  std::size_t length = std::min(std::strlen(message), errorSize - 1);
-  // Cut at a character: never inside a UTF-8 sequence.
-  if (length < std::strlen(message)) {
-    while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
-  }
-  std::memcpy(error, message, length);
-  error[length] = '\0';
-}
-
-int CodeOf(sound::FailureCause cause) noexcept {
-  switch (cause) {
-    case sound::FailureCause::Template:
-      return KIVORA_E_TEMPLATE;
-    case sound::FailureCause::Format:
-      return KIVORA_E_FORMAT;
-    case sound::FailureCause::Render:
-    case sound::FailureCause::Device:
-    case sound::FailureCause::Write:
-      break;
-  }
-  return KIVORA_E_RENDER;
-}
-
-// Runs `body`, turning whatever it throws into a code and a message.
-template <typename Body>
-int Guarded(char* error, std::size_t errorSize, Body&& body) noexcept {
-  PutError(error, errorSize, "");
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    PutError(error, errorSize, "out of memory");
-    return KIVORA_E_MEMORY;
-  } catch (const recipe::UsageError& failure) {
-    PutError(error, errorSize, failure.what());
-    return KIVORA_E_RECIPE;
-  } catch (const sound::SoundError& failure) {
-    PutError(error, errorSize, failure.what());
-    return CodeOf(failure.cause());
-  } catch (const std::exception& failure) {
-    PutError(error, errorSize, failure.what());
-    return KIVORA_E_RENDER;
-  } catch (...) {
-    PutError(error, errorSize, "unknown failure");
-    return KIVORA_E_RENDER;
-  }
-}
+using kivora::api::Guarded;
+using kivora::api::PutError;
 
 sound::WaveFormat RecordOf(const kivora_format& format) noexcept {
   return {format.format_tag,  format.channels,        format.sample_rate, format.avg_bytes_per_sec,

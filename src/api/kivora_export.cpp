@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "options.h"
+#include "guarded.h"
 #include "recipe/errors.h"
 #include "recipe/recipe.h"
 #include "render/noise.h"
@@ -31,40 +32,8 @@ namespace sound = kivora::sound;
 
 const std::string kTemplateName = "'wav.wav'";
 
-void PutError(char* error, std::size_t errorSize, const char* message) noexcept {
-  if (error == nullptr || errorSize == 0) return;
-  std::size_t length = std::min(std::strlen(message), errorSize - 1);
-  if (length < std::strlen(message)) {
-    while (length > 0 && (static_cast<unsigned char>(message[length]) & 0xC0) == 0x80) --length;
-  }
-  std::memcpy(error, message, length);
-  error[length] = '\0';
-}
-
-template <typename Body>
-int Guarded(char* error, std::size_t errorSize, Body&& body) noexcept {
-  PutError(error, errorSize, "");
-  try {
-    return body();
-  } catch (const std::bad_alloc&) {
-    PutError(error, errorSize, "out of memory");
-    return KIVORA_E_MEMORY;
-  } catch (const recipe::UsageError& failure) {
-    PutError(error, errorSize, failure.what());
-    return KIVORA_E_RECIPE;
-  } catch (const sound::SoundError& failure) {
-    PutError(error, errorSize, failure.what());
-    return failure.cause() == sound::FailureCause::Template ? KIVORA_E_TEMPLATE
-           : failure.cause() == sound::FailureCause::Format ? KIVORA_E_FORMAT
-                                                            : KIVORA_E_RENDER;
-  } catch (const std::exception& failure) {
-    PutError(error, errorSize, failure.what());
-    return KIVORA_E_RENDER;
-  } catch (...) {
-    PutError(error, errorSize, "unknown failure");
-    return KIVORA_E_RENDER;
-  }
-}
+using kivora::api::Guarded;
+using kivora::api::PutError;
 
 struct Free {
   void operator()(void* p) const noexcept { kivora_free(p); }
