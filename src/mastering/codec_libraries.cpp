@@ -68,4 +68,18 @@ const SoxrCalls& Soxr() {
   return calls;
 }
 
+const EbuR128Calls& EbuR128() {
+  static const EbuR128Calls calls = [] {
+    const Library library(KIVORA_EBUR128_SONAME, KIVORA_EBUR128_PACKAGE);
+    EbuR128Calls c{};
+    library.Take(c.init, "ebur128_init");
+    library.Take(c.destroy, "ebur128_destroy");
+    library.Take(c.add_frames_float, "ebur128_add_frames_float");
+    library.Take(c.loudness_global, "ebur128_loudness_global");
+    library.Take(c.true_peak, "ebur128_true_peak");
+    return c;
+  }();
+  return calls;
+}
+
 }  // namespace kivora::mastering

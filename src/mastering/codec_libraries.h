@@ -1,9 +1,10 @@
-// libsndfile and libsoxr, loaded the first time a sound needs them: a plain
-// WAV run (saving's own writer, the template's rate) never maps them, nor
-// the codecs and libgomp they bring with them. The sonames are the ones the
+// libsndfile, libsoxr and libebur128, loaded the first time a sound needs
+// them: a plain WAV run (saving's own writer, the template's rate) never
+// maps them, nor the codecs and libgomp they bring with them. The sonames are the ones the
 // build found, so the library loaded is the one the headers describe.
 #pragma once
 
+#include <ebur128.h>
 #include <sndfile.h>
 #include <soxr.h>
 
@@ -28,6 +29,14 @@ struct SoxrCalls {
   decltype(&::soxr_oneshot) oneshot;
 };
 
+struct EbuR128Calls {
+  decltype(&::ebur128_init) init;
+  decltype(&::ebur128_destroy) destroy;
+  decltype(&::ebur128_add_frames_float) add_frames_float;
+  decltype(&::ebur128_loudness_global) loudness_global;
+  decltype(&::ebur128_true_peak) true_peak;
+};
+
 // A library that cannot be loaded: its soname, its package and the loader's
 // reason.
 class LibraryMissing : public std::runtime_error {
@@ -39,5 +48,6 @@ class LibraryMissing : public std::runtime_error {
 // or lacks a call. Safe from several threads.
 const SndFileCalls& SndFile();
 const SoxrCalls& Soxr();
+const EbuR128Calls& EbuR128();
 
 }  // namespace kivora::mastering

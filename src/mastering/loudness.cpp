@@ -17,12 +17,12 @@ namespace kivora::mastering {
 namespace {
 
 struct StateCloser {
-  void operator()(ebur128_state* state) const noexcept { ebur128_destroy(&state); }
+  void operator()(ebur128_state* state) const noexcept { EbuR128().destroy(&state); }
 };
 using State = std::unique_ptr<ebur128_state, StateCloser>;
 
 State OpenMeter(int rate, int channels, int mode) {
-  State state(ebur128_init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), mode));
+  State state(EbuR128().init(static_cast<unsigned>(channels), static_cast<unsigned long>(rate), mode));
   if (!state) throw std::runtime_error("libebur128 cannot measure " + std::to_string(rate) + " Hz");
   return state;
 }
@@ -43,7 +43,7 @@ void Feed(ebur128_state* state, std::span<const float> mono, int channels, std::
       const float x = start + k < mono.size() ? mono[start + k] : 0.0f;
       std::fill_n(frames.begin() + static_cast<std::ptrdiff_t>(k * width), width, x);
     }
-    Check(ebur128_add_frames_float(state, frames.data(), count), "take the samples");
+    Check(EbuR128().add_frames_float(state, frames.data(), count), "take the samples");
   }
 }
 
@@ -71,7 +71,7 @@ double TruePeak(std::span<const float> mono, int rate) {
   State state = OpenMeter(rate, 1, EBUR128_MODE_TRUE_PEAK);
   Feed(state.get(), mono, 1, mono.size());
   double peak = 0.0;
-  Check(ebur128_true_peak(state.get(), 0, &peak), "measure the true peak");
+  Check(EbuR128().true_peak(state.get(), 0, &peak), "measure the true peak");
   return std::max(peak, ResampledPeak(mono, rate));
 }
 
@@ -80,7 +80,7 @@ Measurement Measure(std::span<const float> mono, int rate, int channels) {
   const auto block = static_cast<std::size_t>(std::ceil(kGatingBlockSeconds * rate));
   Feed(state.get(), mono, channels, std::max(mono.size(), block));
   Measurement m;
-  Check(ebur128_loudness_global(state.get(), &m.integratedLufs), "measure the loudness");
+  Check(EbuR128().loudness_global(state.get(), &m.integratedLufs), "measure the loudness");
   if (!std::isfinite(m.integratedLufs)) m.integratedLufs = -std::numeric_limits<double>::infinity();
   m.truePeak = TruePeak(mono, rate);
   return m;

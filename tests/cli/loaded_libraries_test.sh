@@ -22,11 +22,12 @@ opened() {
 
 # name | arguments | libraries that must be mapped | libraries that must not
 cases=(
-  "plain WAV|--template 三味線 -o $dir/a.wav|libutf8proc.so|libsndfile.so libsoxr.so libgomp.so libFLAC.so libvorbis"
+  "plain WAV|--template 三味線 -o $dir/a.wav|libutf8proc.so|libsndfile.so libsoxr.so libgomp.so libFLAC.so libvorbis libebur128.so"
   "WAV of the default template|-o $dir/b.wav|libutf8proc.so|libsndfile.so libsoxr.so libgomp.so"
   "a batch of plain WAVs|--all-templates -o $dir/batch|libutf8proc.so|libsndfile.so libsoxr.so libgomp.so"
   "FLAC|--template 三味線 -o $dir/c.flac|libsndfile.so|libsoxr.so"
-  "WAV at another rate|--template 三味線 --format 48000,16,2 -o $dir/d.wav|libsndfile.so libsoxr.so libgomp.so|"
+  "WAV at another rate|--template 三味線 --format 48000,16,2 -o $dir/d.wav|libsndfile.so libsoxr.so libgomp.so|libebur128.so"
+  "WAV at one loudness|--template 三味線 --format 48000,16,2 --loudness -18 -o $dir/e.wav|libsoxr.so libebur128.so|"
 )
 for row in "${cases[@]}"; do
   IFS='|' read -r name args present absent <<<"$row"
