@@ -23,6 +23,7 @@
 #include "sound/wave_template.h"
 #include "kivora/kivora.h"
 #include "recipe_bridge.h"
+#include "settings_value.h"
 #include "render/catalog.h"
 #include "render/noise.h"
 
@@ -219,18 +220,7 @@ val Describe(const std::string& recipe) {
 val Settings(const std::string& recipe) {
   return Guarded([&](val& result) {
     const recipe::Recipe parsed = ParseWebRecipe(recipe);
-    const render::SoundParameters& p = parsed.params;
-    val settings = val::object();
-    settings.set("waveform", p.waveform);
-    settings.set("envelope", p.envelope);
-    settings.set("pitchMode", p.pitchMode);
-    settings.set("waveVariation", p.waveVariation);
-    settings.set("bigChange", p.bigChange);
-    settings.set("bpo", p.bpo);
-    settings.set("vcf", p.vcf);
-    settings.set("resonance", p.resonance);
-    settings.set("pitch", p.pitch);
-    settings.set("vcfLevel", p.vcfLevel);
+    val settings = SettingsValue(parsed.params);
     if (parsed.seed) settings.set("seed", std::to_string(*parsed.seed));
     result.set("settings", settings);
   });

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "render/catalog.h"
+#include "settings_value.h"
 #include "window/recipe_text.h"
 #include "window/window_model.h"
 
@@ -17,21 +18,6 @@ namespace kivora::web {
 namespace {
 
 using emscripten::val;
-
-val SettingsValue(const render::SoundParameters& p) {
-  val settings = val::object();
-  settings.set("waveform", p.waveform);
-  settings.set("envelope", p.envelope);
-  settings.set("pitchMode", p.pitchMode);
-  settings.set("waveVariation", p.waveVariation);
-  settings.set("bigChange", p.bigChange);
-  settings.set("bpo", p.bpo);
-  settings.set("vcf", p.vcf);
-  settings.set("resonance", p.resonance);
-  settings.set("pitch", p.pitch);
-  settings.set("vcfLevel", p.vcfLevel);
-  return settings;
-}
 
 class PageFace final : public window::Face {
  public:
