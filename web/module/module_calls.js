@@ -1,22 +1,18 @@
 // The module's calls as kivora.mjs makes them, over module.cpp's C
 // functions: text and bytes copied into buffers the module allocates, each
-// answer read from its Reply and given back. Appended to the glue, so it
-// runs inside it and finds the instance's exports there.
+// answer read from its Reply and given back. Appended to the glue (emcc
+// --post-js), so it runs inside it and calls the exports by the glue's own
+// names, which stay when emcc shortens the wasm's.
 var kivoraCauses = ['usage', 'template', 'format', 'render', 'device', 'write'];
 var kivoraEncoder = new TextEncoder();
 var kivoraDecoder = new TextDecoder();
 
-function kivoraExports() {
-  return Module['asm'];
-}
-
 function kivoraHeap() {
-  return new Uint8Array(kivoraExports()['memory'].buffer);
+  return new Uint8Array(wasmMemory.buffer);
 }
 
 // Copies of the inputs, freed after the call whatever it does.
 function kivoraCall(inputs, call) {
-  var e = kivoraExports();
   var held = [];
   try {
     var args = [];
@@ -29,7 +25,7 @@ function kivoraCall(inputs, call) {
       var bytes = typeof input === 'string' ? kivoraEncoder.encode(input) : input;
       var at = 0;
       if (bytes !== undefined && bytes !== null) {
-        at = e['kivora_web_alloc'](bytes.length);
+        at = _kivora_web_alloc(bytes.length);
         held.push(at);
         kivoraHeap().set(bytes, at);
       }
@@ -39,15 +35,14 @@ function kivoraCall(inputs, call) {
     }
     return kivoraReply(call.apply(null, args));
   } finally {
-    for (var j = 0; j < held.length; ++j) e['kivora_web_free'](held[j]);
+    for (var j = 0; j < held.length; ++j) _kivora_web_free(held[j]);
   }
 }
 
 function kivoraReply(at) {
-  var e = kivoraExports();
   if (!at) return { ok: false, cause: 'render', message: 'out of memory' };
   try {
-    var buffer = e['memory'].buffer;
+    var buffer = wasmMemory.buffer;
     var words = new Uint32Array(buffer, at, 6);
     var numbers = new Float64Array(buffer, at + 24, 4);
     var text = kivoraDecoder.decode(new Uint8Array(buffer, words[2], words[3]));
@@ -59,7 +54,7 @@ function kivoraReply(at) {
       numbers: [numbers[0], numbers[1], numbers[2], numbers[3]],
     };
   } finally {
-    e['kivora_web_release'](at);
+    _kivora_web_release(at);
   }
 }
 
@@ -68,62 +63,62 @@ function kivoraFailed(reply) {
 }
 
 Module['renderWav'] = function (recipe, template, pageNoise) {
-  var reply = kivoraCall([recipe, template, pageNoise ? 1 : 0], kivoraExports()['kivora_web_render_wav']);
+  var reply = kivoraCall([recipe, template, pageNoise ? 1 : 0], _kivora_web_render_wav);
   return kivoraFailed(reply) || { ok: true, bytes: reply.data };
 };
 
 Module['renderSamples'] = function (recipe, template, pageNoise) {
-  var reply = kivoraCall([recipe, template, pageNoise ? 1 : 0], kivoraExports()['kivora_web_render_samples']);
+  var reply = kivoraCall([recipe, template, pageNoise ? 1 : 0], _kivora_web_render_samples);
   return kivoraFailed(reply) ||
     { ok: true, rate: reply.numbers[0], bits: reply.numbers[1], channels: reply.numbers[2], bytes: reply.data };
 };
 
 Module['checkTemplate'] = function (template) {
-  var reply = kivoraCall([template], kivoraExports()['kivora_web_check_template']);
+  var reply = kivoraCall([template], _kivora_web_check_template);
   return kivoraFailed(reply) ||
     { ok: true, rate: reply.numbers[0], bits: reply.numbers[1], channels: reply.numbers[2], samples: reply.numbers[3] };
 };
 
 Module['describe'] = function (recipe) {
-  var reply = kivoraCall([recipe], kivoraExports()['kivora_web_describe']);
+  var reply = kivoraCall([recipe], _kivora_web_describe);
   return kivoraFailed(reply) || { ok: true, recipe: reply.text };
 };
 
 Module['settings'] = function (recipe) {
-  var reply = kivoraCall([recipe], kivoraExports()['kivora_web_settings']);
+  var reply = kivoraCall([recipe], _kivora_web_settings);
   return kivoraFailed(reply) || { ok: true, settings: JSON.parse(reply.text) };
 };
 
 Module['recipeOf'] = function (s) {
-  var reply = kivoraReply(kivoraExports()['kivora_web_recipe_of'](s.waveform, s.envelope, s.pitchMode,
+  var reply = kivoraReply(_kivora_web_recipe_of(s.waveform, s.envelope, s.pitchMode,
     s.waveVariation ? 1 : 0, s.bigChange ? 1 : 0, s.bpo ? 1 : 0, s.vcf ? 1 : 0, s.resonance ? 1 : 0, s.pitch,
     s.vcfLevel));
   return kivoraFailed(reply) || { ok: true, recipe: reply.text };
 };
 
 Module['templates'] = function () {
-  var reply = kivoraReply(kivoraExports()['kivora_web_templates']());
+  var reply = kivoraReply(_kivora_web_templates());
   if (!reply.ok) throw new Error(reply.message);
   return JSON.parse(reply.text);
 };
 
 Module['random'] = function (seed) {
-  var reply = kivoraCall([seed], kivoraExports()['kivora_web_random']);
+  var reply = kivoraCall([seed], _kivora_web_random);
   return kivoraFailed(reply) || { ok: true, recipe: reply.text };
 };
 
 Module['mutate'] = function (recipe, seed) {
-  var reply = kivoraCall([recipe, seed], kivoraExports()['kivora_web_mutate']);
+  var reply = kivoraCall([recipe, seed], _kivora_web_mutate);
   return kivoraFailed(reply) || { ok: true, recipe: reply.text };
 };
 
 Module['variations'] = function (recipe, seed, count) {
-  var reply = kivoraCall([recipe, seed, count], kivoraExports()['kivora_web_variations']);
+  var reply = kivoraCall([recipe, seed, count], _kivora_web_variations);
   return kivoraFailed(reply) || { ok: true, recipes: JSON.parse(reply.text) };
 };
 
 Module['renderFloat'] = function (recipe, channels, seed) {
-  var reply = kivoraCall([recipe, channels, seed], kivoraExports()['kivora_web_render_float']);
+  var reply = kivoraCall([recipe, channels, seed], _kivora_web_render_float);
   if (!reply.ok) return reply;
   var data = reply.data;
   return {
