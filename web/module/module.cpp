@@ -294,12 +294,14 @@ Cause CauseOf(sound::FailureCause cause) {
   return Cause::Render;
 }
 
-template <typename Body>
-Reply* Guarded(Body body) noexcept {
+// Every call's failures caught in one place, not once per call.
+using Body = void (*)(ReplyMaker& reply, const void* call);
+
+[[gnu::noinline]] Reply* GuardedCall(Body body, const void* call) noexcept {
   try {
     ReplyMaker reply;
     try {
-      body(reply);
+      body(reply, call);
       return reply.Take();
     } catch (const RecipeError& error) {
       return reply.Failure(Cause::Usage, error.Message());
@@ -314,6 +316,11 @@ Reply* Guarded(Body body) noexcept {
     // Not even the failure could be written: JavaScript reports the null.
     return nullptr;
   }
+}
+
+template <typename Call>
+Reply* Guarded(const Call& call) noexcept {
+  return GuardedCall([](ReplyMaker& reply, const void* c) { (*static_cast<const Call*>(c))(reply); }, &call);
 }
 
 std::string TextOf(const char* text, std::size_t size) { return std::string(text, size); }
