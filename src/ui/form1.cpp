@@ -399,7 +399,7 @@ void Form1::ShowModel() {
     DrawSteps(Picture1->Canvas(), model_.Preview());
     Picture1->Refresh();  // at once, also in the middle of a slider drag
   }
-  recipes_->UpdateActions();
+  if (recipes_ != nullptr) recipes_->UpdateActions();
   showing_ = false;
 }
 

@@ -109,7 +109,7 @@ class Form1 final : public QWidget,
   std::unique_ptr<audio::SoundDevice> device_;
   std::unique_ptr<ui::SoundController> sound_;
   QTimer* notificationTimer_;
-  RecipeMenu* recipes_;
+  RecipeMenu* recipes_ = nullptr;
   Announcer* announcer_;
   std::vector<std::pair<const render::SoundTemplate*, QPushButton*>> templateButtons_;
   unsigned shownPreview_ = 0;  // the model's drawings the box has shown
