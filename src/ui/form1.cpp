@@ -314,7 +314,7 @@ bool Form1::Load() {
   return true;
 }
 
-render::SoundParameters Form1::ReadSoundParameters() {
+render::SoundParameters Form1::ReadSoundParameters() const {
   render::SoundParameters params;
   params.waveform = static_cast<std::int16_t>(Combo1->currentIndex());
   params.envelope = static_cast<std::int16_t>(Combo2->currentIndex());

@@ -42,10 +42,7 @@ struct Form1Services {
 };
 
 // The controls are public members by their form names (Form1Controls).
-class Form1 final : public QWidget,
-                    public Form1Controls,
-                    public ui::ParameterSource,
-                    public ui::PlayButton {
+class Form1 final : public QWidget, public Form1Controls, public ui::PlayButton {
   Q_OBJECT
 
  public:
@@ -58,8 +55,9 @@ class Form1 final : public QWidget,
   // usable sound device; the program then ends.
   bool Load();
 
-  // What the controls show (the model's settings once they have followed).
-  render::SoundParameters ReadSoundParameters() override;
+  // What the controls show: the model's settings once they have followed
+  // it. The sound controller renders the model's own.
+  render::SoundParameters ReadSoundParameters() const;
   void SetPlayEnabled(bool enabled) override;
 
   QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
