@@ -12,12 +12,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // Of the lower rate: the -6 dB point half-way between the pass band's end
-// (0.45) and the stop band's start (0.5).
-constexpr double kCutoff = 0.475;
-// Kaiser's beta for 100 dB, and the half length a 0.05 transition needs
+// (0.4565, where libsoxr's high quality ends its own) and the stop band's
+// start (0.5).
+constexpr double kCutoff = 0.47825;
+// Kaiser's beta for 100 dB, and the half length a 0.0435 transition needs
 // for it, in samples of the lower rate.
 constexpr double kBeta = 10.06;
-constexpr double kHalfLength = 64.0;
+constexpr double kHalfLength = 74.0;
 constexpr int kWindowSteps = 4096;
 // Rows of the kernel kept for rates whose frames fall on few fractions of
 // an input sample (48000 from 11025: 640).

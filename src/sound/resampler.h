@@ -1,5 +1,5 @@
 // A band-limited resampler for the browser module, which has no libsoxr: a
-// Kaiser-windowed sinc, flat to 0.45 of the lower rate and down by about
+// Kaiser-windowed sinc, flat to 0.456 of the lower rate and down by about
 // 100 dB from its half on, so nothing above the lower rate's Nyquist
 // frequency folds back or images. kivora-render and libkivora-export keep
 // libsoxr's conversion; this one comes close to it, not to its bits.
