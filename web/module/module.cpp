@@ -13,11 +13,13 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "sound/errors.h"
+#include "sound/resampler.h"
 #include "sound/sound_plan.h"
 #include "sound/wav_writer.h"
 #include "sound/wave_template.h"
@@ -154,6 +156,15 @@ const char* CauseName(sound::FailureCause cause) {
   return "render";
 }
 
+// A template's refusal as kivora-render words it, then what a caller of
+// the module does about it.
+std::string TemplateMessage(const char* cause, const std::string& message) {
+  const std::string_view causeName(cause);
+  if (causeName != "template" && causeName != "format") return message;
+  return message + "; give the bytes of a whole PCM wave file (8 or 16 bits, 1 or 2 channels) as the template, or "
+                   "none for the bundled one";
+}
+
 template <typename Body>
 val Guarded(Body body) {
   try {
@@ -164,9 +175,9 @@ val Guarded(Body body) {
   } catch (const RecipeError& error) {
     return Failure("usage", error.Message());
   } catch (const sound::SoundError& error) {
-    return Failure(CauseName(error.cause()), error.what());
+    return Failure(CauseName(error.cause()), TemplateMessage(CauseName(error.cause()), error.what()));
   } catch (const LibraryError& error) {
-    return Failure(error.Cause(), error.what());
+    return Failure(error.Cause(), TemplateMessage(error.Cause(), error.what()));
   } catch (const std::exception& error) {
     return Failure("render", error.what());
   }
@@ -243,7 +254,7 @@ val RecipeOf(const val& settings) {
     const auto within = [](const char* field, int value, int low, int high) {
       if (value < low || value > high) {
         throw RecipeError(std::string(field) + " " + std::to_string(value) + " is out of range " +
-                          std::to_string(low) + ".." + std::to_string(high));
+                          std::to_string(low) + ".." + std::to_string(high) + "; give recipeOf a value settings() gives");
       }
     };
     within("waveform", p.waveform, 0, render::kWaveformCount - 1);
@@ -344,9 +355,11 @@ val Variations(const std::string& recipe, const std::string& seed, int count) {
   });
 }
 
-// The default template's buffer as floats, interleaved over `channels`;
-// `seed` (when not empty) replaces the recipe's noise seed.
-val RenderFloat(const std::string& recipe, int channels, const std::string& seed) {
+// The default template's buffer as floats at `rate`, interleaved over
+// `channels`; `seed` (when not empty) replaces the recipe's noise seed.
+// Another rate than the buffer's goes through the module's own resampler:
+// close to kivora-render's libsoxr, not its bits.
+val RenderFloat(const std::string& recipe, int channels, const std::string& seed, int rate) {
   return Guarded([&](val& result) {
     auto sound = Parsed(recipe);
     if (!seed.empty()) {
@@ -357,13 +370,19 @@ val RenderFloat(const std::string& recipe, int channels, const std::string& seed
     const kivora_format format = kivora_format_default();
     float* samples = nullptr;
     std::size_t frames = 0;
-    Check(kivora_render_float(sound.get(), format.sample_rate, static_cast<std::uint16_t>(channels), &samples, &frames));
+    Check(kivora_render_float(sound.get(), format.sample_rate, 1, &samples, &frames));
     const std::unique_ptr<void, Free> owned(samples);
-    const std::size_t count = frames * static_cast<std::size_t>(channels);
-    val array = val::global("Float32Array").new_(count);
-    array.call<void>("set", val(emscripten::typed_memory_view(count, samples)));
-    result.set("rate", format.sample_rate);
-    result.set("frames", static_cast<double>(frames));
+    const std::vector<float> converted =
+        sound::Resample(std::span<const float>(samples, frames), format.sample_rate, static_cast<std::uint32_t>(rate));
+    const auto width = static_cast<std::size_t>(channels);
+    std::vector<float> interleaved(converted.size() * width);
+    for (std::size_t k = 0; k < converted.size(); ++k) {
+      std::fill_n(interleaved.begin() + static_cast<std::ptrdiff_t>(k * width), width, converted[k]);
+    }
+    val array = val::global("Float32Array").new_(interleaved.size());
+    array.call<void>("set", val(emscripten::typed_memory_view(interleaved.size(), interleaved.data())));
+    result.set("rate", rate);
+    result.set("frames", static_cast<double>(converted.size()));
     result.set("samples", array);
   });
 }
