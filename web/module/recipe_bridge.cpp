@@ -1,6 +1,7 @@
 #include "recipe_bridge.h"
 
 #include <array>
+#include <initializer_list>
 
 #include "recipe/errors.h"
 #include "recipe/option_table.h"
@@ -18,6 +19,13 @@ using recipe::UsageKind;
 // sound, which the module does not make.
 constexpr std::array<std::string_view, 6> kFinishOptions = {"--remove-dc", "--length", "--fade",
                                                             "--trim",      "--loudness", "--true-peak"};
+
+// One allocation and one call per message: the module's size counts.
+std::string Join(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (const std::string_view part : parts) joined += part;
+  return joined;
+}
 
 bool IsFinishOption(std::string_view option) {
   for (const std::string_view finish : kFinishOptions) {
@@ -42,33 +50,35 @@ std::string ContainerRefusal() { return "--container: the browser edition writes
 
 std::string LevelRefusal(const std::string& word) {
   // kivora-render's answer, "give --format too", is one the module refuses.
-  return word + ": the browser edition writes the template's own format, which " + word +
-         " does not change; leave it out of the recipe";
+  return Join({word, ": the browser edition writes the template's own format, which ", word,
+               " does not change; leave it out of the recipe"});
 }
 
 std::string FinishRefusal(const std::string& word) {
-  return word + ": the browser edition writes the template's own sound, which " + word +
-         " does not edit (kivora-render does, with --format); leave it out of the recipe";
+  return Join({word, ": the browser edition writes the template's own sound, which ", word,
+               " does not edit (kivora-render does, with --format); leave it out of the recipe"});
 }
 
 // What a call of the module does in place of an option of kivora-render's run.
 std::string RunOptionRefusal(const std::string& word) {
-  std::string instead = "leave it out of the recipe";
-  if (word == "-o") {
-    instead = "renderWav returns the file's bytes; leave -o out of the recipe";
-  } else if (word == "--random") {
-    instead = "random(seed) gives the recipe of --random --seed SEED";
-  } else if (word == "--mutate" || word == "--count" || word == "--audible") {
-    instead = "mutate(recipe, seed) gives the recipe of --mutate --seed SEED, variations(recipe, { count, seed }) a "
-              "batch's";
-  } else if (word == "--wav-template") {
-    instead = "give the template's bytes as the second argument of renderWav or renderSamples";
-  } else if (word == "--describe") {
-    instead = "describe(recipe) gives the line --describe prints";
-  } else if (word == "--list") {
-    instead = "templates() gives the lists and the templates";
+  struct Instead {
+    std::string_view word;
+    std::string_view call;
+  };
+  static constexpr Instead kInstead[] = {
+      {"-o", "renderWav returns the file's bytes; leave -o out of the recipe"},
+      {"--random", "random(seed) gives the recipe of --random --seed SEED"},
+      {"--mutate", "mutate(recipe, seed) gives the recipe of --mutate --seed SEED, variations(recipe, { count, seed }) a batch's"},
+      {"--count", "mutate(recipe, seed) gives the recipe of --mutate --seed SEED, variations(recipe, { count, seed }) a batch's"},
+      {"--wav-template", "give the template's bytes as the second argument of renderWav or renderSamples"},
+      {"--describe", "describe(recipe) gives the line --describe prints"},
+      {"--list", "templates() gives the lists and the templates"},
+  };
+  std::string_view instead = "leave it out of the recipe";
+  for (const Instead& entry : kInstead) {
+    if (entry.word == word) instead = entry.call;
   }
-  return word + " is an option of kivora-render's run, not of a recipe: " + instead;
+  return Join({word, " is an option of kivora-render's run, not of a recipe: ", instead});
 }
 
 // kivora-render's message with what its command line says to do put as a
@@ -83,20 +93,20 @@ std::string ModuleMessage(const UsageError& error) {
   if (IsFinishOption(word)) return FinishRefusal(word);
   switch (error.kind()) {
     case UsageKind::UnknownOption:
-      return "unknown option " + QuotedArgument(word) +
-             " in the recipe; a recipe holds --template, --waveform, --envelope, --pitch-mode, the switches "
-             "(--vcf...), --pitch, --vcf-level and --seed, and templates() lists the names they take";
+      return Join({"unknown option ", QuotedArgument(word),
+                   " in the recipe; a recipe holds --template, --waveform, --envelope, --pitch-mode, the switches "
+                   "(--vcf...), --pitch, --vcf-level and --seed, and templates() lists the names they take"});
     case UsageKind::AmbiguousOption:
-      return error.Message() + "; write the option's whole name";
+      return Join({error.Message(), "; write the option's whole name"});
     case UsageKind::Operand:
-      return QuotedArgument(error.value()) +
-             " is not an option; a recipe is options and their values, such as \"--template 電話 --pitch 140\" "
-             "(a recipes file's \"name: \" before them is dropped)";
+      return Join({QuotedArgument(error.value()),
+                   " is not an option; a recipe is options and their values, such as \"--template 電話 --pitch 140\" "
+                   "(a recipes file's \"name: \" before them is dropped)"});
     case UsageKind::UnwantedValue:
-      return error.Message() + "; give " + word + " alone to switch it on, or leave it out";
+      return Join({error.Message(), "; give ", word, " alone to switch it on, or leave it out"});
     case UsageKind::OpenQuote:
-      if (error.value() == "\\") return error.Message() + " (\\); double it (\"\\\\\\\\\" in JavaScript) or take it out";
-      return error.Message() + " (" + error.value() + "); close it before the line ends, as in \"--waveform 'PULSE WAVE'\"";
+      if (error.value() == "\\") return Join({error.Message(), " (\\); double it (\"\\\\\\\\\" in JavaScript) or take it out"});
+      return Join({error.Message(), " (", error.value(), "); close it before the line ends, as in \"--waveform 'PULSE WAVE'\""});
     case UsageKind::MissingValue:
     case UsageKind::BadValue:
     case UsageKind::NotInRecipe:
