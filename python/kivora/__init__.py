@@ -344,11 +344,12 @@ def mutate(recipe: str, seed: int) -> str:
     return Sound(recipe).mutate(seed).recipe
 
 
-def variations(recipe: str, count: int, seed: int) -> list:
+def variations(recipe: str, count: int = 8, seed: int = 1) -> list:
     """``count`` recipe lines, the files of ``kivora-render RECIPE --mutate
     --count COUNT --seed SEED``: mutations by SEED, SEED + 1, ... (wrapping
     past 2**64 - 1), each sounding unlike the recipe and the ones before it,
-    for a pool of slightly different sounds to play from."""
+    for a pool of slightly different sounds to play from. By default eight
+    from seed 1, as the npm package's ``variations`` gives."""
     if not isinstance(count, int) or isinstance(count, bool) or count < 0:
         raise ValueError("kivora: count is a whole number 0 or more, not " + repr(count))
     base = Sound(recipe)
