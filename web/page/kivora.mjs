@@ -4,8 +4,9 @@
 //   const kivora = await (await import('./kivora.mjs')).load();
 //   const wav = kivora.renderWav('--template 電話 --pitch 140');   // Uint8Array
 //
-// Bad input throws an Error whose message is kivora-render's and whose
-// `cause` says what failed: 'usage', 'template', 'format' or 'render'.
+// Bad input throws an Error whose message names the word at fault and what
+// to do about it in a script, and whose `cause` says what failed: 'usage',
+// 'template', 'format' or 'render'.
 import KivoraWasm from './kivora-glue.mjs';
 
 const kPlayInterval = 0.12;  // seconds from the last accepted play, as the window drops repeats
@@ -92,7 +93,6 @@ const kSettingFields = [
   ['bigChange', 'boolean'], ['bpo', 'boolean'], ['vcf', 'boolean'], ['resonance', 'boolean'], ['pitch', 'number'],
   ['vcfLevel', 'number'],
 ];
-
 
 // A seed as decimal text: a whole number 0..2^64-1 given as a number,
 // a bigint or its digits.
