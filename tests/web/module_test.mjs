@@ -54,7 +54,6 @@ const badRecipes = [
 
 // Every other refusal, written for a script: [call, the word it names,
 // its cause, what it says to do]. None points at the command line.
-const kTemplateAdvice = /; give the bytes of a whole PCM wave file \(8 or 16 bits, 1 or 2 channels\) as the template, or none for the bundled one$/;
 const moduleRefusals = (kivora) => [
   [() => kivora.renderWav('--bogus'), "'--bogus'", 'usage', /templates\(\) lists the names/],
   [() => kivora.renderWav('--p 100'), "'--p'", 'usage', /could be --pitch-mode, --pitch; write the option's whole name/],
@@ -96,8 +95,6 @@ const moduleRefusals = (kivora) => [
   [() => kivora.renderFloat('', { channels: 9 }), 'channels', 'usage', /1\.\.8/],
   [() => kivora.play('', {}), 'context', 'usage', /the AudioContext to play in/],
   [() => kivora.play('', { context: fakeContext(), volume: -1 }), 'volume', 'usage', /0 or more/],
-  ...badTemplates.map(([, bytes, cause]) => [() => kivora.renderWav('', bytes), 'template', cause, kTemplateAdvice]),
-  [() => kivora.checkTemplate(badTemplates[0][1]), 'template', 'template', kTemplateAdvice],
 ];
 
 const header = waveTemplate({ rate: 11025, bits: 8, channels: 1 });
@@ -371,7 +368,7 @@ const failed = await runCases([
     }
     assert.throws(() => kivora.renderWav(good, [1, 2, 3]), TypeError);
   }],
-  ['refused templates throw kivora-render\'s message, what to do, and their cause', () => {
+  ['refused templates throw kivora-render\'s message and their cause', () => {
     const expected = goodHash();
     for (const [name, bytes, cause] of badTemplates) {
       // Named wav.wav, as the module names every template it reads.
@@ -380,15 +377,12 @@ const failed = await runCases([
       writeTemplate(folder, 'wav.wav', bytes);
       const native = nativeRender(render, ['--wav-template', 'wav.wav', '-o', '-'], folder);
       assert.equal(native.status, 1, name);
-      // kivora-render's words, then what a script does about them.
-      const words = native.stderr.slice('kivora-render: '.length, -1);
       assert.throws(() => kivora.renderWav('', bytes), (error) => {
-        assert.ok(error.message.startsWith(`${words}; `), `${name}: ${error.message}`);
-        assert.match(error.message, kTemplateAdvice);
+        assert.equal(`kivora-render: ${error.message}\n`, native.stderr, name);
         assert.equal(error.cause, cause, name);
         return true;
       });
-      assert.throws(() => kivora.checkTemplate(bytes), (error) => error.message.startsWith(`${words}; `));
+      assert.throws(() => kivora.checkTemplate(bytes), { message: native.stderr.slice('kivora-render: '.length, -1) });
       assert.equal(sha256(kivora.renderWav(good)), expected, `after ${name}`);
     }
   }],

@@ -156,15 +156,6 @@ const char* CauseName(sound::FailureCause cause) {
   return "render";
 }
 
-// A template's refusal as kivora-render words it, then what a caller of
-// the module does about it.
-std::string TemplateMessage(const char* cause, const std::string& message) {
-  const std::string_view causeName(cause);
-  if (causeName != "template" && causeName != "format") return message;
-  return message + "; give the bytes of a whole PCM wave file (8 or 16 bits, 1 or 2 channels) as the template, or "
-                   "none for the bundled one";
-}
-
 template <typename Body>
 val Guarded(Body body) {
   try {
@@ -175,9 +166,9 @@ val Guarded(Body body) {
   } catch (const RecipeError& error) {
     return Failure("usage", error.Message());
   } catch (const sound::SoundError& error) {
-    return Failure(CauseName(error.cause()), TemplateMessage(CauseName(error.cause()), error.what()));
+    return Failure(CauseName(error.cause()), error.what());
   } catch (const LibraryError& error) {
-    return Failure(error.Cause(), TemplateMessage(error.Cause(), error.what()));
+    return Failure(error.Cause(), error.what());
   } catch (const std::exception& error) {
     return Failure("render", error.what());
   }

@@ -11,7 +11,8 @@ export type KivoraCause = 'usage' | 'template' | 'format' | 'render';
  * option of kivora-render's run, not of a recipe: renderWav returns the file's bytes; ...", "--norm:
  * the browser edition writes the template's own format, which --norm does not change; leave it out
  * of the recipe". A value out of range keeps kivora-render's words ("--pitch: '300' is out of range,
- * allowed 70..210"); a refused template has kivora-render's words, then what to give instead.
+ * allowed 70..210"), and so does a refused template, named 'wav.wav' as the page names the one it
+ * is given ("template 'wav.wav' ends at byte 3, inside its 20-byte RIFF header").
  */
 export interface KivoraError extends Error {
   cause: KivoraCause;
