@@ -121,6 +121,7 @@ std::vector<float> Resample(std::span<const float> signal, std::uint32_t from, s
     }
   }
   std::vector<double> own(rows.empty() ? taps : 0);
+  const std::vector<double> input(signal.begin(), signal.end());
   const auto length = static_cast<std::int64_t>(signal.size());
   const auto reach = static_cast<std::int64_t>(kernel.Reach());
 
@@ -141,16 +142,16 @@ std::vector<float> Resample(std::span<const float> signal, std::uint32_t from, s
     const auto begin = static_cast<std::size_t>(std::max<std::int64_t>(0, -first));
     const auto end = static_cast<std::size_t>(std::clamp<std::int64_t>(length - first, 0, static_cast<std::int64_t>(taps)));
     if (begin >= end) continue;
-    const float* x = signal.data() + (first + static_cast<std::int64_t>(begin));
+    const double* x = input.data() + (first + static_cast<std::int64_t>(begin));
     double sums[4] = {0.0, 0.0, 0.0, 0.0};
     std::size_t i = begin;
     for (; i + 4 <= end; i += 4, x += 4) {
-      sums[0] += static_cast<double>(x[0]) * row[i];
-      sums[1] += static_cast<double>(x[1]) * row[i + 1];
-      sums[2] += static_cast<double>(x[2]) * row[i + 2];
-      sums[3] += static_cast<double>(x[3]) * row[i + 3];
+      sums[0] += x[0] * row[i];
+      sums[1] += x[1] * row[i + 1];
+      sums[2] += x[2] * row[i + 2];
+      sums[3] += x[3] * row[i + 3];
     }
-    for (; i < end; ++i, ++x) sums[0] += static_cast<double>(*x) * row[i];
+    for (; i < end; ++i, ++x) sums[0] += *x * row[i];
     out[j] = static_cast<float>((sums[0] + sums[1]) + (sums[2] + sums[3]));
   }
   return out;
