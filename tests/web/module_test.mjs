@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { loadModule, nativeRender, options, requireTools, runCases, scratchDir, sha256, waveTemplate, writeTemplate } from './support.mjs';
 
@@ -227,6 +228,17 @@ const failed = await runCases([
     }
     // A refusal leaves nothing broken for the next call.
     assert.equal(sha256(kivora.renderWav(good)), goodHash());
+  }],
+  ['load refuses a wasm it cannot take as a TypeError with the same cause', async () => {
+    const { load } = await import(pathToFileURL(join(dist, 'kivora.mjs')));
+    for (const wasm of [42, {}, true]) {
+      await assert.rejects(load({ wasm }), (error) => {
+        assert.ok(error instanceof TypeError);
+        assert.equal(error.cause, 'usage');
+        assert.match(error.message, /^load\(\{ wasm \}\): give the URL of kivora\.wasm/);
+        return true;
+      });
+    }
   }],
   ['--gain and --norm are refused for what the module does, not with the program\'s "give --format too"', () => {
     for (const [recipe, word] of [['--gain -6', '--gain'], ['--norm', '--norm'], ['--template 鉄 --norm=-1', '--norm']]) {

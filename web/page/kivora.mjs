@@ -45,7 +45,7 @@ async function wasmBytes(given) {
     if (url.protocol === 'file:' && isNode()) return readFileUrl(url);
     return fromResponse(await fetch(url), url);
   }
-  throw new TypeError('load({ wasm }): give the URL of kivora.wasm, a Response (or a promise of one) or its bytes');
+  throw typeError('load({ wasm }): give the URL of kivora.wasm, a Response (or a promise of one) or its bytes');
 }
 
 function usage(message) {
