@@ -574,8 +574,8 @@ EMSCRIPTEN_KEEPALIVE Reply* kivora_web_render_float(const char* recipe, std::siz
     std::size_t frames = 0;
     Check(kivora_render_float(sound.get(), format.sample_rate, 1, &samples, &frames));
     const std::unique_ptr<void, Free> owned(samples);
-    const std::vector<float> converted =
-        sound::Resample(std::span<const float>(samples, frames), format.sample_rate, static_cast<std::uint32_t>(rate));
+    const std::vector<float> converted = kivora::sound::Resample(std::span<const float>(samples, frames),
+                                                                 format.sample_rate, static_cast<std::uint32_t>(rate));
     const auto width = static_cast<std::size_t>(channels);
     const std::size_t size = converted.size() * width * sizeof(float);
     auto* interleaved = static_cast<float*>(std::malloc(std::max<std::size_t>(size, 1)));
