@@ -77,6 +77,20 @@ std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<co
                                       const RenderOptions& options, std::size_t* clipped = nullptr,
                                       std::string_view streamName = {}, ExportReport* report = nullptr);
 
+// Memory a thread reuses from sound to sound: after its first, a batch's
+// sounds of one format take no new buffers.
+struct ExportBuffers {
+  std::vector<float> source;  // the sound buffer as floats, for the resampler
+  std::vector<float> signal;  // at the output rate, finished
+  Frames frames;              // for libsndfile
+};
+
+// EncodeSound into `bytes` (replaced, its memory reused), the steps between
+// in `buffers`. The same bytes and errors.
+void EncodeSoundInto(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                     const RenderOptions& options, ExportBuffers& buffers, std::vector<std::uint8_t>& bytes,
+                     std::size_t* clipped = nullptr, std::string_view streamName = {}, ExportReport* report = nullptr);
+
 // The converted frames of EncodeSound with --format, before the container.
 Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                        const RenderOptions& options, ExportReport& report);
