@@ -653,15 +653,16 @@ struct FileSet::Staged {
   std::size_t key = 0;
   Destination d;
   std::optional<NewFile> file;  // refers to d
-  // Kept for a folder that refuses the rename at Commit: the file is then
-  // rewritten in place, as WriteFileAtomically would.
+  // Kept where an old file is replaced, for a folder that refuses the rename
+  // at Commit: the file is then rewritten in place, as WriteFileAtomically
+  // would.
   std::vector<std::uint8_t> bytes;
 };
 
 FileSet::FileSet() = default;
 FileSet::~FileSet() = default;
 
-void FileSet::Add(const std::filesystem::path& path, std::vector<std::uint8_t> bytes, std::size_t key) {
+void FileSet::Add(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t key) {
   auto staged = std::make_unique<Staged>();
   staged->key = key;
   staged->d = Resolve(path, true);
@@ -672,7 +673,7 @@ void FileSet::Add(const std::filesystem::path& path, std::vector<std::uint8_t> b
   if (!inPlace) {
     if (std::optional<NewFile> file = WrittenReplacement(d, bytes, false, inPlace)) {
       staged->file.emplace(std::move(*file));
-      staged->bytes = std::move(bytes);
+      if (d.old) staged->bytes.assign(bytes.begin(), bytes.end());
       const std::lock_guard lock(mutex_);
       staged_.push_back(std::move(staged));
       return;
