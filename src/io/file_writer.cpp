@@ -673,6 +673,9 @@ void FileSet::Add(const std::filesystem::path& path, std::span<const std::uint8_
   if (!inPlace) {
     if (std::optional<NewFile> file = WrittenReplacement(d, bytes, false, inPlace)) {
       staged->file.emplace(std::move(*file));
+      // The disk starts on it now, while the caller goes on: Commit then
+      // mostly finds it written.
+      staged->file->StartWriteBack();
       if (d.old) staged->bytes.assign(bytes.begin(), bytes.end());
       const std::lock_guard lock(mutex_);
       staged_.push_back(std::move(staged));
@@ -695,10 +698,9 @@ std::vector<std::pair<std::size_t, std::string>> FileSet::Commit() {
   }
   std::vector<std::pair<std::size_t, std::string>> failures;
   // The data first, all of it on disk before any name changes: every file's
-  // write-back started, then each waited for (the first fsync commits the
-  // journal for them all; a file system's other dirty data is not waited on,
-  // as syncfs would).
-  for (const auto& s : staged) s->file->StartWriteBack();
+  // write-back was started by Add, each is now waited for (the first fsync
+  // commits the journal for them all; a file system's other dirty data is
+  // not waited on, as syncfs would).
   for (const auto& s : staged) {
     if (const int error = s->file->Sync(); error != 0) {
       failures.emplace_back(s->key, SystemReason(error));

@@ -1,6 +1,7 @@
 #include "sound_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -297,7 +298,7 @@ void FinishedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> 
 // 1.5 * 2^52 leaves no fraction bits, so the addition rounds, halves to
 // even, as nearbyint does.
 inline int TopBits(float x, double scale, int shift) noexcept {
-  const double level = (std::clamp(x * scale, -scale, scale - 1) + 0x1.8p52) - 0x1.8p52;
+  const double level = (std::min(std::max(x * scale, -scale), scale - 1) + 0x1.8p52) - 0x1.8p52;
   return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int32_t>(level)) << shift);
 }
 
@@ -319,9 +320,41 @@ void FillFrames(const std::vector<float>& signal, Frames& frames) {
   for (const float x : signal) out = std::fill_n(out, channels, TopBits(x, scale, shift));
 }
 
+// Each value's top Bits / 8 bytes, little endian (8 bits unsigned), once
+// per channel: the bytes libsndfile writes for an integer WAV.
+template <int Bits, int Channels>
+std::uint8_t* PutValues(const std::vector<float>& signal, int channels, std::uint8_t* at) {
+  constexpr int kShift = 32 - Bits;
+  constexpr std::size_t kWidth = Bits / 8;
+  const double scale = std::ldexp(1.0, Bits - 1);
+  const int count = Channels > 0 ? Channels : channels;
+  for (const float x : signal) {
+    // The top bytes as the low ones of a word (8 bits: offset by 128).
+    std::uint32_t word = static_cast<std::uint32_t>(TopBits(x, scale, kShift)) >> kShift;
+    if constexpr (Bits == 8) word ^= 0x80u;
+    std::uint8_t bytes[4];
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes, &word, 4);
+    } else {
+      for (std::size_t b = 0; b < 4; ++b) bytes[b] = static_cast<std::uint8_t>(word >> (8 * b));
+    }
+    for (int c = 0; c < count; ++c) {
+      std::memcpy(at, bytes, kWidth);
+      at += kWidth;
+    }
+  }
+  return at;
+}
+
+template <int Bits>
+std::uint8_t* PutChannels(const std::vector<float>& signal, int channels, std::uint8_t* at) {
+  if (channels == 1) return PutValues<Bits, 1>(signal, channels, at);
+  if (channels == 2) return PutValues<Bits, 2>(signal, channels, at);
+  return PutValues<Bits, 0>(signal, channels, at);
+}
+
 // The finished signal as a WAV file of integer samples, the bytes libsndfile
-// writes for them: the 44-byte header, then each value's top bytes, little
-// endian (8 bits unsigned).
+// writes for them: the 44-byte header, then the values.
 void PutPcmWave(const std::vector<float>& signal, const Frames& shape, std::vector<std::uint8_t>& out) {
   const auto channels = static_cast<std::size_t>(shape.channels);
   const auto width = static_cast<std::size_t>(shape.bits / 8);
@@ -338,35 +371,17 @@ void PutPcmWave(const std::vector<float>& signal, const Frames& shape, std::vect
   const std::size_t header = out.size();
   out.resize(header + dataBytes + dataBytes % 2);
   std::uint8_t* at = out.data() + header;
-  const double scale = std::ldexp(1.0, shape.bits - 1);
-  const int shift = 32 - shape.bits;
-  const auto put = [&](auto store) {
-    for (const float x : signal) {
-      const int value = TopBits(x, scale, shift);
-      for (std::size_t c = 0; c < channels; ++c) at = store(at, value);
-    }
-  };
   switch (shape.bits) {
     case 8:
-      put([](std::uint8_t* p, int v) {
-        *p = static_cast<std::uint8_t>((v >> 24) + 128);
-        return p + 1;
-      });
+      at = PutChannels<8>(signal, shape.channels, at);
       break;
     case 16:
-      put([](std::uint8_t* p, int v) {
-        p[0] = static_cast<std::uint8_t>(v >> 16);
-        p[1] = static_cast<std::uint8_t>(v >> 24);
-        return p + 2;
-      });
+      at = PutChannels<16>(signal, shape.channels, at);
+      break;
+    case 24:
+      at = PutChannels<24>(signal, shape.channels, at);
       break;
     default:
-      put([](std::uint8_t* p, int v) {
-        p[0] = static_cast<std::uint8_t>(v >> 8);
-        p[1] = static_cast<std::uint8_t>(v >> 16);
-        p[2] = static_cast<std::uint8_t>(v >> 24);
-        return p + 3;
-      });
       break;
   }
   if (dataBytes % 2 != 0) *at = 0;
@@ -439,7 +454,8 @@ void EncodeSoundInto(const sound::SoundPlan& plan, std::span<const std::uint8_t>
   ExportReport own;
   const Frames shape = FramesShape(options);
   FinishedSignal(plan, samples, options, shape, buffers, own);
-  if (options.container == Container::Wav && !shape.isFloat) {
+  const bool pcm = !shape.isFloat && (shape.bits == 8 || shape.bits == 16 || shape.bits == 24);
+  if (options.container == Container::Wav && pcm) {
     PutPcmWave(buffers.signal, shape, bytes);
   } else {
     Frames& frames = buffers.frames;
