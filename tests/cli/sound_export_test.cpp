@@ -535,5 +535,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectWavCase{"s24_normalised", {"--format", "44100,24,1", "--norm"}}),
     [](const auto& row) { return std::string(row.param.name); });
 
+// A batch keeps one resampler per thread and clears it after each sound:
+// every sound still gets the signal a fresh one-shot resampler gives it,
+// when the rate stays and when it changes between sounds.
+TEST(KeptResampler, GivesEachSoundTheOneShotSignal) {
+  const SoundPlan plan = Plan(EightBitMono(11025), 11025);
+  ExportBuffers buffers;
+  std::vector<std::uint8_t> bytes;
+  const struct {
+    int rate;
+    std::size_t seed;
+  } sounds[] = {{48000, 1}, {48000, 2}, {48000, 3}, {8000, 4}, {44100, 5}, {44100, 6}, {48000, 7}};
+  for (const auto& sound : sounds) {
+    std::vector<std::uint8_t> samples(11025);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      samples[k] = static_cast<std::uint8_t>((k * (sound.seed * 2 + 1) * 2654435761u) >> 13);
+    }
+    const std::vector<float> expected = ConvertedSignal(plan, samples, sound.rate);
+    const std::string format = std::to_string(sound.rate) + ",32f,1";
+    EncodeSoundInto(plan, samples, Options({"--format", format}), buffers, bytes);
+    const Decoded decoded = Decode(bytes);
+    ASSERT_EQ(decoded.floats.size(), expected.size()) << format;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_EQ(decoded.floats[k], expected[k]) << format << " sound " << sound.seed << ", frame " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivora::cli

@@ -240,10 +240,38 @@ void ApplyFinish(std::vector<float>& signal, int rate, int channels, const Rende
   }
 }
 
+// What soxr_oneshot does, on a resampler kept for the rates: the input
+// marked as the last (~length), all of it flushed, then cleared for the next.
+soxr_error_t Resample(ExportBuffers::Resampler& kept, std::uint64_t from, std::uint64_t to,
+                      const std::vector<float>& source, std::vector<float>& signal) {
+  const soxr_io_spec_t io = Soxr().io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = Soxr().quality_spec(SOXR_HQ, 0);
+  if (!kept.state || kept.from != from || kept.to != to) {
+    kept.state.reset();
+    soxr_error_t error = nullptr;
+    soxr_t made = Soxr().create(static_cast<double>(from), static_cast<double>(to), 1, &error, &io, &quality, nullptr);
+    if (error != nullptr) {
+      if (made != nullptr) Soxr().destroy(made);
+      return error;
+    }
+    kept.state.reset(made);
+    kept.from = from;
+    kept.to = to;
+  }
+  std::size_t taken = 0;
+  std::size_t done = 0;
+  soxr_error_t error =
+      Soxr().process(kept.state.get(), source.data(), ~source.size(), &taken, signal.data(), signal.size(), &done);
+  if (error == nullptr) error = Soxr().clear(kept.state.get());
+  if (error != nullptr) kept.state.reset();  // made afresh for the next sound
+  return error;
+}
+
 // The sound as ConvertedSignal gives it, into `signal`; `source` holds the
-// resampler's input.
+// resampler's input. With `kept`, the resampler is reused.
 void ConvertSignalInto(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate, double gain,
-                       std::vector<float>& source, std::vector<float>& signal) {
+                       std::vector<float>& source, std::vector<float>& signal,
+                       ExportBuffers::Resampler* kept = nullptr) {
   const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
   const auto from = static_cast<std::uint64_t>(plan.format.samplesPerSec);
   const auto to = static_cast<std::uint64_t>(rate);
@@ -255,12 +283,16 @@ void ConvertSignalInto(const sound::SoundPlan& plan, std::span<const std::uint8_
 
   const auto frames = static_cast<std::size_t>((bufferBytes * to + from / 2) / from);
   signal.assign(frames, 0.0f);  // any frame the resampler does not reach stays silent
-  const soxr_io_spec_t io = Soxr().io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = Soxr().quality_spec(SOXR_HQ, 0);
-  std::size_t done = 0;
-  const soxr_error_t error =
-      Soxr().oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(), nullptr,
-                     signal.data(), signal.size(), &done, &io, &quality, nullptr);
+  soxr_error_t error = nullptr;
+  if (kept != nullptr) {
+    error = Resample(*kept, from, to, source, signal);
+  } else {
+    const soxr_io_spec_t io = Soxr().io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = Soxr().quality_spec(SOXR_HQ, 0);
+    std::size_t done = 0;
+    error = Soxr().oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(),
+                           nullptr, signal.data(), signal.size(), &done, &io, &quality, nullptr);
+  }
   if (error != nullptr) {
     throw sound::SoundError(sound::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +
                                                              std::to_string(to) + " Hz failed: " + error);
@@ -284,7 +316,7 @@ void FinishedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> 
                     const Frames& shape, ExportBuffers& buffers, ExportReport& report) {
   std::vector<float>& signal = buffers.signal;
   ConvertSignalInto(plan, samples, shape.rate, options.recipe.gain ? options.recipe.gain->Factor() : 1.0,
-                    buffers.source, signal);
+                    buffers.source, signal, &buffers.resampler);
   ApplyFinish(signal, shape.rate, shape.channels, options, shape.isFloat, shape.bits, report);
   // Past full scale whatever the width, as a player reading floats clips.
   report.clipped = static_cast<std::size_t>(
@@ -400,6 +432,8 @@ void PutSoundBufferWave(const sound::SoundPlan& plan, std::span<const std::uint8
 }
 
 }  // namespace
+
+void ExportBuffers::Resampler::Delete::operator()(soxr* resampler) const noexcept { Soxr().destroy(resampler); }
 
 bool SndFileWrites(Container container) {
   if (container == Container::Wav) return true;  // saving's own writer, or libsndfile's oldest format

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,6 +21,8 @@
 
 #include "sound/sound_plan.h"
 #include "options.h"
+
+struct soxr;  // libsoxr's resampler
 
 namespace kivora::cli {
 
@@ -83,6 +86,16 @@ struct ExportBuffers {
   std::vector<float> source;  // the sound buffer as floats, for the resampler
   std::vector<float> signal;  // at the output rate, finished
   Frames frames;              // for libsndfile
+  // libsoxr's resampler for one pair of rates, cleared after each sound
+  // (the same output as a one-shot resampler, made once).
+  struct Resampler {
+    struct Delete {
+      void operator()(soxr* resampler) const noexcept;
+    };
+    std::unique_ptr<soxr, Delete> state;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+  } resampler;
 };
 
 // EncodeSound into `bytes` (replaced, its memory reused), the steps between
