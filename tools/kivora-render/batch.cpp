@@ -134,8 +134,10 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
   for (unsigned k = 1; k < count; ++k) pool.emplace_back(work);
   work();
   pool.clear();  // joins
-  if (committing.valid()) committing.get();
+  // The last files beside the set still being committed, so that their syncs
+  // overlap: two sets at most, as during the run.
   commit();
+  if (committing.valid()) committing.get();
 
   std::vector<BatchFailure> failures;
   for (std::size_t k = 0; k < jobs.size(); ++k) {
