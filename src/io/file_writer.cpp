@@ -653,15 +653,16 @@ struct FileSet::Staged {
   std::size_t key = 0;
   Destination d;
   std::optional<NewFile> file;  // refers to d
-  // Kept for a folder that refuses the rename at Commit: the file is then
-  // rewritten in place, as WriteFileAtomically would.
+  // Kept where an old file is replaced, for a folder that refuses the rename
+  // at Commit: the file is then rewritten in place, as WriteFileAtomically
+  // would.
   std::vector<std::uint8_t> bytes;
 };
 
 FileSet::FileSet() = default;
 FileSet::~FileSet() = default;
 
-void FileSet::Add(const std::filesystem::path& path, std::vector<std::uint8_t> bytes, std::size_t key) {
+void FileSet::Add(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t key) {
   auto staged = std::make_unique<Staged>();
   staged->key = key;
   staged->d = Resolve(path, true);
@@ -672,7 +673,10 @@ void FileSet::Add(const std::filesystem::path& path, std::vector<std::uint8_t> b
   if (!inPlace) {
     if (std::optional<NewFile> file = WrittenReplacement(d, bytes, false, inPlace)) {
       staged->file.emplace(std::move(*file));
-      staged->bytes = std::move(bytes);
+      // The disk starts on it now, while the caller goes on: Commit then
+      // mostly finds it written.
+      staged->file->StartWriteBack();
+      if (d.old) staged->bytes.assign(bytes.begin(), bytes.end());
       const std::lock_guard lock(mutex_);
       staged_.push_back(std::move(staged));
       return;
@@ -694,10 +698,9 @@ std::vector<std::pair<std::size_t, std::string>> FileSet::Commit() {
   }
   std::vector<std::pair<std::size_t, std::string>> failures;
   // The data first, all of it on disk before any name changes: every file's
-  // write-back started, then each waited for (the first fsync commits the
-  // journal for them all; a file system's other dirty data is not waited on,
-  // as syncfs would).
-  for (const auto& s : staged) s->file->StartWriteBack();
+  // write-back was started by Add, each is now waited for (the first fsync
+  // commits the journal for them all; a file system's other dirty data is
+  // not waited on, as syncfs would).
   for (const auto& s : staged) {
     if (const int error = s->file->Sync(); error != 0) {
       failures.emplace_back(s->key, SystemReason(error));

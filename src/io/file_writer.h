@@ -65,7 +65,8 @@ class FileSet {
   FileSet& operator=(const FileSet&) = delete;
 
   // Throws WriteError for this file alone. `key` names it in Commit's failures.
-  void Add(const std::filesystem::path& path, std::vector<std::uint8_t> bytes, std::size_t key);
+  // The bytes are written at once: the caller may reuse their memory.
+  void Add(const std::filesystem::path& path, std::span<const std::uint8_t> bytes, std::size_t key);
   // The files added and not yet committed.
   std::size_t Pending();
   // Puts them in place; the keys of those that failed, with the reason.

@@ -63,6 +63,10 @@ const SoxrCalls& Soxr() {
     library.Take(c.io_spec, "soxr_io_spec");
     library.Take(c.quality_spec, "soxr_quality_spec");
     library.Take(c.oneshot, "soxr_oneshot");
+    library.Take(c.create, "soxr_create");
+    library.Take(c.process, "soxr_process");
+    library.Take(c.clear, "soxr_clear");
+    library.Take(c.destroy, "soxr_delete");
     return c;
   }();
   return calls;

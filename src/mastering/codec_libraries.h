@@ -27,6 +27,10 @@ struct SoxrCalls {
   decltype(&::soxr_io_spec) io_spec;
   decltype(&::soxr_quality_spec) quality_spec;
   decltype(&::soxr_oneshot) oneshot;
+  decltype(&::soxr_create) create;
+  decltype(&::soxr_process) process;
+  decltype(&::soxr_clear) clear;
+  decltype(&::soxr_delete) destroy;
 };
 
 struct EbuR128Calls {

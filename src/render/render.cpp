@@ -354,21 +354,27 @@ std::int64_t AllBlocks(const Blocks& b) {
 
 }  // namespace
 
-SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise,
-                        const FastRenderOptions& options) {
+void RenderFastInto(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise,
+                    const FastRenderOptions& options, SampleBuffer& samples) {
   CheckArguments(params, n);
   const RenderTerms t(params, n, &noise);
   const WaveformRow& row = RowOf(WaveformOf(params));
   BlockTerms terms(n, NeededTerms(params, row), SilenceableTerms(params, row));
   const Render render{t, row, terms};
 
-  SampleBuffer samples(static_cast<std::size_t>(n) + 1);
+  samples.resize(static_cast<std::size_t>(n) + 1);
   std::array<double, kBlockSize> constantRest{};
   const bool constantPitch = !params.bigChange && PitchModeOf(params) == PitchMode::Fixed;
   const std::int64_t fallbacks = AllBlocks(Blocks{
       render, terms, n, ConstantRest(row, t, constantRest), constantPitch,
       constantPitch ? PitchFactorWith(t, 0, ComputedSines{t.cosStep}) : 0.0, options.certifyMargin, samples.data()});
   if (options.fallbacks) *options.fallbacks = fallbacks;
+}
+
+SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise,
+                        const FastRenderOptions& options) {
+  SampleBuffer samples;
+  RenderFastInto(params, n, noise, options, samples);
   return samples;
 }
 
@@ -376,6 +382,10 @@ SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGene
 
 SampleBuffer RenderSamples(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise) {
   return detail::RenderFast(params, n, noise, detail::FastRenderOptions{});
+}
+
+void RenderSamplesInto(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise, SampleBuffer& samples) {
+  detail::RenderFastInto(params, n, noise, detail::FastRenderOptions{}, samples);
 }
 
 SampleBuffer RenderSamples(const SoundParameters& params, std::int32_t n) {

@@ -27,6 +27,11 @@ using SampleBuffer = std::vector<std::uint8_t>;
 // at once.
 SampleBuffer RenderSamples(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise);
 
+// The same into `samples`, resized to n + 1 bytes: a batch keeps one buffer
+// per thread instead of a fresh one per sound. On failure its contents are
+// unspecified.
+void RenderSamplesInto(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise, SampleBuffer& samples);
+
 // The window's render: "Noise" draws from the process's generator.
 SampleBuffer RenderSamples(const SoundParameters& params, std::int32_t n);
 

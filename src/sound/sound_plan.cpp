@@ -60,8 +60,15 @@ SoundPlan PlanSound(std::span<const std::uint8_t> templateBytes, const std::stri
 
 render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params,
                                  render::NoiseGenerator& noise) {
+  render::SampleBuffer samples;
+  RenderSoundInto(plan, params, noise, samples);
+  return samples;
+}
+
+void RenderSoundInto(const SoundPlan& plan, const render::SoundParameters& params, render::NoiseGenerator& noise,
+                     render::SampleBuffer& samples) {
   try {
-    return render::RenderSamples(params, plan.upperBound, noise);
+    render::RenderSamplesInto(params, plan.upperBound, noise, samples);
   } catch (const render::RenderError& error) {
     throw SoundError(FailureCause::Render,
                      "render of " + std::to_string(plan.SampleCount()) + " samples failed: " + error.what());

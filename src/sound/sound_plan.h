@@ -48,6 +48,9 @@ SoundPlan PlanSound(std::span<const std::uint8_t> templateBytes, const std::stri
 // (Render).
 render::SampleBuffer RenderSound(const SoundPlan& plan, const render::SoundParameters& params,
                                  render::NoiseGenerator& noise);
+// The same into `samples`, whose memory is reused.
+void RenderSoundInto(const SoundPlan& plan, const render::SoundParameters& params, render::NoiseGenerator& noise,
+                     render::SampleBuffer& samples);
 
 // The B bytes of the sound buffer: the samples, then the format's silence
 // where D < B leaves bytes unwritten.

@@ -24,18 +24,21 @@ void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
   for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
+constexpr std::size_t kHeaderAfterRiffSize = 4 + 8 + 16 + 8;  // "WAVE", fmt chunk, data chunk header
+
+void CheckFitsWave(std::size_t dataBytes) {
+  if (dataBytes > std::numeric_limits<std::uint32_t>::max() - kHeaderAfterRiffSize - dataBytes % 2) {
+    throw WriteError("a sound of " + std::to_string(dataBytes) + " bytes is too long for a WAV file");
+  }
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<const std::uint8_t> data) {
-  constexpr std::size_t kHeaderAfterRiffSize = 4 + 8 + 16 + 8;  // "WAVE", fmt chunk, data chunk header
-  const std::size_t pad = data.size() % 2;
-  if (data.size() > std::numeric_limits<std::uint32_t>::max() - kHeaderAfterRiffSize - pad) {
-    throw WriteError("a sound of " + std::to_string(data.size()) + " bytes is too long for a WAV file");
-  }
-  std::vector<std::uint8_t> out;
-  out.reserve(8 + kHeaderAfterRiffSize + data.size() + pad);
+void AppendWaveHeader(const WaveFormat& format, std::size_t dataBytes, std::vector<std::uint8_t>& out) {
+  CheckFitsWave(dataBytes);
+  const std::size_t pad = dataBytes % 2;
   PutId(out, "RIFF");
-  PutU32(out, static_cast<std::uint32_t>(kHeaderAfterRiffSize + data.size() + pad));
+  PutU32(out, static_cast<std::uint32_t>(kHeaderAfterRiffSize + dataBytes + pad));
   PutId(out, "WAVE");
   PutId(out, "fmt ");
   PutU32(out, 16);
@@ -46,9 +49,16 @@ std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<con
   PutU16(out, format.blockAlign);
   PutU16(out, format.bitsPerSample);
   PutId(out, "data");
-  PutU32(out, static_cast<std::uint32_t>(data.size()));
+  PutU32(out, static_cast<std::uint32_t>(dataBytes));
+}
+
+std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<const std::uint8_t> data) {
+  CheckFitsWave(data.size());
+  std::vector<std::uint8_t> out;
+  out.reserve(8 + kHeaderAfterRiffSize + data.size() + data.size() % 2);
+  AppendWaveHeader(format, data.size(), out);
   out.insert(out.end(), data.begin(), data.end());
-  if (pad != 0) out.push_back(0);
+  if (data.size() % 2 != 0) out.push_back(0);
   return out;
 }
 

@@ -16,6 +16,11 @@ namespace kivora::sound {
 // odd. Throws WriteError when `data` is too long for a RIFF size field.
 std::vector<std::uint8_t> EncodeWaveFile(const WaveFormat& format, std::span<const std::uint8_t> data);
 
+// Appends that image's 44 bytes before the data, for a data chunk of
+// `dataBytes` bytes (the caller appends them and the pad byte). Throws
+// WriteError as EncodeWaveFile does.
+void AppendWaveHeader(const WaveFormat& format, std::size_t dataBytes, std::vector<std::uint8_t>& out);
+
 // Writes the file image with io::WriteFileAtomically: a failed write leaves
 // an existing file intact. Throws WriteError with the path and the system's
 // reason.

@@ -26,7 +26,7 @@ cases=(
   "WAV of the default template|-o $dir/b.wav|libutf8proc.so|libsndfile.so libsoxr.so libgomp.so"
   "a batch of plain WAVs|--all-templates -o $dir/batch|libutf8proc.so|libsndfile.so libsoxr.so libgomp.so"
   "FLAC|--template 三味線 -o $dir/c.flac|libsndfile.so|libsoxr.so"
-  "WAV at another rate|--template 三味線 --format 48000,16,2 -o $dir/d.wav|libsndfile.so libsoxr.so libgomp.so|libebur128.so"
+  "WAV at another rate|--template 三味線 --format 48000,16,2 -o $dir/d.wav|libsoxr.so libgomp.so|libsndfile.so libebur128.so"
   "WAV at one loudness|--template 三味線 --format 48000,16,2 --loudness -18 -o $dir/e.wav|libsoxr.so libebur128.so|"
 )
 for row in "${cases[@]}"; do

@@ -488,5 +488,79 @@ INSTANTIATE_TEST_SUITE_P(Containers, ExportOddFrames,
                                            OddFramesCase{"Caf", "caf"}, OddFramesCase{"W64", "w64"}),
                          [](const auto& row) { return std::string(row.param.name); });
 
+// Integer WAV with --format is written without libsndfile: byte for byte
+// what libsndfile writes for the same frames, odd data sizes (their pad
+// byte), clipped and halfway levels included.
+struct DirectWavCase {
+  const char* name;
+  std::vector<std::string_view> args;
+  friend void PrintTo(const DirectWavCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class DirectWav : public ::testing::TestWithParam<DirectWavCase> {};
+
+TEST_P(DirectWav, IsTheFileLibsndfileWrites) {
+  const SoundPlan plan = Plan(EightBitMono(11025), 11025);
+  std::vector<std::uint8_t> samples = Pattern(11025);
+  samples[0] = 0;
+  samples[1] = 255;
+  const RenderOptions options = Options(GetParam().args);
+  ASSERT_EQ(options.container, Container::Wav);
+  ExportReport report;
+  const std::vector<std::uint8_t> bySndFile =
+      EncodeFrames(ConvertedFrames(plan, samples, options, report), Container::Wav, {});
+  std::size_t clipped = 0;
+  EXPECT_EQ(EncodeSound(plan, samples, options, &clipped), bySndFile);
+  EXPECT_EQ(clipped, report.clipped);
+  // The same again into buffers that held another sound.
+  ExportBuffers buffers;
+  std::vector<std::uint8_t> bytes;
+  EncodeSoundInto(plan, Pattern(300), Options({"--format", "96000,24,2"}), buffers, bytes);
+  EncodeSoundInto(plan, samples, options, buffers, bytes);
+  EXPECT_EQ(bytes, bySndFile);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, DirectWav,
+    ::testing::Values(DirectWavCase{"u8_mono_8000", {"--format", "8000,8,1"}},
+                      DirectWavCase{"u8_mono_odd_8001", {"--format", "8001,8,1"}},
+                      DirectWavCase{"u8_stereo_11025", {"--format", "11025,8,2"}},
+                      DirectWavCase{"s16_mono_22050", {"--format", "22050,16,1"}},
+                      DirectWavCase{"s16_stereo_48000", {"--format", "48000,16,2"}},
+                      DirectWavCase{"s24_mono_odd_8001", {"--format", "8001,24,1"}},
+                      DirectWavCase{"s24_stereo_96000", {"--format", "96000,24,2"}},
+                      DirectWavCase{"s16_stereo_192000", {"--format", "192000,16,2"}},
+                      DirectWavCase{"s16_clipped", {"--format", "44100,16,2", "--gain", "12"}},
+                      DirectWavCase{"u8_clipped", {"--format", "11025,8,1", "--gain", "20"}},
+                      DirectWavCase{"s24_normalised", {"--format", "44100,24,1", "--norm"}}),
+    [](const auto& row) { return std::string(row.param.name); });
+
+// A batch keeps one resampler per thread and clears it after each sound:
+// every sound still gets the signal a fresh one-shot resampler gives it,
+// when the rate stays and when it changes between sounds.
+TEST(KeptResampler, GivesEachSoundTheOneShotSignal) {
+  const SoundPlan plan = Plan(EightBitMono(11025), 11025);
+  ExportBuffers buffers;
+  std::vector<std::uint8_t> bytes;
+  const struct {
+    int rate;
+    std::size_t seed;
+  } sounds[] = {{48000, 1}, {48000, 2}, {48000, 3}, {8000, 4}, {44100, 5}, {44100, 6}, {48000, 7}};
+  for (const auto& sound : sounds) {
+    std::vector<std::uint8_t> samples(11025);
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+      samples[k] = static_cast<std::uint8_t>((k * (sound.seed * 2 + 1) * 2654435761u) >> 13);
+    }
+    const std::vector<float> expected = ConvertedSignal(plan, samples, sound.rate);
+    const std::string format = std::to_string(sound.rate) + ",32f,1";
+    EncodeSoundInto(plan, samples, Options({"--format", format}), buffers, bytes);
+    const Decoded decoded = Decode(bytes);
+    ASSERT_EQ(decoded.floats.size(), expected.size()) << format;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      ASSERT_EQ(decoded.floats[k], expected[k]) << format << " sound " << sound.seed << ", frame " << k;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kivora::cli

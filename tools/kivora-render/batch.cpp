@@ -38,11 +38,12 @@ void MakeFolder(const std::filesystem::path& folder) {
   }
 }
 
-// Every sound of a batch takes buffers of the same few sizes, each freed
-// before the next sound: memory the allocator would hand back to the system
+// The batch's own buffers live as long as their thread, but libsoxr and
+// libsndfile take state of the same few sizes for every sound and free it
+// before the next: memory the allocator would hand back to the system
 // (large blocks are mapped afresh, the heap's top trimmed) is kept, so that
-// the next sound's buffers are pages already there, not new ones to fault
-// in. Each worker thread's arena then serves its sounds from what it holds.
+// the next sound's state is pages already there, not new ones to fault in.
+// Each worker thread's arena then serves its sounds from what it holds.
 void KeepFreedMemory() noexcept {
 #if defined(__GLIBC__)
   mallopt(M_MMAP_THRESHOLD, 64 << 20);
@@ -96,6 +97,11 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
   };
 
   const auto work = [&] {
+    // The thread's own buffers, reused by each of its sounds: after the
+    // first, a sound takes no fresh memory to fault in.
+    render::SampleBuffer samples;
+    ExportBuffers buffers;
+    std::vector<std::uint8_t> bytes;
     for (std::size_t k = next++; k < jobs.size(); k = next++) {
       std::optional<std::string> reason;
       SoundNotes notes;
@@ -103,10 +109,10 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
         const RenderOptions own = OptionsFor(options, jobs[k]);
         CheckContainerHoldsTemplate(plan, own);
         render::NoiseGenerator noise = NoiseFor(jobs[k]);
-        const render::SampleBuffer samples = sound::RenderSound(plan, jobs[k].recipe.params, noise);
+        sound::RenderSoundInto(plan, jobs[k].recipe.params, noise, samples);
         notes.silent = render::IsSilent(samples);
-        files.Add(folder / jobs[k].fileName,
-                  EncodeSound(plan, samples, own, nullptr, StreamName(jobs[k], true), &notes.exported), k);
+        EncodeSoundInto(plan, samples, own, buffers, bytes, nullptr, StreamName(jobs[k], true), &notes.exported);
+        files.Add(folder / jobs[k].fileName, bytes, k);
       } catch (const io::WriteError& error) {
         reason = error.Reason();  // the list names the file
       } catch (const std::exception& error) {
@@ -128,8 +134,10 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
   for (unsigned k = 1; k < count; ++k) pool.emplace_back(work);
   work();
   pool.clear();  // joins
-  if (committing.valid()) committing.get();
+  // The last files beside the set still being committed, so that their syncs
+  // overlap: two sets at most, as during the run.
   commit();
+  if (committing.valid()) committing.get();
 
   std::vector<BatchFailure> failures;
   for (std::size_t k = 0; k < jobs.size(); ++k) {

@@ -1,6 +1,7 @@
 #include "sound_export.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -58,7 +59,7 @@ int SndFileFormat(Container container, int bits, bool isFloat) {
 // libsndfile writes through these into a growing byte vector; FLAC and Ogg
 // seek back to finish their headers.
 struct MemoryFile {
-  std::vector<std::uint8_t> bytes;
+  std::vector<std::uint8_t>& bytes;
   sf_count_t position = 0;
 
   static MemoryFile& Of(void* user) { return *static_cast<MemoryFile*>(user); }
@@ -117,7 +118,10 @@ void DropAiffPadFrame(std::vector<std::uint8_t>& bytes, std::uint32_t frames) {
   }
 }
 
-std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container container, std::string_view streamName) {
+// Replaces `out` with the file.
+void WriteWithSndFile(const Frames& frames, Container container, std::string_view streamName,
+                      std::vector<std::uint8_t>& out) {
+  out.clear();
   SF_INFO info{};
   info.samplerate = frames.rate;
   info.channels = frames.channels;
@@ -127,7 +131,7 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
   if (SndFile().format_check(&info) == 0) throw SoundError(FailureCause::Write, what + ": libsndfile refuses the format");
 
   SF_VIRTUAL_IO io{&MemoryFile::Length, &MemoryFile::Seek, &MemoryFile::Read, &MemoryFile::Write, &MemoryFile::Tell};
-  MemoryFile memory;
+  MemoryFile memory{out};
   std::unique_ptr<SNDFILE, SndFileCloser> file(SndFile().open_virtual(&io, SFM_WRITE, &info, &memory));
   if (!file) throw SoundError(FailureCause::Write, what + ": " + SndFile().strerror(nullptr));
   // The PEAK chunk holds the time of writing: without it two runs give the
@@ -149,7 +153,12 @@ std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container conta
       !mastering::SetOggSerial(memory.bytes, mastering::SerialFor(streamName))) {
     throw SoundError(FailureCause::Write, what + ": libsndfile wrote no Ogg stream");
   }
-  return std::move(memory.bytes);
+}
+
+std::vector<std::uint8_t> WriteWithSndFile(const Frames& frames, Container container, std::string_view streamName) {
+  std::vector<std::uint8_t> bytes;
+  WriteWithSndFile(frames, container, streamName, bytes);
+  return bytes;
 }
 
 // Without --format: the buffer's whole frames as the template's format says
@@ -231,7 +240,200 @@ void ApplyFinish(std::vector<float>& signal, int rate, int channels, const Rende
   }
 }
 
+// What soxr_oneshot does, on a resampler kept for the rates: the input
+// marked as the last (~length), all of it flushed, then cleared for the next.
+soxr_error_t Resample(ExportBuffers::Resampler& kept, std::uint64_t from, std::uint64_t to,
+                      const std::vector<float>& source, std::vector<float>& signal) {
+  const soxr_io_spec_t io = Soxr().io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+  const soxr_quality_spec_t quality = Soxr().quality_spec(SOXR_HQ, 0);
+  if (!kept.state || kept.from != from || kept.to != to) {
+    kept.state.reset();
+    soxr_error_t error = nullptr;
+    soxr_t made = Soxr().create(static_cast<double>(from), static_cast<double>(to), 1, &error, &io, &quality, nullptr);
+    if (error != nullptr) {
+      if (made != nullptr) Soxr().destroy(made);
+      return error;
+    }
+    kept.state.reset(made);
+    kept.from = from;
+    kept.to = to;
+  }
+  std::size_t taken = 0;
+  std::size_t done = 0;
+  soxr_error_t error =
+      Soxr().process(kept.state.get(), source.data(), ~source.size(), &taken, signal.data(), signal.size(), &done);
+  if (error == nullptr) error = Soxr().clear(kept.state.get());
+  if (error != nullptr) kept.state.reset();  // made afresh for the next sound
+  return error;
+}
+
+// The sound as ConvertedSignal gives it, into `signal`; `source` holds the
+// resampler's input. With `kept`, the resampler is reused.
+void ConvertSignalInto(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate, double gain,
+                       std::vector<float>& source, std::vector<float>& signal,
+                       ExportBuffers::Resampler* kept = nullptr) {
+  const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
+  const auto from = static_cast<std::uint64_t>(plan.format.samplesPerSec);
+  const auto to = static_cast<std::uint64_t>(rate);
+  std::vector<float>& buffer = from == to ? signal : source;
+  buffer.assign(bufferBytes, 0.0f);  // 128 past the samples
+  const std::size_t used = std::min(samples.size(), bufferBytes);
+  for (std::size_t k = 0; k < used; ++k) buffer[k] = static_cast<float>((samples[k] - 128.0) / 128.0 * gain);
+  if (from == to) return;
+
+  const auto frames = static_cast<std::size_t>((bufferBytes * to + from / 2) / from);
+  signal.assign(frames, 0.0f);  // any frame the resampler does not reach stays silent
+  soxr_error_t error = nullptr;
+  if (kept != nullptr) {
+    error = Resample(*kept, from, to, source, signal);
+  } else {
+    const soxr_io_spec_t io = Soxr().io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
+    const soxr_quality_spec_t quality = Soxr().quality_spec(SOXR_HQ, 0);
+    std::size_t done = 0;
+    error = Soxr().oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(),
+                           nullptr, signal.data(), signal.size(), &done, &io, &quality, nullptr);
+  }
+  if (error != nullptr) {
+    throw sound::SoundError(sound::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +
+                                                             std::to_string(to) + " Hz failed: " + error);
+  }
+}
+
+// The format of the frames --format asks for, still empty.
+Frames FramesShape(const RenderOptions& options) {
+  const OutputFormat& format = *options.recipe.format;
+  Frames frames;
+  frames.rate = format.rate;
+  frames.channels = format.channels;
+  frames.bits = format.bits;
+  frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
+  return frames;
+}
+
+// With --format: the converted and finished signal into buffers.signal, and
+// how much of it clips.
+void FinishedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, const RenderOptions& options,
+                    const Frames& shape, ExportBuffers& buffers, ExportReport& report) {
+  std::vector<float>& signal = buffers.signal;
+  ConvertSignalInto(plan, samples, shape.rate, options.recipe.gain ? options.recipe.gain->Factor() : 1.0,
+                    buffers.source, signal, &buffers.resampler);
+  ApplyFinish(signal, shape.rate, shape.channels, options, shape.isFloat, shape.bits, report);
+  // Past full scale whatever the width, as a player reading floats clips.
+  report.clipped = static_cast<std::size_t>(
+                       std::count_if(signal.begin(), signal.end(), [](float x) { return std::fabs(x) > 1.0f; })) *
+                   static_cast<std::size_t>(shape.channels);
+}
+
+// One value rounded to the width, the resampler's overshoot clipped, placed
+// in the top bits, where libsndfile takes it from without scaling. Clipping
+// before rounding gives the same integer (the limits are integers); adding
+// 1.5 * 2^52 leaves no fraction bits, so the addition rounds, halves to
+// even, as nearbyint does.
+inline int TopBits(float x, double scale, int shift) noexcept {
+  const double level = (std::min(std::max(x * scale, -scale), scale - 1) + 0x1.8p52) - 0x1.8p52;
+  return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int32_t>(level)) << shift);
+}
+
+// The finished signal as the frames libsndfile takes.
+void FillFrames(const std::vector<float>& signal, Frames& frames) {
+  const auto channels = static_cast<std::size_t>(frames.channels);
+  if (frames.isFloat) {
+    frames.ints.clear();
+    frames.floats.resize(signal.size() * channels);
+    float* out = frames.floats.data();
+    for (const float x : signal) out = std::fill_n(out, channels, x);
+    return;
+  }
+  frames.floats.clear();
+  const double scale = std::ldexp(1.0, frames.bits - 1);
+  const int shift = 32 - frames.bits;
+  frames.ints.resize(signal.size() * channels);
+  int* out = frames.ints.data();
+  for (const float x : signal) out = std::fill_n(out, channels, TopBits(x, scale, shift));
+}
+
+// Each value's top Bits / 8 bytes, little endian (8 bits unsigned), once
+// per channel: the bytes libsndfile writes for an integer WAV.
+template <int Bits, int Channels>
+std::uint8_t* PutValues(const std::vector<float>& signal, int channels, std::uint8_t* at) {
+  constexpr int kShift = 32 - Bits;
+  constexpr std::size_t kWidth = Bits / 8;
+  const double scale = std::ldexp(1.0, Bits - 1);
+  const int count = Channels > 0 ? Channels : channels;
+  for (const float x : signal) {
+    // The top bytes as the low ones of a word (8 bits: offset by 128).
+    std::uint32_t word = static_cast<std::uint32_t>(TopBits(x, scale, kShift)) >> kShift;
+    if constexpr (Bits == 8) word ^= 0x80u;
+    std::uint8_t bytes[4];
+    if constexpr (std::endian::native == std::endian::little) {
+      std::memcpy(bytes, &word, 4);
+    } else {
+      for (std::size_t b = 0; b < 4; ++b) bytes[b] = static_cast<std::uint8_t>(word >> (8 * b));
+    }
+    for (int c = 0; c < count; ++c) {
+      std::memcpy(at, bytes, kWidth);
+      at += kWidth;
+    }
+  }
+  return at;
+}
+
+template <int Bits>
+std::uint8_t* PutChannels(const std::vector<float>& signal, int channels, std::uint8_t* at) {
+  if (channels == 1) return PutValues<Bits, 1>(signal, channels, at);
+  if (channels == 2) return PutValues<Bits, 2>(signal, channels, at);
+  return PutValues<Bits, 0>(signal, channels, at);
+}
+
+// The finished signal as a WAV file of integer samples, the bytes libsndfile
+// writes for them: the 44-byte header, then the values.
+void PutPcmWave(const std::vector<float>& signal, const Frames& shape, std::vector<std::uint8_t>& out) {
+  const auto channels = static_cast<std::size_t>(shape.channels);
+  const auto width = static_cast<std::size_t>(shape.bits / 8);
+  const std::size_t dataBytes = signal.size() * channels * width;
+  sound::WaveFormat format;
+  format.formatTag = 1;
+  format.channels = static_cast<std::uint16_t>(channels);
+  format.samplesPerSec = static_cast<std::uint32_t>(shape.rate);
+  format.blockAlign = static_cast<std::uint16_t>(channels * width);
+  format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+  format.bitsPerSample = static_cast<std::uint16_t>(shape.bits);
+  out.clear();
+  sound::AppendWaveHeader(format, dataBytes, out);
+  const std::size_t header = out.size();
+  out.resize(header + dataBytes + dataBytes % 2);
+  std::uint8_t* at = out.data() + header;
+  switch (shape.bits) {
+    case 8:
+      at = PutChannels<8>(signal, shape.channels, at);
+      break;
+    case 16:
+      at = PutChannels<16>(signal, shape.channels, at);
+      break;
+    case 24:
+      at = PutChannels<24>(signal, shape.channels, at);
+      break;
+    default:
+      break;
+  }
+  if (dataBytes % 2 != 0) *at = 0;
+}
+
+// Saving's WAV image of the sound buffer: EncodeWaveFile of SoundBufferBytes.
+void PutSoundBufferWave(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                        std::vector<std::uint8_t>& out) {
+  const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
+  out.clear();
+  sound::AppendWaveHeader(plan.format, bufferBytes, out);
+  const std::size_t used = std::min(samples.size(), bufferBytes);
+  out.insert(out.end(), samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(used));
+  out.resize(out.size() + (bufferBytes - used), sound::SilenceByte(plan.format));
+  if (bufferBytes % 2 != 0) out.push_back(0);
+}
+
 }  // namespace
+
+void ExportBuffers::Resampler::Delete::operator()(soxr* resampler) const noexcept { Soxr().destroy(resampler); }
 
 bool SndFileWrites(Container container) {
   if (container == Container::Wav) return true;  // saving's own writer, or libsndfile's oldest format
@@ -244,27 +446,10 @@ bool SndFileWrites(Container container) {
 
 std::vector<float> ConvertedSignal(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples, int rate,
                                    double gain) {
-  const auto bufferBytes = static_cast<std::size_t>(plan.bufferBytes);
-  std::vector<float> source(bufferBytes, 0.0f);  // 128 past the samples
-  const std::size_t used = std::min(samples.size(), bufferBytes);
-  for (std::size_t k = 0; k < used; ++k) source[k] = static_cast<float>((samples[k] - 128.0) / 128.0 * gain);
-
-  const auto from = static_cast<std::uint64_t>(plan.format.samplesPerSec);
-  const auto to = static_cast<std::uint64_t>(rate);
-  if (from == to) return source;
-  const auto frames = static_cast<std::size_t>((bufferBytes * to + from / 2) / from);
-  std::vector<float> output(frames, 0.0f);
-  const soxr_io_spec_t io = Soxr().io_spec(SOXR_FLOAT32_I, SOXR_FLOAT32_I);
-  const soxr_quality_spec_t quality = Soxr().quality_spec(SOXR_HQ, 0);
-  std::size_t done = 0;
-  const soxr_error_t error =
-      Soxr().oneshot(static_cast<double>(from), static_cast<double>(to), 1, source.data(), source.size(), nullptr,
-                   output.data(), output.size(), &done, &io, &quality, nullptr);
-  if (error != nullptr) {
-    throw sound::SoundError(sound::FailureCause::Render, "resampling from " + std::to_string(from) + " to " +
-                                                             std::to_string(to) + " Hz failed: " + error);
-  }
-  return output;  // any frame the resampler did not reach stays silent
+  std::vector<float> source;
+  std::vector<float> signal;
+  ConvertSignalInto(plan, samples, rate, gain, source, signal);
+  return signal;
 }
 
 void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptions& options) {
@@ -274,58 +459,57 @@ void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptio
 
 Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                        const RenderOptions& options, ExportReport& report) {
-  const OutputFormat& format = *options.recipe.format;
-  Frames frames;
-  frames.rate = format.rate;
-  frames.channels = format.channels;
-  frames.bits = format.bits;
-  frames.isFloat = format.isFloat || recipe::InfoOf(options.container).lossy;
-  const double scale = std::ldexp(1.0, format.bits - 1);
-  std::vector<float> signal = ConvertedSignal(plan, samples, format.rate, options.recipe.gain ? options.recipe.gain->Factor() : 1.0);
-  ApplyFinish(signal, format.rate, format.channels, options, frames.isFloat, format.bits, report);
-  const auto channels = static_cast<std::size_t>(format.channels);
-  // Past full scale whatever the width, as a player reading floats clips.
-  report.clipped = static_cast<std::size_t>(
-                std::count_if(signal.begin(), signal.end(), [](float x) { return std::fabs(x) > 1.0f; })) *
-            channels;
-  if (frames.isFloat) {
-    frames.floats.resize(signal.size() * channels);
-    for (std::size_t k = 0; k < signal.size(); ++k) {
-      std::fill_n(frames.floats.begin() + k * channels, channels, signal[k]);
-    }
-    return frames;
-  }
-  // Round to the width, clip the resampler's overshoot, then place the value
-  // in the top bits, where libsndfile takes it from without scaling.
-  const int shift = 32 - format.bits;
-  frames.ints.resize(signal.size() * channels);
-  for (std::size_t k = 0; k < signal.size(); ++k) {
-    const double level = std::clamp(std::nearbyint(signal[k] * scale), -scale, scale - 1);
-    const int value = static_cast<int>(static_cast<std::uint32_t>(static_cast<std::int32_t>(level)) << shift);
-    std::fill_n(frames.ints.begin() + k * channels, channels, value);
-  }
-  return frames;
+  ExportBuffers buffers;
+  buffers.frames = FramesShape(options);
+  FinishedSignal(plan, samples, options, buffers.frames, buffers, report);
+  FillFrames(buffers.signal, buffers.frames);
+  return std::move(buffers.frames);
 }
 
 std::vector<std::uint8_t> EncodeFrames(const Frames& frames, Container container, std::string_view streamName) {
   return WriteWithSndFile(frames, container, streamName);
 }
 
+void EncodeSoundInto(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                     const RenderOptions& options, ExportBuffers& buffers, std::vector<std::uint8_t>& bytes,
+                     std::size_t* clipped, std::string_view streamName, ExportReport* report) {
+  if (options.raw) {
+    bytes.assign(samples.begin(), samples.end());
+    return;
+  }
+  if (!options.recipe.format) {
+    if (options.container == Container::Wav) {
+      PutSoundBufferWave(plan, samples, bytes);
+      return;
+    }
+    WriteWithSndFile(TemplateFrames(plan, samples), options.container, streamName, bytes);
+    return;
+  }
+  ExportReport own;
+  const Frames shape = FramesShape(options);
+  FinishedSignal(plan, samples, options, shape, buffers, own);
+  const bool pcm = !shape.isFloat && (shape.bits == 8 || shape.bits == 16 || shape.bits == 24);
+  if (options.container == Container::Wav && pcm) {
+    PutPcmWave(buffers.signal, shape, bytes);
+  } else {
+    Frames& frames = buffers.frames;
+    frames.rate = shape.rate;
+    frames.channels = shape.channels;
+    frames.bits = shape.bits;
+    frames.isFloat = shape.isFloat;
+    FillFrames(buffers.signal, frames);
+    WriteWithSndFile(frames, options.container, streamName, bytes);
+  }
+  if (clipped != nullptr) *clipped = own.clipped;
+  if (report != nullptr) *report = own;
+}
+
 std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                                       const RenderOptions& options, std::size_t* clipped, std::string_view streamName,
                                       ExportReport* report) {
-  if (options.raw) return {samples.begin(), samples.end()};
-  if (!options.recipe.format) {
-    if (options.container == Container::Wav) {
-      return sound::EncodeWaveFile(plan.format, sound::SoundBufferBytes(plan, samples));
-    }
-    return WriteWithSndFile(TemplateFrames(plan, samples), options.container, streamName);
-  }
-  ExportReport own;
-  std::vector<std::uint8_t> bytes =
-      WriteWithSndFile(ConvertedFrames(plan, samples, options, own), options.container, streamName);
-  if (clipped != nullptr) *clipped = own.clipped;
-  if (report != nullptr) *report = own;
+  ExportBuffers buffers;
+  std::vector<std::uint8_t> bytes;
+  EncodeSoundInto(plan, samples, options, buffers, bytes, clipped, streamName, report);
   return bytes;
 }
 

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -20,6 +21,8 @@
 
 #include "sound/sound_plan.h"
 #include "options.h"
+
+struct soxr;  // libsoxr's resampler
 
 namespace kivora::cli {
 
@@ -76,6 +79,30 @@ void CheckContainerHoldsTemplate(const sound::SoundPlan& plan, const RenderOptio
 std::vector<std::uint8_t> EncodeSound(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
                                       const RenderOptions& options, std::size_t* clipped = nullptr,
                                       std::string_view streamName = {}, ExportReport* report = nullptr);
+
+// Memory a thread reuses from sound to sound: after its first, a batch's
+// sounds of one format take no new buffers.
+struct ExportBuffers {
+  std::vector<float> source;  // the sound buffer as floats, for the resampler
+  std::vector<float> signal;  // at the output rate, finished
+  Frames frames;              // for libsndfile
+  // libsoxr's resampler for one pair of rates, cleared after each sound
+  // (the same output as a one-shot resampler, made once).
+  struct Resampler {
+    struct Delete {
+      void operator()(soxr* resampler) const noexcept;
+    };
+    std::unique_ptr<soxr, Delete> state;
+    std::uint64_t from = 0;
+    std::uint64_t to = 0;
+  } resampler;
+};
+
+// EncodeSound into `bytes` (replaced, its memory reused), the steps between
+// in `buffers`. The same bytes and errors.
+void EncodeSoundInto(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,
+                     const RenderOptions& options, ExportBuffers& buffers, std::vector<std::uint8_t>& bytes,
+                     std::size_t* clipped = nullptr, std::string_view streamName = {}, ExportReport* report = nullptr);
 
 // The converted frames of EncodeSound with --format, before the container.
 Frames ConvertedFrames(const sound::SoundPlan& plan, std::span<const std::uint8_t> samples,

@@ -23,4 +23,8 @@ struct FastRenderOptions {
 SampleBuffer RenderFast(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise,
                         const FastRenderOptions& options);
 
+// The same into `samples`, resized to n + 1 (every byte written).
+void RenderFastInto(const SoundParameters& params, std::int32_t n, NoiseGenerator& noise,
+                    const FastRenderOptions& options, SampleBuffer& samples);
+
 }  // namespace kivora::render::detail
