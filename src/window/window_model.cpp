@@ -201,19 +201,19 @@ void WindowModel::OnChanged(Setting setting) {
   switch (setting) {
     case Setting::Envelope:
       if (const std::optional<window::Preview> shape = EnvelopePreview(settings_.envelope)) {
-        preview_ = ShapeDrawing(*shape);
+        Show(setting, ShapeDrawing(*shape));
       }
       break;
     case Setting::PitchMode:
       if (const std::optional<window::Preview> shape = PitchModePreview(settings_.pitchMode)) {
-        preview_ = ShapeDrawing(*shape);
+        Show(setting, ShapeDrawing(*shape));
       }
       break;
     case Setting::WaveVariation:
-      preview_ = ShapeDrawing(WaveVariationPreview());
+      Show(setting, ShapeDrawing(WaveVariationPreview()));
       break;
     case Setting::BigChange:
-      preview_ = ShapeDrawing(BigChangePreview());
+      Show(setting, ShapeDrawing(BigChangePreview()));
       break;
     case Setting::Pitch:
       if (!applying_) Play();
@@ -221,11 +221,16 @@ void WindowModel::OnChanged(Setting setting) {
       break;
     case Setting::VcfLevel:
       if (!applying_) Play();
-      preview_ = VcfDrawing(settings_.vcfLevel, kVcfRange.maximum);
+      Show(setting, VcfDrawing(settings_.vcfLevel, kVcfRange.maximum));
       break;
     default:
       break;
   }
+}
+
+void WindowModel::Show(Setting setting, Drawing drawing) {
+  preview_ = std::move(drawing);
+  previewSetting_ = setting;
 }
 
 // Through the controls in the order a template uses, so their handlers

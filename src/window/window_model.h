@@ -76,6 +76,8 @@ class WindowModel {
   const render::SoundParameters& Settings() const noexcept { return settings_; }
   // What the preview box shows; empty before anything was drawn.
   const Drawing& Preview() const noexcept { return preview_; }
+  // The control whose handler drew it, for what a reader is told it shows.
+  std::optional<Setting> PreviewSetting() const noexcept { return previewSetting_; }
   // Label1: the pitch followed by "Hz"; empty until the pitch slider moved.
   const std::string& PitchLabel() const noexcept { return pitchLabel_; }
 
@@ -111,6 +113,7 @@ class WindowModel {
   // really changes.
   void Set(Setting setting, int value);
   void OnChanged(Setting setting);
+  void Show(Setting setting, Drawing drawing);
   void Apply(const render::SoundParameters& params);
   void Draw(const render::SoundParameters& params);
   void Record();
@@ -120,6 +123,7 @@ class WindowModel {
   render::SoundParameters settings_;
   std::array<bool, 3> listChosen_{};  // no entry until start-up picks one
   Drawing preview_;
+  std::optional<Setting> previewSetting_;
   std::string pitchLabel_;
   std::optional<SettingsHistory> history_;
   Locks locks_;
