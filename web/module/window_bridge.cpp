@@ -1,13 +1,16 @@
 // The window model for the page, compiled with the module: the page builds
 // its controls and forwards its events here, and draws what the model holds.
-// The face's work (play, message, clipboard) goes back to JavaScript.
+// The face's work (play, message, clipboard) goes back to JavaScript, and so
+// does measuring text in the page's font.
 #include <emscripten/bind.h>
 #include <emscripten/emscripten.h>
 #include <emscripten/val.h>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "render/catalog.h"
 #include "settings_value.h"
@@ -37,6 +40,66 @@ std::chrono::steady_clock::time_point PageNow() {
 
 window::Setting SettingOf(int index) { return static_cast<window::Setting>(index); }
 
+val ReadValue(const window::ReadRecipe& read) {
+  val result = val::object();
+  result.set("ok", read.params.has_value());
+  if (read.params) result.set("settings", SettingsValue(*read.params));
+  result.set("refusal", read.refusal);
+  result.set("note", read.note);
+  return result;
+}
+
+// A drawing on a canvas of width x height pixels, as the desktop's preview
+// canvas paints it: the pixels its points and lines cover (clipped to the
+// canvas) and where each text's top-left corner goes. `textWidth` gives a
+// text's width in the canvas's pixels.
+val PaintDrawing(const window::Drawing& drawing, int width, int height, const val& textWidth) {
+  std::vector<int> pixels;
+  val texts = val::array();
+  double x = 0;
+  double y = 0;
+  const auto pixel = [&](double px, double py) { return window::ToPixel(px, py, drawing.extent, width, height); };
+  const auto set = [&](window::Pixel p) {
+    if (p.column < 0 || p.row < 0 || p.column >= width || p.row >= height) return;
+    pixels.push_back(p.column);
+    pixels.push_back(p.row);
+  };
+  for (const window::DrawStep& step : drawing.steps) {
+    switch (step.kind) {
+      case window::DrawStep::Point:
+        set(pixel(step.x, step.y));
+        x = step.x;
+        y = step.y;
+        break;
+      case window::DrawStep::LineTo:
+        for (const window::Pixel& p : window::LinePixels(pixel(x, y), pixel(step.x, step.y))) set(p);
+        x = step.x;
+        y = step.y;
+        break;
+      case window::DrawStep::MoveTo:
+        x = step.x;
+        y = step.y;
+        break;
+      case window::DrawStep::Text: {
+        const window::Pixel at = pixel(x, y);
+        val text = val::object();
+        text.set("text", std::string(step.text));
+        text.set("column", at.column);
+        text.set("row", at.row);
+        texts.call<void>("push", text);
+        break;
+      }
+      case window::DrawStep::MoveRightOfText:
+        x = drawing.extent - textWidth(std::string(step.text)).as<double>() * drawing.extent / width;
+        break;
+    }
+  }
+  val painted = val::object();
+  painted.set("pixels", val::array(pixels));
+  painted.set("texts", texts);
+  return painted;
+}
+
 // Settings, slider moves and commands by their order in the model's enums.
 class PageWindow {
  public:
@@ -65,20 +128,59 @@ class PageWindow {
   val Settings() const { return SettingsValue(model_.Settings()); }
   std::string PitchLabel() const { return model_.PitchLabel(); }
   std::string PreviewWords() const { return model_.Preview().words; }
+  // The preview painted at the canvas's size, with the words a reader is
+  // told and the control that drew it (-1 before anything was drawn).
+  val Preview(int width, int height, const val& textWidth) const {
+    val preview = PaintDrawing(model_.Preview(), width, height, textWidth);
+    preview.set("words", model_.Preview().words);
+    const std::optional<window::Setting> drawnBy = model_.PreviewSetting();
+    preview.set("setting", drawnBy ? static_cast<int>(*drawnBy) : -1);
+    return preview;
+  }
+  // A #recipe link: taken as a paste takes it, one change to undo; a refused
+  // one leaves the controls as they are.
+  val OpenLink(const std::string& fragment) {
+    const window::ReadRecipe read = window::ReadLinkRecipe(fragment);
+    if (read.params) model_.Paste(window::CopiedRecipe(*read.params));
+    return ReadValue(read);
+  }
+  std::string Link() const { return window::WriteLinkRecipe(model_.Settings()); }
 
  private:
   PageFace face_;
   window::WindowModel model_;
 };
 
-val ReadLink(const std::string& fragment) {
-  const window::ReadRecipe read = window::ReadLinkRecipe(fragment);
-  val result = val::object();
-  result.set("ok", read.params.has_value());
-  if (read.params) result.set("settings", SettingsValue(*read.params));
-  result.set("refusal", read.refusal);
-  result.set("note", read.note);
-  return result;
+val ReadLink(const std::string& fragment) { return ReadValue(window::ReadLinkRecipe(fragment)); }
+
+// The recipe menu's entries and the lock submenu's, as the desktop's menu
+// holds them; commands and settings by their order in the model's enums.
+val Menu() {
+  val commands = val::array();
+  for (const window::CommandRow& row : window::CommandRows()) {
+    val entry = val::object();
+    entry.set("command", static_cast<int>(row.command));
+    entry.set("text", std::string(row.text));
+    entry.set("shortcut", std::string(row.shortcut));
+    entry.set("otherShortcut", std::string(row.otherShortcut));
+    entry.set("separatorBefore", row.separatorBefore);
+    commands.call<void>("push", entry);
+  }
+  val settings = val::array();
+  for (const window::SettingRow& row : window::SettingRows()) {
+    val entry = val::object();
+    entry.set("setting", static_cast<int>(row.setting));
+    entry.set("name", std::string(row.name));
+    entry.set("control", std::string(row.control));
+    settings.call<void>("push", entry);
+  }
+  val menu = val::object();
+  menu.set("name", std::string(window::kMenuName));
+  menu.set("locksName", std::string(window::kLocksMenuName));
+  menu.set("unlockAll", std::string(window::kUnlockAllText));
+  menu.set("commands", commands);
+  menu.set("settings", settings);
+  return menu;
 }
 
 std::string WriteLink(const val& settings) {
@@ -122,7 +224,11 @@ EMSCRIPTEN_BINDINGS(kivora_window) {
       .function("setSeedSource", &PageWindow::SetSeedSource)
       .function("settings", &PageWindow::Settings)
       .function("pitchLabel", &PageWindow::PitchLabel)
-      .function("previewWords", &PageWindow::PreviewWords);
+      .function("previewWords", &PageWindow::PreviewWords)
+      .function("preview", &PageWindow::Preview)
+      .function("openLink", &PageWindow::OpenLink)
+      .function("link", &PageWindow::Link);
+  emscripten::function("menu", &kivora::web::Menu);
   emscripten::function("readLink", &kivora::web::ReadLink);
   emscripten::function("writeLink", &kivora::web::WriteLink);
 }
