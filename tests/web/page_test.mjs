@@ -200,8 +200,10 @@ const linkCases = [
     await page.click('#Check4');
     await page.click('#HScroll1 .arrow.up');
     const address = page.url();
-    const recipe = decodeURIComponent(new URL(address).hash.slice(1));
-    assert.equal(recipe, kivora.describe('--template ハープ --vcf --pitch 77'));
+    const fragment = new URL(address).hash.slice(1);
+    assert.match(fragment, /^[-+a-z0-9]+$/, 'short and readable: ASCII names, + between words');
+    assert.deepEqual(linkSettings(fragment), withoutSeed(kivora.settings('--template ハープ --vcf --pitch 77')));
+    assert.ok(fragment.length < kivora.describe('--template ハープ --vcf --pitch 77').length, fragment);
     const again = await openPage(browser, address);
     assert.deepEqual(await again.evaluate(controlState), await page.evaluate(controlState));
   }],
@@ -212,13 +214,32 @@ const linkCases = [
     await page.click('#copy-link');
     await page.waitForFunction(() => document.getElementById('link-status').textContent !== '');
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(decodeURIComponent(new URL(copied).hash.slice(1)), kivora.describe('--template 鉄'));
+    assert.deepEqual(linkSettings(new URL(copied).hash.slice(1)), withoutSeed(kivora.settings('--template 鉄')));
   }],
-  ['a bad link shows kivora-render\'s message and keeps the window', async () => {
-    const page = await openPage(browser, link('--pitch 999'));
-    const native = nativeRender(render, ['--pitch', '999', '-o', '-']);
-    assert.equal(await messageText(page), `${tables.failures.play.render}\n${native.stderr.replace(/^kivora-render: /, '').trimEnd()}`);
-    assert.ok(await page.$eval('#Command9', (e) => e.checkVisibility()));
+  ['a bad link says it is the link and which word, keeps the address and starts with the defaults', async () => {
+    const defaults = await (await openPage(browser, url)).evaluate(controlState);
+    for (const [recipe, word] of [['--pitch 999', '「999」'], ['--waveform saw --pich 140', '「--pich」'], ['--seed', '「--seed」']]) {
+      const page = await openPage(browser, link(recipe));
+      const status = await page.$eval('#page-status', (e) => e.textContent);
+      assert.ok(status.startsWith('リンクのレシピを読めません。') && status.includes(word), status);
+      assert.equal(page.url(), link(recipe), 'the address as it was sent');
+      assert.deepEqual(await page.evaluate(controlState), defaults, recipe);
+      assert.equal(await page.$('.message'), null, recipe);
+      assert.ok(await page.$eval('#Command9', (e) => e.checkVisibility()));
+    }
+  }],
+  ['a link takes every form a paste takes: a named line, export options (with a note), any case', async () => {
+    for (const [fragment, recipe, noted] of [
+      ['random-7-4.wav:+--waveform+SAW+--pitch+140+--format+48000,16,2', '--waveform saw --pitch 140', true],
+      [encodeURIComponent("coin: --template Breath-Noise --pitch 84"), "--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --pitch 84", false],
+      ['--waveform+triangle-wave+--envelope+Fade-In', '--waveform triangle-wave --envelope fade-in', false],
+    ]) {
+      const page = await openPage(browser, `${url}#${fragment}`);
+      assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings(recipe)), fragment);
+      const status = await page.$eval('#page-status', (e) => (e.hidden ? '' : e.textContent));
+      assert.equal(status.includes('--format'), noted, status);
+      assert.equal(page.url(), `${url}#${fragment}`, 'a good link is kept as it was sent, too');
+    }
   }],
 ];
 
@@ -226,26 +247,32 @@ linkCases.push(['every template button sets what kivora-render --template gives'
   const page = await openPage(browser, url);
   for (const t of tables.templates) {
     await page.click(`#${t.button}`);
-    const recipe = decodeURIComponent(new URL(page.url()).hash.slice(1));
     const native = nativeRender(render, ['--template', t.button, '--describe']);
     assert.equal(native.status, 0, native.stderr);
-    assert.equal(recipe, native.stdout.toString().trimEnd(), t.button);
-    assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings(recipe)), t.button);
+    const expected = withoutSeed(kivora.settings(native.stdout.toString()));
+    assert.deepEqual(await page.evaluate(controlState), expected, t.button);
+    assert.deepEqual(linkSettings(new URL(page.url()).hash.slice(1)), expected, t.button);
   }
 }]);
 
-linkCases.push(['a broken link starts with the defaults, says so and plays', async () => {
+linkCases.push(['a broken link starts with the defaults, says so, keeps the address and plays', async () => {
   const defaults = await (await openPage(browser, url)).evaluate(controlState);
   for (const fragment of ['%E6%9C', '%', '%ZZ--pitch%20140', `--pitch%20140%${'E6%9C'.repeat(3)}`]) {
     const page = await openPage(browser, `${url}#${fragment}`);
     assert.deepEqual(await page.evaluate(controlState), defaults, fragment);
-    assert.equal(await page.$eval('#page-status', (e) => e.textContent), 'リンクが壊れています。初期設定で始めます。',
-      fragment);
+    assert.ok((await page.$eval('#page-status', (e) => e.textContent)).startsWith('リンクのレシピを読めません。'), fragment);
+    assert.equal(new URL(page.url()).hash, `#${fragment}`, fragment);
     assert.equal(await page.$eval('#cmdPlay', (e) => e.disabled), false, fragment);
     assert.equal(await page.$('.message'), null, fragment);
     assert.deepEqual(page.kivoraErrors, [], fragment);
   }
 }]);
+
+// The settings of a link the page wrote: '+' for a space, no escapes.
+function linkSettings(fragment) {
+  assert.doesNotMatch(fragment, /%/);
+  return withoutSeed(kivora.settings(fragment.replaceAll('+', ' ')));
+}
 
 function withoutSeed(settings) {
   const { seed, ...rest } = settings;
