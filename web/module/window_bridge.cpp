@@ -14,6 +14,7 @@
 
 #include "render/catalog.h"
 #include "settings_value.h"
+#include "window/command_news.h"
 #include "window/recipe_text.h"
 #include "window/window_model.h"
 
@@ -164,6 +165,8 @@ val Menu() {
     entry.set("shortcut", std::string(row.shortcut));
     entry.set("otherShortcut", std::string(row.otherShortcut));
     entry.set("separatorBefore", row.separatorBefore);
+    entry.set("done", std::string(window::NewsOf(row.command).done));
+    entry.set("nothing", std::string(window::NewsOf(row.command).nothing));
     commands.call<void>("push", entry);
   }
   val settings = val::array();
@@ -178,6 +181,7 @@ val Menu() {
   menu.set("name", std::string(window::kMenuName));
   menu.set("locksName", std::string(window::kLocksMenuName));
   menu.set("unlockAll", std::string(window::kUnlockAllText));
+  menu.set("noChange", std::string(window::kNoChangeWords));
   menu.set("commands", commands);
   menu.set("settings", settings);
   return menu;
