@@ -608,12 +608,14 @@ const pageFace = {
       page.playFailure = reportFailure('play', error);
     }
   },
+  // The model's one message: why a paste was refused.
   message(text) {
+    page.refused = true;
     messageBox(page.tables.title, text);
   },
   clipboard(text) {
     const copied = navigator.clipboard?.writeText ? navigator.clipboard.writeText(text) : Promise.reject();
-    copied.then(() => announce(commandNews(Command.Copy, true)), () => recipeTextBox(Command.Copy, text));
+    copied.then(() => tell(Command.Copy, true), () => recipeTextBox(Command.Copy, text));
   },
 };
 
@@ -685,21 +687,28 @@ function commandRow(command) {
   return page.menuTable.commands.find((row) => row.command === command);
 }
 
-// What a reader hears once a command ran, or why it did nothing.
-function commandNews(command, possible) {
-  const row = commandRow(command);
-  return (possible ? row.done : row.nothing) || row.text;
-}
-
 function runCommand(command) {
   if (!page.ready) return;
-  const possible = page.model.enabled(command);
   if (command === Command.Paste) {
     pasteFromClipboard();
     return;
   }
+  const possible = page.model.enabled(command);
+  const before = page.recipe;
   act(() => page.model.run(command));
-  if (command !== Command.Copy) announce(commandNews(command, possible));
+  // Copy tells once the clipboard has it.
+  if (command !== Command.Copy) tell(command, possible, before);
+}
+
+// What a reader hears once a command ran, or why it did nothing.
+function tell(command, possible, before) {
+  const row = commandRow(command);
+  if (!possible) {
+    if (row.nothing) announce(row.nothing);
+    return;
+  }
+  if (command === Command.Copy) announce(row.done);
+  else announce(page.recipe === before ? `${row.done}：${page.menuTable.noChange}` : row.done);
 }
 
 async function pasteFromClipboard() {
@@ -714,10 +723,11 @@ async function pasteFromClipboard() {
 }
 
 function pasteText(text) {
-  const messages = document.querySelectorAll('dialog.message').length;
+  const before = page.recipe;
+  page.refused = false;
   act(() => page.model.paste(text));
   // A refused paste has said why in its box.
-  if (document.querySelectorAll('dialog.message').length === messages) announce(commandNews(Command.Paste, true));
+  if (!page.refused) tell(Command.Paste, true, before);
 }
 
 // Where the browser keeps its clipboard to itself: the recipe in a text box
@@ -896,6 +906,8 @@ class RecipeMenu {
   closeSubmenuOf(menu) {
     for (const item of menu.children) {
       if (!item.kivoraSubmenuOpen) continue;
+      // The focus stays in the menu, so that it does not close as well.
+      if (item.kivoraSubmenuOpen.contains(document.activeElement)) item.focus();
       item.kivoraSubmenuOpen.remove();
       item.kivoraSubmenuOpen = null;
       item.setAttribute('aria-expanded', 'false');
