@@ -26,12 +26,16 @@ add_library(kivora_strict_fp INTERFACE)
 add_library(kivora::strict_fp ALIAS kivora_strict_fp)
 target_compile_options(kivora_strict_fp INTERFACE
   $<$<CXX_COMPILER_ID:GNU,Clang>:-ffp-contract=off -fno-fast-math>)
-# Unoptimised (a Debug build, or a game's build without a type), the
-# render's fast and reference paths disagree on some sounds (its own tests
-# fail at -O0); until that is found, the render is always built as the
-# bytes were certified, whatever the build type.
-target_compile_options(kivora_strict_fp INTERFACE
-  $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<NOT:$<BOOL:${EMSCRIPTEN}>>>:-O2>)
+# The render is built as its bytes were certified, optimised whatever the
+# build type, so a game's Debug build still renders at full speed.
+# KIVORA_RENDER_UNOPTIMISED builds it as the build type says, to step
+# through it in a debugger; CI runs the render's tests that way, as
+# out-of-line helpers are where the variants' vector ABIs could collide.
+option(KIVORA_RENDER_UNOPTIMISED "Build the render with the build type's optimisation" OFF)
+if(NOT KIVORA_RENDER_UNOPTIMISED)
+  target_compile_options(kivora_strict_fp INTERFACE
+    $<$<AND:$<CXX_COMPILER_ID:GNU,Clang>,$<NOT:$<BOOL:${EMSCRIPTEN}>>>:-O2>)
+endif()
 
 # Hardened as Debian builds its packages (dpkg-buildflags with bindnow):
 # fortified C library calls, a stack protector, relocations read-only and
