@@ -83,9 +83,16 @@ const failed = await runCases([
   }],
   ...(desktop ? [['the desktop ends on the same recipe and the same SAVE bytes', () => {
     const out = join(scratch, 'desktop.json');
-    const run = spawnSync(desktop, [sequencePath, out], { stdio: ['ignore', 'inherit', 'inherit'] });
+    // Under Xvfb where it is installed, as the desktop's own tests run.
+    const xvfb = spawnSync('sh', ['-c', 'command -v xvfb-run'], { stdio: 'ignore' }).status === 0;
+    const run = xvfb
+      ? spawnSync('xvfb-run', ['-a', '-s', '-screen 0 1024x768x24 -nolisten tcp', desktop, sequencePath, out],
+        { stdio: ['ignore', 'inherit', 'inherit'], env: { ...process.env, QT_QPA_PLATFORM: 'xcb' } })
+      : spawnSync(desktop, [sequencePath, out],
+        { stdio: ['ignore', 'inherit', 'inherit'], env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' } });
     assert.equal(run.status, 0, `${desktop} ended with ${run.status}`);
-    assert.deepEqual(onPage, JSON.parse(readFileSync(out, 'utf8')));
+    const { recipe, save } = JSON.parse(readFileSync(out, 'utf8'));
+    assert.deepEqual(onPage, { recipe, save });
   }]] : []),
 ]);
 console.log(`page: ${JSON.stringify(onPage)}`);
