@@ -758,6 +758,7 @@ const menuCases = [
     assert.deepEqual(await page.evaluate(controlState), drawn);
     await pressWith(page, ['Control', 'Shift'], 'KeyZ');
     assert.deepEqual(await page.evaluate(controlState), drawn, 'nothing more to redo');
+    assert.equal(await announced(page), 'これ以上やり直せません', 'and the keys say so');
     assert.equal(await played(page), 1, 'undo and redo play nothing');
     await later();
     await pressWith(page, ['Control'], 'KeyM');
