@@ -849,6 +849,18 @@ const menuCases = [
     await page.keyboard.press('Escape');
     assert.equal(await page.$('dialog.recipe-text'), null);
   }],
+  ['the shortcuts belong to the window: the page\'s header keeps its own keys', async () => {
+    const page = await menuPage();
+    const before = await page.evaluate(controlState);
+    await page.focus('#copy-link');
+    await pressWith(page, ['Control'], 'KeyM');
+    await pressWith(page, ['Shift'], 'F10');
+    assert.deepEqual(await page.evaluate(controlState), before);
+    assert.equal(await page.$('.recipe-menu'), null);
+    await page.focus('#Check1 input');
+    await pressWith(page, ['Control'], 'KeyM');
+    assert.notDeepEqual(await page.evaluate(controlState), before, 'in the window they work');
+  }],
   ['the shortcuts wait while a box is open', async () => {
     const page = await menuPage();
     await page.click('#Command21');

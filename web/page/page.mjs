@@ -989,6 +989,8 @@ function connectMenu() {
   }, true);
   document.addEventListener('keydown', (event) => {
     if (document.querySelector('dialog[open]') || page.menu.open) return;
+    // The window's keys, in the window: the page's header keeps the browser's.
+    if (event.target !== document.body && !event.target.closest?.('#form1-window')) return;
     if ((event.key === 'F10' && event.shiftKey) || event.key === 'ContextMenu') {
       event.preventDefault();
       openMenuOnFocus();
@@ -997,6 +999,8 @@ function connectMenu() {
     if (!event.ctrlKey || event.altKey || event.metaKey) return;
     const command = shortcutCommand(event);
     if (command === undefined) return;
+    // Text the user selected on the page is what Ctrl+C copies.
+    if (command === Command.Copy && getSelection()?.toString()) return;
     event.preventDefault();
     runCommand(command);
   });
