@@ -4,6 +4,7 @@
 //
 //   node page_test.mjs --root SRC --dist DIR --render KIVORA_RENDER --check layout|link|play|save|a11y|load
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { pathToFileURL } from 'node:url';
@@ -860,6 +861,17 @@ const menuCases = [
     await page.focus('#Check1 input');
     await pressWith(page, ['Control'], 'KeyM');
     assert.notDeepEqual(await page.evaluate(controlState), before, 'in the window they work');
+  }],
+  ['the page\'s font holds every character of the menu and of what a reader hears of it', async () => {
+    const page = await menuPage();
+    const table = await page.evaluate(() => window.kivoraPage.menuTable);
+    const texts = [table.name, table.locksName, table.unlockAll, table.noChange,
+      ...table.commands.flatMap((row) => [row.text, row.done, row.nothing]), ...table.settings.map((row) => row.name)];
+    const script = 'import sys\nfrom fontTools.ttLib import TTFont\ncmap = TTFont(sys.argv[1]).getBestCmap()\n' +
+      'print("".join(sorted({c for c in sys.stdin.read() if ord(c) not in cmap and not c.isspace()})))';
+    const run = spawnSync('/usr/bin/python3', ['-c', script, join(dist, 'kivora-font.ttf')], { input: texts.join('\n') });
+    assert.equal(run.status, 0, run.stderr.toString());
+    assert.equal(run.stdout.toString().trim(), '', 'characters the font lacks');
   }],
   ['the shortcuts wait while a box is open', async () => {
     const page = await menuPage();
