@@ -2,29 +2,27 @@
 // already holds in a table: the layout of Form1 and the About box (twips and
 // the pixels the window places them at), the sliders' steps, the texts, the
 // list entries, the templates, the preview shapes, the failure sentences and
-// the icon. web/build runs it, so the page never types a text or a position
-// of its own.
-#include <QBuffer>
+// the icon. web/build runs it under node, so the page never types a text or
+// a position of its own.
+//
+//   kivora-web-tables ICON
+//
+// ICON is the icon as a data: URL (web/icon_png.py makes it from the XPM the
+// desktop reads); the program has no files to read under node.
 #include <algorithm>
-#include <QGuiApplication>
-#include <QImage>
 #include <cstdio>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "render/catalog.h"
-#include "resources/kivora_icon.xpm"
 #include "resources/strings.h"
 #include "resources/version.h"
-#include "ui/about_dialog.h"
-#include "ui/accessibility.h"
-#include "ui/layout.h"
-#include "ui/look.h"
-#include "ui/messages.h"
-#include "ui/previews.h"
-#include "ui/save_button.h"
-#include "ui/texts.h"
+#include "window/layout.h"
+#include "window/previews.h"
+#include "window/sentences.h"
+#include "window/spoken_words.h"
+#include "window/texts.h"
 
 namespace {
 
@@ -48,8 +46,6 @@ std::string Json(std::string_view text) {
   return out + "\"";
 }
 
-std::string Json(const QString& text) { return Json(text.toStdString()); }
-
 std::string Number(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
@@ -67,43 +63,43 @@ std::string Strings(std::span<const std::string_view> items) {
   return Array(items, [](std::string_view s) { return Json(s); });
 }
 
-std::string Shape(ui::PreviewShape shape) {
+std::string Shape(window::PreviewShape shape) {
   return Array(shape, [](double v) { return Number(v); });
 }
 
-const char* KindName(ui::ControlKind kind) {
+const char* KindName(window::ControlKind kind) {
   switch (kind) {
-    case ui::ControlKind::PushButton:
-    case ui::ControlKind::SaveButton:
+    case window::ControlKind::PushButton:
+    case window::ControlKind::SaveButton:
       return "button";
-    case ui::ControlKind::ListBox:
+    case window::ControlKind::ListBox:
       return "list";
-    case ui::ControlKind::ScrollBar:
+    case window::ControlKind::ScrollBar:
       return "scrollbar";
-    case ui::ControlKind::Label:
+    case window::ControlKind::Label:
       return "label";
-    case ui::ControlKind::Frame:
+    case window::ControlKind::Frame:
       return "frame";
-    case ui::ControlKind::CheckBox:
+    case window::ControlKind::CheckBox:
       return "checkbox";
-    case ui::ControlKind::Picture:
+    case window::ControlKind::Picture:
       return "picture";
-    case ui::ControlKind::TemplateButton:
+    case window::ControlKind::TemplateButton:
       return "template";
   }
   return "?";
 }
 
-std::string Control(const ui::ControlLayout& c, bool hidden) {
-  const QRect px = ui::TwipsToPixels(c.left, c.top, c.width, c.height);
+std::string Control(const window::ControlLayout& c, bool hidden) {
+  const window::PixelRect px = window::TwipsToPixelRect(c.left, c.top, c.width, c.height);
   return "{\"name\":" + Json(c.name) + ",\"parent\":" + Json(c.parent) + ",\"kind\":\"" + KindName(c.kind) +
          "\",\"caption\":" + Json(c.caption) + ",\"twips\":[" + std::to_string(c.left) + "," + std::to_string(c.top) +
-         "," + std::to_string(c.width) + "," + std::to_string(c.height) + "],\"px\":[" + std::to_string(px.x()) + "," +
-         std::to_string(px.y()) + "," + std::to_string(px.width()) + "," + std::to_string(px.height()) +
+         "," + std::to_string(c.width) + "," + std::to_string(c.height) + "],\"px\":[" + std::to_string(px.x) + "," +
+         std::to_string(px.y) + "," + std::to_string(px.width) + "," + std::to_string(px.height) +
          "],\"hidden\":" + (hidden ? "true" : "false") + "}";
 }
 
-std::string Failures(ui::FailedAction action) {
+std::string Failures(window::FailedAction action) {
   using sound::FailureCause;
   const std::pair<const char*, FailureCause> causes[] = {{"template", FailureCause::Template},
                                                          {"format", FailureCause::Format},
@@ -112,18 +108,9 @@ std::string Failures(ui::FailedAction action) {
                                                          {"write", FailureCause::Write}};
   std::string out = "{";
   for (const auto& [name, cause] : causes) {
-    out += std::string(out.size() > 1 ? "," : "") + "\"" + name + "\":" + Json(ui::FailureSentence(action, cause));
+    out += std::string(out.size() > 1 ? "," : "") + "\"" + name + "\":" + Json(window::FailureSentenceOf(action, cause));
   }
   return out + "}";
-}
-
-std::string IconPng() {
-  QImage icon(kivora_icon_xpm);
-  QByteArray png;
-  QBuffer buffer(&png);
-  buffer.open(QIODevice::WriteOnly);
-  icon.save(&buffer, "PNG");
-  return "data:image/png;base64," + png.toBase64().toStdString();
 }
 
 std::string Templates() {
@@ -137,77 +124,76 @@ std::string Templates() {
 
 std::string PreviewWords() {
   std::string envelopes = "[";
-  for (int k = 0; ui::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Json(ui::EnvelopePreview(k)->words);
+  for (int k = 0; window::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Json(window::EnvelopePreview(k)->words);
   std::string pitchModes = "[";
-  for (int k = 0; ui::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Json(ui::PitchModePreview(k)->words);
+  for (int k = 0; window::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Json(window::PitchModePreview(k)->words);
   return "{\"envelopes\":" + envelopes + "],\"pitchModes\":" + pitchModes +
-         "],\"waveVariation\":" + Json(ui::WaveVariationPreview().words) +
-         ",\"bigChange\":" + Json(ui::BigChangePreview().words) + ",\"vcf\":" + Json(ui::VcfPlotWordsPattern()) +
-         ",\"nothing\":" + Json(ui::NothingDrawnWords()) + "}";
+         "],\"waveVariation\":" + Json(window::WaveVariationPreview().words) +
+         ",\"bigChange\":" + Json(window::BigChangePreview().words) + ",\"vcf\":" + Json(window::VcfWordsPattern()) +
+         ",\"nothing\":" + Json(window::kNothingDrawnWords) + "}";
 }
 
 // What a screen reader hears: the names of the controls without a caption,
 // the templates' descriptions, the preview's words and the commands' news.
 std::string Spoken() {
   std::string names = "{";
-  for (const ui::ControlLayout& c : ui::Form1Layout()) {
-    const std::string_view name = ui::AccessibleNameOf(c.name);
+  for (const window::ControlLayout& c : window::Form1Layout()) {
+    const std::string_view name = window::AccessibleNameOf(c.name);
     if (!name.empty()) names += std::string(names.size() > 1 ? "," : "") + Json(c.name) + ":" + Json(name);
   }
   names += "}";
   const std::string templates =
       Array(std::span<const render::SoundTemplate>(render::kSoundTemplates), [](const render::SoundTemplate& t) {
-        return "{\"button\":" + Json(t.button) + ",\"description\":" + Json(ui::TemplateDescription(t)) +
-               ",\"sets\":" + Json(ui::TemplateSettingsWords(t)) + "}";
+        return "{\"button\":" + Json(t.button) + ",\"description\":" + Json(window::TemplateDescription(t)) +
+               ",\"sets\":" + Json(window::TemplateSettingsWords(t)) + "}";
       });
   return "{\"names\":" + names + ",\"templates\":" + templates + ",\"previews\":" + PreviewWords() +
-         ",\"saved\":" + Json(ui::kSavedNews) + "}";
+         ",\"saved\":" + Json(window::kSavedNews) + "}";
 }
 
 std::string Previews() {
   std::string envelopes = "[";
-  for (int k = 0; ui::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Shape(ui::EnvelopePreview(k)->shape);
+  for (int k = 0; window::EnvelopePreview(k); ++k) envelopes += (k ? "," : "") + Shape(window::EnvelopePreview(k)->shape);
   std::string pitchModes = "[";
-  for (int k = 0; ui::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Shape(ui::PitchModePreview(k)->shape);
+  for (int k = 0; window::PitchModePreview(k); ++k) pitchModes += (k ? "," : "") + Shape(window::PitchModePreview(k)->shape);
   return "{\"envelopes\":" + envelopes + "],\"pitchModes\":" + pitchModes +
-         "],\"waveVariation\":" + Shape(ui::WaveVariationPreview().shape) + ",\"bigChange\":" + Shape(ui::BigChangePreview().shape) +
+         "],\"waveVariation\":" + Shape(window::WaveVariationPreview().shape) + ",\"bigChange\":" + Shape(window::BigChangePreview().shape) +
          "}";
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Fonts and images need a GUI application, not a display.
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  const QFont interfaceFont = ui::InterfaceFont();
-  const QFont saveFont = ui::SaveButtonFont();
+  if (argc != 2) {
+    std::fputs("usage: kivora-web-tables ICON_DATA_URL\n", stderr);
+    return 2;
+  }
 
   std::string out = "{";
   out += "\"title\":" + Json(resources::kAppTitle);
   out += ",\"version\":" + Json(resources::kVersionText);
-  out += ",\"twipsPerPixel\":" + std::to_string(ui::kTwipsPerPixel);
-  out += ",\"form1\":{\"size\":[" + std::to_string(ui::TwipsToPixels(ui::kForm1ClientWidth)) + "," +
-         std::to_string(ui::TwipsToPixels(ui::kForm1ClientHeight)) + "],\"controls\":" +
-         Array(ui::Form1Layout(), [](const ui::ControlLayout& c) {
-           return Control(c, std::find(ui::kForm1HiddenControls.begin(), ui::kForm1HiddenControls.end(), c.name) !=
-                                 ui::kForm1HiddenControls.end());
+  out += ",\"twipsPerPixel\":" + std::to_string(window::kTwipsPerPixel);
+  out += ",\"form1\":{\"size\":[" + std::to_string(window::TwipsToPixels(window::kForm1ClientWidth)) + "," +
+         std::to_string(window::TwipsToPixels(window::kForm1ClientHeight)) + "],\"controls\":" +
+         Array(window::Form1Layout(), [](const window::ControlLayout& c) {
+           return Control(c, std::find(window::kForm1HiddenControls.begin(), window::kForm1HiddenControls.end(), c.name) !=
+                                 window::kForm1HiddenControls.end());
          }) + "}";
-  out += ",\"about\":{\"size\":[" + std::to_string(ui::TwipsToPixels(ui::kAboutClientWidth)) + "," +
-         std::to_string(ui::TwipsToPixels(ui::kAboutClientHeight)) + "],\"controls\":" +
-         Array(ui::AboutLayout(), [](const ui::ControlLayout& c) { return Control(c, false); }) + ",\"lines\":" +
-         Array(ui::AboutLines(),
-               [](const ui::SeparatorLine& l) {
-                 return "{\"name\":" + Json(l.name) + ",\"x1\":" + std::to_string(ui::TwipsToPixels(l.x1)) +
-                        ",\"y1\":" + std::to_string(ui::TwipsToPixels(l.y1)) + ",\"x2\":" +
-                        std::to_string(ui::TwipsToPixels(l.x2)) + ",\"width\":" + std::to_string(l.width) +
+  out += ",\"about\":{\"size\":[" + std::to_string(window::TwipsToPixels(window::kAboutClientWidth)) + "," +
+         std::to_string(window::TwipsToPixels(window::kAboutClientHeight)) + "],\"controls\":" +
+         Array(window::AboutLayout(), [](const window::ControlLayout& c) { return Control(c, false); }) + ",\"lines\":" +
+         Array(window::AboutLines(),
+               [](const window::SeparatorLine& l) {
+                 return "{\"name\":" + Json(l.name) + ",\"x1\":" + std::to_string(window::TwipsToPixels(l.x1)) +
+                        ",\"y1\":" + std::to_string(window::TwipsToPixels(l.y1)) + ",\"x2\":" +
+                        std::to_string(window::TwipsToPixels(l.x2)) + ",\"width\":" + std::to_string(l.width) +
                         ",\"colour\":[" + std::to_string(l.red) + "," + std::to_string(l.green) + "," +
                         std::to_string(l.blue) + "]}";
                }) +
-         ",\"caption\":" + Json(ui::AboutCaption()) + ",\"version\":" + Json(ui::AboutVersionLine()) +
-         ",\"description\":" + Json(ui::AboutDescription(ui::ToQString(ui::kDescriptionDesignText))) +
-         ",\"sysInfoUnavailable\":" + Json(ui::kSysInfoUnavailableText) + "}";
-  out += ",\"scrollBars\":" + Array(ui::Form1ScrollBars(), [](const ui::ScrollBarSettings& s) {
+         ",\"caption\":" + Json(window::AboutCaption()) + ",\"version\":" + Json(window::AboutVersionLine()) +
+         ",\"description\":" + Json(window::AboutDescription(window::kDescriptionDesignText)) +
+         ",\"sysInfoUnavailable\":" + Json(window::kSysInfoUnavailableText) + "}";
+  out += ",\"scrollBars\":" + Array(window::Form1ScrollBars(), [](const window::ScrollBarSettings& s) {
            return "{\"name\":" + Json(s.name) + ",\"minimum\":" + std::to_string(s.minimum) + ",\"maximum\":" +
                   std::to_string(s.maximum) + ",\"smallChange\":" + std::to_string(s.smallChange) +
                   ",\"largeChange\":" + std::to_string(s.largeChange) + ",\"value\":" + std::to_string(s.value) + "}";
@@ -216,17 +202,17 @@ int main(int argc, char** argv) {
          ",\"Combo3\":" + Strings(render::kPitchModeNames) + "}";
   out += ",\"templates\":" + Templates();
   out += ",\"previews\":" + Previews();
-  out += ",\"texts\":{\"hz\":" + Json(ui::kHzSuffix) + ",\"low\":" + Json(ui::kLowText) + ",\"high\":" +
-         Json(ui::kHighText) + "}";
-  out += ",\"failures\":{\"play\":" + Failures(ui::FailedAction::Play) + ",\"save\":" +
-         Failures(ui::FailedAction::Save) + "}";
-  out += ",\"fonts\":{\"family\":" + Json(ui::kSaveFontFamily) + ",\"interfacePt\":" +
-         std::to_string(interfaceFont.pointSize()) + ",\"savePt\":" + std::to_string(saveFont.pointSize()) +
-         ",\"saveBold\":" + (saveFont.bold() ? "true" : "false") + ",\"saveItalic\":" +
-         (saveFont.italic() ? "true" : "false") + ",\"saveSlant\":" + Number(ui::kSlant) +
-         ",\"saveStroke\":" + Number(ui::kBoldStroke) + "}";
+  out += ",\"texts\":{\"hz\":" + Json(window::kHzSuffix) + ",\"low\":" + Json(window::kLowText) + ",\"high\":" +
+         Json(window::kHighText) + "}";
+  out += ",\"failures\":{\"play\":" + Failures(window::FailedAction::Play) + ",\"save\":" +
+         Failures(window::FailedAction::Save) + "}";
+  out += ",\"fonts\":{\"family\":" + Json(window::kSaveFontFamily) + ",\"interfacePt\":" +
+         std::to_string(window::kInterfacePointSize) + ",\"savePt\":" + std::to_string(window::kSavePointSize) +
+         ",\"saveBold\":" + (window::kSaveBold ? "true" : "false") +
+         ",\"saveItalic\":" + (window::kSaveItalic ? "true" : "false") + ",\"saveSlant\":" + Number(window::kSlant) +
+         ",\"saveStroke\":" + Number(window::kBoldStroke) + "}";
   out += ",\"spoken\":" + Spoken();
-  out += ",\"icon\":" + Json(IconPng());
+  out += ",\"icon\":" + Json(std::string_view(argv[1]));
   out += "}\n";
   std::fputs(out.c_str(), stdout);
   return std::fflush(stdout) == 0 ? 0 : 1;

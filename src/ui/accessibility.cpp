@@ -20,6 +20,7 @@
 #include "ui/scroll_bar.h"
 #include "ui/spoken_text.h"
 #include "ui/texts.h"
+#include "window/spoken_words.h"
 
 namespace kivora::ui {
 
@@ -37,28 +38,6 @@ constexpr std::array<std::string_view, 16> kTabOrder{
     "Frame6",                                          // the other templates
     "Command9",                                        // "SAVE", at the bottom right
 };
-
-struct AccessibleName {
-  std::string_view control;
-  std::string_view name;
-};
-
-// Controls without a caption of their own, named for what they set. The
-// window shows no label beside them, so a reader has nothing else to say.
-constexpr std::array<AccessibleName, 7> kNames{{
-    {"Combo1", "波形"},
-    {"Combo2", "音量の変化"},
-    {"Combo3", "ピッチ変化"},
-    {"HScroll1", "ピッチ"},
-    {"HScroll2", "VCFレベル"},
-    {"Frame6", "その他のテンプレート"},
-    {"Picture1", "プレビュー図"},
-}};
-
-constexpr std::string_view kLabel1Description = "ピッチの値（Hz）";
-constexpr std::string_view kNothingDrawn = "まだ何も描かれていません";
-constexpr std::string_view kOn = "オン";
-constexpr std::string_view kOff = "オフ";
 
 QString Described(const QString& what, std::string_view words) { return what + "：" + ToQString(words); }
 
@@ -141,71 +120,22 @@ Widget* Find(const QWidget& form1, std::string_view name) {
   return widget;
 }
 
-std::string_view ListName(std::string_view control) {
-  for (const AccessibleName& entry : kNames) {
-    if (entry.control == control) return entry.name;
-  }
-  Q_UNREACHABLE();
-}
-
-std::string_view At(std::span<const std::string_view> names, int index) {
-  return index >= 0 && index < static_cast<int>(names.size()) ? names[static_cast<std::size_t>(index)] : "";
-}
-
 }  // namespace
 
 QString TemplateSettingsWords(const render::SoundTemplate& tmpl) {
-  const auto setting = [](std::string_view what, std::string_view value) {
-    return ToQString(what) + " " + ToQString(value);
-  };
-  const QStringList settings{
-      setting(ListName("Combo1"), At(render::kWaveformNames, tmpl.waveform)),
-      setting(ListName("Combo2"), At(render::kEnvelopeNames, tmpl.envelope)),
-      setting(ListName("Combo3"), At(render::kPitchModeNames, tmpl.pitchMode)),
-      setting(kCheck1Caption, tmpl.waveVariation ? kOn : kOff),
-      setting(kCheck2Caption, tmpl.bigChange ? kOn : kOff),
-  };
-  return settings.join("、");
+  return QString::fromStdString(window::TemplateSettingsWords(tmpl));
 }
 
 QString TemplateDescription(const render::SoundTemplate& tmpl) {
-  QString words = ToQString(tmpl.tooltip);
-  if (!QStringLiteral("。？！?!").contains(words.back())) words += "。";
-  return words + TemplateSettingsWords(tmpl);
+  return QString::fromStdString(window::TemplateDescription(tmpl));
 }
 
-std::string_view AccessibleNameOf(std::string_view control) {
-  for (const AccessibleName& entry : kNames) {
-    if (entry.control == control) return entry.name;
-  }
-  return {};
-}
+std::string_view AccessibleNameOf(std::string_view control) { return window::AccessibleNameOf(control); }
 
-std::string_view NothingDrawnWords() { return kNothingDrawn; }
+std::string_view NothingDrawnWords() { return window::kNothingDrawnWords; }
 
 QString SettingsChangeWords(const render::SoundParameters& before, const render::SoundParameters& after) {
-  QStringList changes;
-  const auto entry = [&](std::string_view control, std::span<const std::string_view> names, int from, int to) {
-    if (from != to) changes << ToQString(ListName(control)) + " " + ToQString(At(names, to));
-  };
-  const auto box = [&](std::string_view caption, bool from, bool to) {
-    if (from != to) changes << ToQString(caption) + " " + ToQString(to ? kOn : kOff);
-  };
-  entry("Combo1", render::kWaveformNames, before.waveform, after.waveform);
-  entry("Combo2", render::kEnvelopeNames, before.envelope, after.envelope);
-  entry("Combo3", render::kPitchModeNames, before.pitchMode, after.pitchMode);
-  box(kCheck1Caption, before.waveVariation, after.waveVariation);
-  box(kCheck2Caption, before.bigChange, after.bigChange);
-  box(kCheck3Caption, before.bpo, after.bpo);
-  box(kCheck4Caption, before.vcf, after.vcf);
-  box(kCheck5Caption, before.resonance, after.resonance);
-  if (before.pitch != after.pitch) {
-    changes << ToQString(ListName("HScroll1")) + " " + QString::number(after.pitch) + ToQString(kHzSuffix);
-  }
-  if (before.vcfLevel != after.vcfLevel) {
-    changes << ToQString(ListName("HScroll2")) + " " + QString::number(after.vcfLevel);
-  }
-  return changes.join("、");
+  return QString::fromStdString(window::SettingsChangeWords(before, after));
 }
 
 void ApplyAccessibility(QWidget& form1) {
@@ -226,7 +156,7 @@ void ApplyAccessibility(QWidget& form1) {
   }
   for (std::size_t k = 1; k < order.size(); ++k) QWidget::setTabOrder(order[k - 1], order[k]);
 
-  for (const AccessibleName& entry : kNames) find(entry.control)->setAccessibleName(ToQString(entry.name));
+  for (const window::AccessibleName& entry : window::AccessibleNames()) find(entry.control)->setAccessibleName(ToQString(entry.name));
   // A frame inside a frame would otherwise be named after the outer one.
   for (QGroupBox* frame : form1.findChildren<QGroupBox*>()) {
     if (!frame->title().isEmpty()) frame->setAccessibleName(frame->title());
@@ -234,11 +164,11 @@ void ApplyAccessibility(QWidget& form1) {
   for (const render::SoundTemplate& tmpl : render::kSoundTemplates) {
     Find<QPushButton>(form1, tmpl.button)->setAccessibleDescription(TemplateDescription(tmpl));
   }
-  Find<QLabel>(form1, "Label1")->setAccessibleDescription(ToQString(kLabel1Description));
+  Find<QLabel>(form1, "Label1")->setAccessibleDescription(ToQString(window::kLabel1Description));
 
   Renew(form1);
   Renew(*picture);
-  picture->setAccessibleDescription(ToQString(kNothingDrawn));
+  picture->setAccessibleDescription(ToQString(window::kNothingDrawnWords));
   std::array<QComboBox*, 3> lists{Find<QComboBox>(form1, "Combo1"), Find<QComboBox>(form1, "Combo2"),
                                   Find<QComboBox>(form1, "Combo3")};
   for (QComboBox* list : lists) {
@@ -256,7 +186,7 @@ void ApplyAccessibility(QWidget& form1) {
   const auto describe = [picture](const QString& words) { picture->setAccessibleDescription(words); };
   const auto listEntry = [](const QComboBox& list, const std::optional<Preview>& preview) {
     return preview ? Described(list.accessibleName() + "「" + list.currentText() + "」", preview->words)
-                   : ToQString(kNothingDrawn);
+                   : ToQString(window::kNothingDrawnWords);
   };
   QComboBox* combo2 = lists[1];
   QObject::connect(combo2, &QComboBox::currentIndexChanged, picture,

@@ -1,6 +1,7 @@
 #include "ui/form1.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QComboBox>
@@ -78,9 +79,46 @@ void ConfigureScrollBar(ScrollBar* bar, const ScrollBarSettings& settings) {
 
 }  // namespace
 
+// What only the desktop can do for the model: play through the sound
+// controller, a message box, both clipboards.
+class Form1::Face final : public window::Face {
+ public:
+  explicit Face(Form1& form) : form_(form) {}
+  void PlaySound(const render::SoundParameters& params) override { StartSound(params); }
+  bool StartSound(const render::SoundParameters&) override { return form_.StartSound(); }
+  void ShowMessage(const std::string& text) override {
+    form_.services_.messages.Show(&form_, MessageIcon::Warning, ToQString(resources::kAppTitle),
+                                  QString::fromStdString(text));
+  }
+  void PutOnClipboard(const std::string& text) override {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QString line = QString::fromStdString(text);
+    clipboard->setText(line, QClipboard::Clipboard);
+    // X11's primary selection: a middle click pastes it into a terminal.
+    if (clipboard->supportsSelection()) clipboard->setText(line, QClipboard::Selection);
+  }
+
+ private:
+  Form1& form_;
+};
+
+// The sound controller renders the model's settings, which the controls
+// follow only once the model's event is over.
+class Form1::ModelSettings final : public ui::ParameterSource {
+ public:
+  explicit ModelSettings(const window::WindowModel& model) : model_(model) {}
+  render::SoundParameters ReadSoundParameters() override { return model_.Settings(); }
+
+ private:
+  const window::WindowModel& model_;
+};
+
 Form1::Form1(Form1Services services)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      services_(std::move(services)) {
+      services_(std::move(services)),
+      face_(std::make_unique<Face>(*this)),
+      modelSettings_(std::make_unique<ModelSettings>(model_)),
+      model_(*face_, [clock = &services_.clock] { return clock->Now(); }) {
   // A fixed tool window with a close button only. Not Qt::Tool: on X11 that
   // makes a utility window, which window managers keep off the taskbar. The
   // small title bar is the window manager's to give.
@@ -96,12 +134,7 @@ Form1::Form1(Form1Services services)
   announcer_ = new Announcer(*this);
   PressFocusedButtonOnReturn(*this);
   ShowToolTipsOnKeyboardFocus(*this);
-  recipes_ =
-      new RecipeMenu(*this, *this,
-                     {[this] { return ReadSoundParameters(); }, [this] { cmdPlay_Click(); },
-                      [this](const QString& text) {
-                        services_.messages.Show(this, MessageIcon::Warning, ToQString(resources::kAppTitle), text);
-                      }});
+  recipes_ = new RecipeMenu(*this, *this, model_, {[this] { ShowModel(); }, [this] { ReportPlayFailure(); }});
 
   notificationTimer_ = new QTimer(this);
   notificationTimer_->setInterval(kNotificationIntervalMs);
@@ -206,19 +239,25 @@ void Form1::BuildControls() {
 }
 
 void Form1::ConnectHandlers() {
+  using window::Setting;
   connect(cmdPlay, &QPushButton::clicked, this, &Form1::cmdPlay_Click);
   connect(cmdLoad, &QPushButton::clicked, this, &Form1::cmdLoad_Click);
 
-  connect(HScroll1, &ScrollBar::Change, this, &Form1::HScroll1_Change);
-  connect(HScroll1, &ScrollBar::Scroll, this, &Form1::HScroll1_Change);  // the same handler
-  connect(HScroll2, &ScrollBar::Change, this, &Form1::HScroll2_Change);
-  connect(HScroll2, &ScrollBar::Scroll, this, &Form1::HScroll2_Change);
-
+  for (const auto& [setting, bar] : {std::pair{Setting::Pitch, HScroll1}, std::pair{Setting::VcfLevel, HScroll2}}) {
+    connect(bar, &ScrollBar::Change, this, [this, setting, bar] { Slider_Change(setting, bar, false); });
+    connect(bar, &ScrollBar::Scroll, this, [this, setting, bar] { Slider_Change(setting, bar, true); });
+  }
   // A list's Click and a check box's Click run for the user and for code alike.
-  connect(Combo2, &QComboBox::currentIndexChanged, this, &Form1::Combo2_Click);
-  connect(Combo3, &QComboBox::currentIndexChanged, this, &Form1::Combo3_Click);
-  connect(Check1, &QCheckBox::toggled, this, &Form1::Check1_Click);
-  connect(Check2, &QCheckBox::toggled, this, &Form1::Check2_Click);
+  for (const auto& [setting, list] :
+       {std::pair{Setting::Waveform, Combo1}, std::pair{Setting::Envelope, Combo2}, std::pair{Setting::PitchMode, Combo3}}) {
+    connect(list, &QComboBox::currentIndexChanged, this,
+            [this, setting](int index) { Forward([&] { model_.ChooseEntry(setting, index); }); });
+  }
+  for (const auto& [setting, box] :
+       {std::pair{Setting::WaveVariation, Check1}, std::pair{Setting::BigChange, Check2}, std::pair{Setting::Bpo, Check3},
+        std::pair{Setting::Vcf, Check4}, std::pair{Setting::Resonance, Check5}}) {
+    connect(box, &QCheckBox::toggled, this, [this, setting](bool on) { Forward([&] { model_.SetSwitch(setting, on); }); });
+  }
 
   for (const auto& [tmpl, button] : templateButtons_) {
     connect(button, &QPushButton::clicked, this, [this, tmpl = tmpl] { Template_Click(*tmpl); });
@@ -248,13 +287,12 @@ bool Form1::Load() {
   WaitForFirstPaint(windowHandle());
   try {
     device_ = services_.openSoundDevice();
-    sound_ = std::make_unique<ui::SoundController>(*device_, services_.templatePath, *this, *this,
+    sound_ = std::make_unique<ui::SoundController>(*device_, services_.templatePath, *modelSettings_, *this,
                                                       services_.clock);
     sound_->CreateEvents([this](audio::EventHandle event) { DirectXEvent_DXCallback(event); });
     notificationTimer_->start();
-    Combo1->setCurrentIndex(0);
-    Combo2->setCurrentIndex(0);
-    Combo3->setCurrentIndex(0);
+    model_.Start();  // each list's first entry, through its handler
+    ShowModel();
   } catch (const std::exception& error) {
     // The box only says that there is no sound; why goes to standard error.
     std::cerr << "kivora: cannot create the primary sound device: " << error.what() << std::endl;
@@ -276,7 +314,7 @@ bool Form1::Load() {
   return true;
 }
 
-render::SoundParameters Form1::ReadSoundParameters() {
+render::SoundParameters Form1::ReadSoundParameters() const {
   render::SoundParameters params;
   params.waveform = static_cast<std::int16_t>(Combo1->currentIndex());
   params.envelope = static_cast<std::int16_t>(Combo2->currentIndex());
@@ -294,9 +332,8 @@ render::SoundParameters Form1::ReadSoundParameters() {
 void Form1::SetPlayEnabled(bool enabled) { cmdPlay->setEnabled(enabled); }
 
 void Form1::cmdPlay_Click() {
-  if (std::optional<ui::PlayError> failure = PlayCatching()) {
-    ReportFailure(FailedAction::Play, failure->cause(), failure->what());
-  }
+  model_.Play();
+  ReportPlayFailure();
 }
 
 void Form1::cmdLoad_Click() {
@@ -307,66 +344,77 @@ void Form1::cmdLoad_Click() {
   }
 }
 
-void Form1::HScroll1_Change() {
-  const std::optional<ui::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
-  Label1->setText(QString::number(HScroll1->value()) + ToQString(kHzSuffix));
-  Label1->repaint();
-  if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
-}
-
-void Form1::HScroll2_Change() {
-  const std::optional<ui::PlayError> failure = recipes_->Applying() ? std::nullopt : PlayCatching();
-  DrawVcfPlot(Picture1->Canvas(), HScroll2->value(), HScroll2->maximum());
-  Picture1->Refresh();
-  if (failure) ReportFailure(FailedAction::Play, failure->cause(), failure->what());
-}
-
-void Form1::Combo2_Click() {
-  if (const std::optional<Preview> preview = EnvelopePreview(Combo2->currentIndex())) {
-    Draws(Picture1->Canvas(), preview->shape);
-    Picture1->update();
-  }
-}
-
-void Form1::Combo3_Click() {
-  if (const std::optional<Preview> preview = PitchModePreview(Combo3->currentIndex())) {
-    Draws(Picture1->Canvas(), preview->shape);
-    Picture1->update();
-  }
-}
-
-void Form1::Check1_Click() {
-  Draws(Picture1->Canvas(), WaveVariationPreview().shape);
-  Picture1->update();
-}
-
-void Form1::Check2_Click() {
-  Draws(Picture1->Canvas(), BigChangePreview().shape);
-  Picture1->update();
+// Scroll for each value a dragged thumb passes, Change once a change has
+// ended: the release of a thumb that moved runs the handler once more.
+void Form1::Slider_Change(window::Setting slider, ScrollBar* bar, bool dragging) {
+  const int value = bar->value();
+  const int held = slider == window::Setting::Pitch ? model_.Settings().pitch : model_.Settings().vcfLevel;
+  Forward([&] {
+    if (!dragging && value == held) {
+      model_.ReleaseSlider(slider);
+    } else {
+      model_.DragSlider(slider, value);
+    }
+  });
 }
 
 void Form1::Template_Click(const render::SoundTemplate& tmpl) {
-  const RecipeMenu::Step step = recipes_->OneStep();  // one change to undo
-  // Through the controls, in this order, so their own handlers run; a check
-  // box's handler runs only when its state really changes.
-  Combo1->setCurrentIndex(tmpl.waveform);
-  Combo2->setCurrentIndex(tmpl.envelope);
-  Combo3->setCurrentIndex(tmpl.pitchMode);
-  Check1->setChecked(tmpl.waveVariation);
-  Check2->setChecked(tmpl.bigChange);
+  model_.ClickTemplate(tmpl);  // one change to undo
+  ShowModel();
   announcer_->Say(ToQString(tmpl.caption) + "：" + TemplateSettingsWords(tmpl));
+}
+
+void Form1::Forward(const std::function<void()>& event) {
+  if (showing_) return;
+  event();
+  ShowModel();
+  ReportPlayFailure();
+}
+
+void Form1::ShowModel() {
+  if (showing_) return;
+  showing_ = true;
+  const render::SoundParameters& p = model_.Settings();
+  // The lists hold no entry until start-up has picked one.
+  if (model_.Started()) {
+    for (const auto& [list, index] : {std::pair{Combo1, p.waveform}, std::pair{Combo2, p.envelope},
+                                      std::pair{Combo3, p.pitchMode}}) {
+      if (list->currentIndex() != index) list->setCurrentIndex(index);
+    }
+  }
+  for (const auto& [box, on] : {std::pair{Check1, p.waveVariation}, std::pair{Check2, p.bigChange},
+                                std::pair{Check3, p.bpo}, std::pair{Check4, p.vcf}, std::pair{Check5, p.resonance}}) {
+    if (box->isChecked() != on) box->setChecked(on);
+  }
+  for (const auto& [bar, value] : {std::pair{HScroll1, p.pitch}, std::pair{HScroll2, p.vcfLevel}}) {
+    if (bar->value() != value) bar->setValue(value);
+  }
+  const QString pitchLabel = QString::fromStdString(model_.PitchLabel());
+  if (!pitchLabel.isEmpty() && Label1->text() != pitchLabel) {
+    Label1->setText(pitchLabel);
+    Label1->repaint();
+  }
+  if (model_.PreviewsDrawn() != shownPreview_) {
+    shownPreview_ = model_.PreviewsDrawn();
+    DrawSteps(Picture1->Canvas(), model_.Preview());
+    Picture1->Refresh();  // at once, also in the middle of a slider drag
+  }
+  if (recipes_ != nullptr) recipes_->UpdateActions();
+  showing_ = false;
 }
 
 void Form1::Command9_Click() {
   if (!sound_) return;
+  if (!model_.Save()) {
+    ReportPlayFailure();
+    return;
+  }
   try {
     // False: cancelled, nothing to say.
-    if (sound_->Save(services_.saveDialog)) {
+    if (sound_->SaveAfterPlay(services_.saveDialog)) {
       const std::filesystem::path saved(services_.saveDialog.fileName);
       announcer_->Say(ToQString(kSavedNews) + QString::fromStdString(saved.filename().string()));
     }
-  } catch (const ui::PlayError& error) {
-    ReportFailure(FailedAction::Play, error.cause(), error.what());
   } catch (const ui::SaveError& error) {
     ReportFailure(FailedAction::Save, error.cause(), error.what());
   }
@@ -398,14 +446,22 @@ void Form1::Form_QueryUnload() {
   if (sound_) sound_->DestroyEvents();
 }
 
-std::optional<ui::PlayError> Form1::PlayCatching() {
-  if (!sound_) return std::nullopt;
+bool Form1::StartSound() {
+  if (!sound_) return false;
   try {
-    sound_->Play();
+    sound_->PlayNow();
   } catch (const ui::PlayError& error) {
-    return error;
+    if (!playFailure_) playFailure_ = error;
+    return false;
   }
-  return std::nullopt;
+  return true;
+}
+
+void Form1::ReportPlayFailure() {
+  if (!playFailure_) return;
+  const ui::PlayError failure = *playFailure_;
+  playFailure_.reset();
+  ReportFailure(FailedAction::Play, failure.cause(), failure.what());
 }
 
 void Form1::ReportFailure(FailedAction action, sound::FailureCause cause, const char* reason) {

@@ -1,7 +1,7 @@
-// Form1: the main window. It holds every control, reads them into the
-// sound controller's snapshot, and runs one handler per control event; the
-// sound state and the play road live in ui::SoundController, the
-// drawings in previews.h, the template table in render/catalog.h.
+// Form1: the main window. It holds every control and forwards their events
+// to the window model, whose settings, pitch label, preview and commands the
+// controls then show; the sound state and the play road live in
+// ui::SoundController, the template table in render/catalog.h.
 #pragma once
 
 #include <QWidget>
@@ -19,6 +19,8 @@
 #include "ui/layout.h"
 #include "ui/messages.h"
 #include "ui/recipe_menu.h"
+#include "window/previews.h"
+#include "window/window_model.h"
 
 class QTimer;
 
@@ -40,10 +42,7 @@ struct Form1Services {
 };
 
 // The controls are public members by their form names (Form1Controls).
-class Form1 final : public QWidget,
-                    public Form1Controls,
-                    public ui::ParameterSource,
-                    public ui::PlayButton {
+class Form1 final : public QWidget, public Form1Controls, public ui::PlayButton {
   Q_OBJECT
 
  public:
@@ -56,7 +55,9 @@ class Form1 final : public QWidget,
   // usable sound device; the program then ends.
   bool Load();
 
-  render::SoundParameters ReadSoundParameters() override;
+  // What the controls show: the model's settings once they have followed
+  // it. The sound controller renders the model's own.
+  render::SoundParameters ReadSoundParameters() const;
   void SetPlayEnabled(bool enabled) override;
 
   QPushButton* TemplateButton(const render::SoundTemplate& tmpl) const;
@@ -65,41 +66,53 @@ class Form1 final : public QWidget,
   // What readers are told of the commands.
   Announcer* Announcements() const noexcept { return announcer_; }
   int NotificationsReceived() const noexcept { return notificationsReceived_; }
+  // The model the controls forward to. A test that drives it directly calls
+  // ShowModel after, as the window does after each event.
+  window::WindowModel& Model() noexcept { return model_; }
+  const window::WindowModel& Model() const noexcept { return model_; }
+  void ShowModel();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  class Face;
+  class ModelSettings;
+
   void BuildControls();
   void ConnectHandlers();
 
   void cmdPlay_Click();
   void cmdLoad_Click();
-  void HScroll1_Change();
-  void HScroll2_Change();
-  void Combo2_Click();
-  void Combo3_Click();
-  void Check1_Click();
-  void Check2_Click();
+  void Slider_Change(window::Setting slider, ScrollBar* bar, bool dragging);
   void Template_Click(const render::SoundTemplate& tmpl);
   void Command9_Click();
   void Command21_Click();
   void DirectXEvent_DXCallback(audio::EventHandle event);
   void Form_QueryUnload();
 
-  // Plays, and returns the failure to report once the handler's other
-  // steps are done.
-  std::optional<ui::PlayError> PlayCatching();
+  // A control's event for the model, unless the model's own change is being shown.
+  void Forward(const std::function<void()>& event);
+  // Plays; a failure is kept for ReportPlayFailure, once the controls show
+  // what the model holds.
+  bool StartSound();
+  void ReportPlayFailure();
   void ReportFailure(FailedAction action, sound::FailureCause cause, const char* reason);
 
   Form1Services services_;
 
+  std::unique_ptr<Face> face_;
+  std::unique_ptr<ModelSettings> modelSettings_;
+  window::WindowModel model_;
   std::unique_ptr<audio::SoundDevice> device_;
   std::unique_ptr<ui::SoundController> sound_;
   QTimer* notificationTimer_;
-  RecipeMenu* recipes_;
+  RecipeMenu* recipes_ = nullptr;
   Announcer* announcer_;
   std::vector<std::pair<const render::SoundTemplate*, QPushButton*>> templateButtons_;
+  unsigned shownPreview_ = 0;  // the model's drawings the box has shown
+  std::optional<ui::PlayError> playFailure_;
+  bool showing_ = false;
   bool reportingFailure_ = false;
   bool shutDown_ = false;
   int notificationsReceived_ = 0;

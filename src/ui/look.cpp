@@ -44,8 +44,8 @@ void FitCaptionToWidth(QPushButton* button) {
 QFont SaveButtonFont() {
   QFont font(ToQString(kSaveFontFamily));
   font.setPointSize(kSavePointSize);
-  font.setBold(true);
-  font.setItalic(true);
+  font.setBold(kSaveBold);
+  font.setItalic(kSaveItalic);
   return font;
 }
 

@@ -1,9 +1,8 @@
-// The window's recipe commands: copy and paste the settings as a recipe
-// line, random and mutated settings, undo and redo. They sit in a context
-// menu on the window and every control (right click, the Menu key or
-// Shift+F10) and on their shortcuts anywhere in the window. The history of
-// changes lives in SettingsHistory; this class watches the controls for it
-// and sets them back.
+// The window's recipe menu: copy and paste the settings as a recipe line,
+// random and mutated settings, undo and redo, and the locks. It sits on the
+// window and every control (right click, the Menu key or Shift+F10) with
+// its shortcuts anywhere in the window. What each entry does is the window
+// model's; this is the Qt menu, its keys, and what a reader hears.
 #pragma once
 
 #include <QObject>
@@ -11,12 +10,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 
 #include "render/sound_parameters.h"
 #include "ui/layout.h"
 #include "ui/settings_history.h"
 #include "window/locks.h"
+#include "window/window_model.h"
 
 class QAction;
 class QMenu;
@@ -24,43 +23,23 @@ class QWidget;
 
 namespace kivora::ui {
 
-enum class RecipeCommand { Copy, Paste, Random, Mutate, Undo, Redo };
+using RecipeCommand = window::Command;
 
 class RecipeMenu final : public QObject {
   Q_OBJECT
 
  public:
   struct Hooks {
-    std::function<render::SoundParameters()> read;  // the controls' settings
-    std::function<void()> play;                     // as a slider plays, telling of a failure
-    std::function<void(const QString&)> warn;       // a message box
+    std::function<void()> show;    // the controls show what the model holds
+    std::function<void()> report;  // a box for a play that failed
   };
 
-  // Make it after the window's handlers are connected: it records what
-  // they leave.
-  RecipeMenu(QWidget& window, Form1Controls& controls, Hooks hooks);
+  RecipeMenu(QWidget& window, Form1Controls& controls, window::WindowModel& model, Hooks hooks);
   ~RecipeMenu() override;
 
-  // Once start-up has set the controls: they are the history's start, the
-  // commands become usable.
+  // Once start-up has set the controls and started the model: the commands
+  // become usable.
   void Start();
-
-  // While a Step lives, the controls' changes make one change of the
-  // history, recorded when it ends.
-  class [[nodiscard]] Step {
-   public:
-    explicit Step(RecipeMenu& menu) noexcept;
-    ~Step();
-    Step(const Step&) = delete;
-    Step& operator=(const Step&) = delete;
-
-   private:
-    RecipeMenu& menu_;
-  };
-  Step OneStep() noexcept { return Step(*this); }
-
-  // True while a command sets the controls: the sliders then play nothing.
-  bool Applying() const noexcept { return applying_; }
 
   void Run(RecipeCommand command);
   // The current settings as the recipe line kivora-render reads.
@@ -73,47 +52,37 @@ class RecipeMenu final : public QObject {
   // tooltip and description.
   QString Help() const;
   QAction* Action(RecipeCommand command) const noexcept { return actions_[static_cast<std::size_t>(command)]; }
-  const SettingsHistory* History() const noexcept { return history_ ? &*history_ : nullptr; }
+  const SettingsHistory* History() const noexcept { return model_.History(); }
   // The lock submenu and what it holds: random and mutate leave the checked
   // settings as they are.
   QMenu* LocksMenu() const noexcept { return locksMenu_; }
   QAction* LockAction(window::Setting setting) const noexcept {
     return lockActions_[static_cast<std::size_t>(setting)];
   }
-  const window::Locks& Locks() const noexcept { return locks_; }
+  const window::Locks& Locks() const noexcept { return model_.LocksHeld(); }
   // Where random and mutate draw their seeds; a fresh one each time unless
   // a test gives its own.
-  void SetSeedSource(std::function<std::uint64_t()> seeds) { seeds_ = std::move(seeds); }
+  void SetSeedSource(std::function<std::uint64_t()> seeds) { model_.SetSeedSource(std::move(seeds)); }
+  // The entries' states from the model: call after anything changed it.
+  void UpdateActions();
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Copy();
-  void Paste();
-  void Refuse(const QString& why);
-  void Draw(render::SoundParameters params);
-  void Undo();
-  void Redo();
-  void Apply(const render::SoundParameters& params);
-  void OnControlChanged();
-  void UpdateActions();
   void Tell(RecipeCommand command, bool possible, const render::SoundParameters& before);
 
   QWidget& window_;
   Form1Controls& controls_;
+  window::WindowModel& model_;
   Hooks hooks_;
   std::unique_ptr<QMenu> menu_;
   std::array<QAction*, 6> actions_{};
   QMenu* locksMenu_ = nullptr;
   std::array<QAction*, window::kSettingCount> lockActions_{};
-  window::Locks locks_;
   std::array<QAction*, 6> nothingToDo_{};  // the keys of a disabled undo or redo
-  std::optional<SettingsHistory> history_;
-  std::function<std::uint64_t()> seeds_;
-  int steps_ = 0;
-  bool applying_ = false;
-  bool refused_ = false;
+  bool started_ = false;
+  bool running_ = false;
   bool closing_ = false;  // the menu is closing: what it ran is told once the focus is back
 };
 

@@ -6,10 +6,12 @@
 
 #include <QPushButton>
 
+#include "window/texts.h"
+
 namespace kivora::ui {
 
-inline constexpr double kSlant = 0.2;            // a usual oblique: about 11 degrees
-inline constexpr double kBoldStroke = 1.0 / 18;  // of the em, spread over both sides of the outline
+using window::kBoldStroke;
+using window::kSlant;
 
 class SaveButton final : public QPushButton {
   Q_OBJECT

@@ -68,21 +68,27 @@ std::unique_ptr<audio::SoundBuffer> SoundController::MakeSound() {
 
 void SoundController::Play() {
   if (!throttle_.Admits(clock_.Now())) return;
+  PlayNow();
+  // After the render and the start: the interval runs from the end of this
+  // play's work, so a slow render cannot let requests pile up.
+  throttle_.Played(clock_.Now());
+}
 
+void SoundController::PlayNow() {
   auto buffer = MakeSound();
   // Started before it takes its slot, so that a start that fails leaves the
   // ring as it was; the buffer it replaces finished long ago.
   AsPlayError([&] { buffer->Play(); });
   ring_[static_cast<std::size_t>(nextSlot_)] = std::move(buffer);
   nextSlot_ = (nextSlot_ + 1) % kRingSlots;
-  // After the render and the start: the interval runs from the end of this
-  // play's work, so a slow render cannot let requests pile up.
-  throttle_.Played(clock_.Now());
 }
 
 bool SoundController::Save(SaveDialog& dialog) {
   Play();
+  return SaveAfterPlay(dialog);
+}
 
+bool SoundController::SaveAfterPlay(SaveDialog& dialog) {
   dialog.fileName = "";
   if (!dialog.ShowSave()) return false;
 

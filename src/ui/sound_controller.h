@@ -92,9 +92,14 @@ class SoundController {
   // cmdPlay Click. Dropped when it comes no more than 0.12 s after the last
   // accepted play. Throws PlayError; a failed request changes nothing here.
   void Play();
+  // Play without the interval, for a window whose model keeps it. Throws
+  // PlayError; a failed request changes nothing here.
+  void PlayNow();
   // Command9 Click. Returns false when the user cancelled; throws PlayError
   // from its opening play and SaveError for a failure after the dialog.
   bool Save(SaveDialog& dialog);
+  // Save after its opening play: the dialog, then the write.
+  bool SaveAfterPlay(SaveDialog& dialog);
   // cmdLoad Click: the dialog's settings, then cmdPlay enabled. Returns the
   // template's file name ("wav.wav") for the hidden lblTitle.
   std::string PrepareDialog(SaveDialog& dialog);

@@ -42,7 +42,13 @@ inline constexpr std::string_view kSavedNews = "保存しました：";
 inline constexpr std::string_view kSysInfoUnavailableText = "現時点ではｼｽﾃﾑ情報を使用できません";
 
 inline constexpr int kInterfacePointSize = 9;
-inline constexpr int kSavePointSize = 48;  // bold, italic
+inline constexpr int kSavePointSize = 48;
+inline constexpr bool kSaveBold = true;
+inline constexpr bool kSaveItalic = true;
+// "SAVE" draws its caption's outline itself: sheared for italic, stroked
+// for bold.
+inline constexpr double kSlant = 0.2;            // a usual oblique: about 11 degrees
+inline constexpr double kBoldStroke = 1.0 / 18;  // of the em, spread over both sides of the outline
 
 }  // namespace texts
 }  // namespace kivora::window

@@ -124,6 +124,11 @@ void WindowModel::EndGesture() {
   if (history_) history_->EndGesture();
 }
 
+void WindowModel::ReleaseSlider(Setting slider) {
+  if (!IsSlider(slider) || applying_) return;
+  OnChanged(slider);
+}
+
 void WindowModel::ClickTemplate(const render::SoundTemplate& tmpl) {
   // In this order, so each control's own handler runs; one change to undo.
   ++steps_;
@@ -136,10 +141,16 @@ void WindowModel::ClickTemplate(const render::SoundTemplate& tmpl) {
   Record();
 }
 
-void WindowModel::Play() {
-  if (!throttle_.Admits(clock_())) return;
-  face_.PlaySound(settings_);
+void WindowModel::Play() { PlayAdmitted(); }
+
+bool WindowModel::Save() { return PlayAdmitted(); }
+
+// False only when an admitted play failed; a dropped one is no failure.
+bool WindowModel::PlayAdmitted() {
+  if (!throttle_.Admits(clock_())) return true;
+  if (!face_.StartSound(settings_)) return false;
   throttle_.Played(clock_());
+  return true;
 }
 
 void WindowModel::Run(Command command) {
@@ -167,15 +178,16 @@ void WindowModel::Run(Command command) {
   }
 }
 
-void WindowModel::Paste(std::string_view text) {
-  if (!Started() || applying_) return;
+bool WindowModel::Paste(std::string_view text) {
+  if (!Started() || applying_) return false;
   const ReadRecipe read = ReadPastedRecipe(text);
   if (!read.params) {
     face_.ShowMessage(read.refusal);
-    return;
+    return false;
   }
   Apply(*read.params);
   Record();
+  return true;
 }
 
 bool WindowModel::Enabled(Command command) const noexcept {
@@ -198,22 +210,23 @@ void WindowModel::Set(Setting setting, int value) {
 
 // The handlers of the controls: what each draws, and which play.
 void WindowModel::OnChanged(Setting setting) {
+  const auto draw = [this, setting](Drawing drawing) {
+    preview_ = std::move(drawing);
+    previewSetting_ = setting;
+    ++previewsDrawn_;
+  };
   switch (setting) {
     case Setting::Envelope:
-      if (const std::optional<window::Preview> shape = EnvelopePreview(settings_.envelope)) {
-        Show(setting, ShapeDrawing(*shape));
-      }
+      if (const std::optional<window::Preview> shape = EnvelopePreview(settings_.envelope)) draw(ShapeDrawing(*shape));
       break;
     case Setting::PitchMode:
-      if (const std::optional<window::Preview> shape = PitchModePreview(settings_.pitchMode)) {
-        Show(setting, ShapeDrawing(*shape));
-      }
+      if (const std::optional<window::Preview> shape = PitchModePreview(settings_.pitchMode)) draw(ShapeDrawing(*shape));
       break;
     case Setting::WaveVariation:
-      Show(setting, ShapeDrawing(WaveVariationPreview()));
+      draw(ShapeDrawing(WaveVariationPreview()));
       break;
     case Setting::BigChange:
-      Show(setting, ShapeDrawing(BigChangePreview()));
+      draw(ShapeDrawing(BigChangePreview()));
       break;
     case Setting::Pitch:
       if (!applying_) Play();
@@ -221,16 +234,11 @@ void WindowModel::OnChanged(Setting setting) {
       break;
     case Setting::VcfLevel:
       if (!applying_) Play();
-      Show(setting, VcfDrawing(settings_.vcfLevel, kVcfRange.maximum));
+      draw(VcfDrawing(settings_.vcfLevel, kVcfRange.maximum));
       break;
     default:
       break;
   }
-}
-
-void WindowModel::Show(Setting setting, Drawing drawing) {
-  preview_ = std::move(drawing);
-  previewSetting_ = setting;
 }
 
 // Through the controls in the order a template uses, so their handlers

@@ -29,6 +29,12 @@ class Face {
   virtual ~Face() = default;
   // Renders `params` and starts the sound; a failure is the face's to tell.
   virtual void PlaySound(const render::SoundParameters& params) = 0;
+  // As PlaySound, and false when the sound could not start: a failed play
+  // leaves the throttle as it was. Faces whose plays cannot fail keep this.
+  virtual bool StartSound(const render::SoundParameters& params) {
+    PlaySound(params);
+    return true;
+  }
   virtual void ShowMessage(const std::string& text) = 0;
   virtual void PutOnClipboard(const std::string& text) = 0;
 };
@@ -76,6 +82,9 @@ class WindowModel {
   const render::SoundParameters& Settings() const noexcept { return settings_; }
   // What the preview box shows; empty before anything was drawn.
   const Drawing& Preview() const noexcept { return preview_; }
+  // Moves with every drawing the handlers make, the same one again included:
+  // a face repaints the box each time it moves.
+  unsigned PreviewsDrawn() const noexcept { return previewsDrawn_; }
   // The control whose handler drew it, for what a reader is told it shows.
   std::optional<Setting> PreviewSetting() const noexcept { return previewSetting_; }
   // Label1: the pitch followed by "Hz"; empty until the pitch slider moved.
@@ -89,12 +98,19 @@ class WindowModel {
   void BeginGesture();
   void DragSlider(Setting slider, int value);
   void EndGesture();
+  // The release of a thumb that a drag moved: the slider's handler runs
+  // once more at the value the drag left, and plays.
+  void ReleaseSlider(Setting slider);
   void ClickTemplate(const render::SoundTemplate& tmpl);
   void Play();
+  // SAVE plays first, as Play does. False when that play failed: the face
+  // then asks for no file name.
+  bool Save();
 
   // The recipe menu. Paste takes the text the face read from its clipboard.
   void Run(Command command);
-  void Paste(std::string_view text);
+  // False when refused; the face has been given the refusal to show.
+  bool Paste(std::string_view text);
   bool Enabled(Command command) const noexcept;
   std::string CopiedLine() const;
 
@@ -113,7 +129,7 @@ class WindowModel {
   // really changes.
   void Set(Setting setting, int value);
   void OnChanged(Setting setting);
-  void Show(Setting setting, Drawing drawing);
+  bool PlayAdmitted();
   void Apply(const render::SoundParameters& params);
   void Draw(const render::SoundParameters& params);
   void Record();
@@ -123,6 +139,7 @@ class WindowModel {
   render::SoundParameters settings_;
   std::array<bool, 3> listChosen_{};  // no entry until start-up picks one
   Drawing preview_;
+  unsigned previewsDrawn_ = 0;
   std::optional<Setting> previewSetting_;
   std::string pitchLabel_;
   std::optional<SettingsHistory> history_;

@@ -3,9 +3,9 @@
 # the test build's own folders, so the source tree's web/dist is left alone.
 # Skips (77) only when Emscripten is not installed.
 set -euo pipefail
-root=$1 binary=$2 tables=$3
+root=$1 binary=$2
 if ! command -v em++ >/dev/null; then
   echo "SKIP: emscripten (em++) is not installed"
   exit 77
 fi
-KIVORA_WEB_TABLES=$tables KIVORA_WASM_BUILD=$binary/web-wasm "$root/web/build" "$binary/web-dist"
+KIVORA_WASM_BUILD=$binary/web-wasm "$root/web/build" "$binary/web-dist"

@@ -12,12 +12,18 @@ namespace kivora::window::testing {
 
 struct FakeFace final : Face {
   void PlaySound(const render::SoundParameters& params) override { plays.push_back(params); }
+  bool StartSound(const render::SoundParameters& params) override {
+    if (failPlays) return false;
+    PlaySound(params);
+    return true;
+  }
   void ShowMessage(const std::string& text) override { messages.push_back(text); }
   void PutOnClipboard(const std::string& text) override { clipboard = text; }
 
   std::vector<render::SoundParameters> plays;
   std::vector<std::string> messages;
   std::string clipboard;
+  bool failPlays = false;  // every sound fails to start
 };
 
 struct HandClock {

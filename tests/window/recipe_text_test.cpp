@@ -86,6 +86,37 @@ TEST(RecipeText, PastesRefuseNothingToPasteAndManyLines) {
             "レシピを貼り付けられません。「--pich」という設定はありません。設定の名前を確かめてください。");
 }
 
+struct BlankCase {
+  std::string name;
+  std::string text;
+  bool taken;
+};
+
+class PastedBlanks : public ::testing::TestWithParam<BlankCase> {};
+
+// The desktop's clipboard trims every Unicode space; a pasted line keeps
+// working with them around it, and a line made of them is nothing to paste.
+TEST_P(PastedBlanks, AroundTheLineAreTrimmed) {
+  const ReadRecipe read = ReadPastedRecipe(GetParam().text);
+  if (GetParam().taken) {
+    ASSERT_TRUE(read.params) << read.refusal;
+    EXPECT_EQ(*read.params, Parsed("--waveform saw --pitch 140"));
+  } else {
+    EXPECT_FALSE(read.params);
+    EXPECT_TRUE(read.refusal.starts_with("クリップボードにレシピがありません。")) << read.refusal;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RecipeText, PastedBlanks,
+                         ::testing::ValuesIn(std::vector<BlankCase>{
+                             {"IdeographicSpaces", "\u3000--waveform saw --pitch 140\u3000\u3000", true},
+                             {"NoBreakSpaceAndTab", "\u00A0\t--waveform saw --pitch 140\u00A0", true},
+                             {"LineSeparatorAtTheEnd", "--waveform saw --pitch 140\u2028", true},
+                             {"NextLineAndVerticalTab", "\u0085\v--waveform saw --pitch 140\r\n", true},
+                             {"OnlyWideBlanks", "\u3000\u2003\u205F", false},
+                         }),
+                         [](const auto& row) { return row.param.name; });
+
 TEST(RecipeText, TooLongATextIsRefusedAndBadWordsAreShownCut) {
   const std::string huge = "--pitch " + std::string(recipe::kLongestRecipe, '9');
   EXPECT_EQ(ReadPastedRecipe(huge).refusal, "クリップボードの文字が長すぎます。レシピは 64 KB までの一行です。");

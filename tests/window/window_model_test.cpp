@@ -174,6 +174,85 @@ TEST_P(Actions, LeaveTheirSettingsPlaysAndDrawings) {
 INSTANTIATE_TEST_SUITE_P(WindowModel, Actions, ::testing::ValuesIn(Cases()),
                          [](const auto& row) { return row.param.name; });
 
+// Plays around a failure: a failed play leaves the throttle as it was, and
+// SAVE goes on unless its own play failed (a dropped one is no failure).
+struct FailureCase {
+  std::string name;
+  std::function<bool(Rig&)> act;  // what its last Save returned
+  int plays;
+  bool saveGoesOn;
+};
+
+std::vector<FailureCase> FailureCases() {
+  return {
+      {"AFailedPlayDoesNotHoldBackTheNext",
+       [](Rig& r) {
+         r.face.failPlays = true;
+         r.model.Play();
+         r.face.failPlays = false;
+         r.clock.Advance(milliseconds(50));
+         r.model.Play();
+         return true;
+       },
+       1, true},
+      {"SaveGoesOnAfterItsPlay", [](Rig& r) { return r.model.Save(); }, 1, true},
+      {"SaveStopsWhenItsPlayFails",
+       [](Rig& r) {
+         r.face.failPlays = true;
+         return r.model.Save();
+       },
+       0, false},
+      {"SaveGoesOnWhenItsPlayIsDropped",
+       [](Rig& r) {
+         r.model.Play();
+         r.clock.Advance(milliseconds(50));
+         r.face.failPlays = true;  // dropped before it could fail
+         return r.model.Save();
+       },
+       1, true},
+      {"ASliderPlaysAgainWhenItsDragEnds",
+       [](Rig& r) {
+         r.model.BeginGesture();
+         r.model.DragSlider(Setting::Pitch, 100);
+         r.model.EndGesture();
+         r.clock.Advance(milliseconds(500));
+         r.model.ReleaseSlider(Setting::Pitch);
+         return r.model.PitchLabel() == "100Hz" && r.model.Enabled(Command::Undo);
+       },
+       2, true},
+      {"TheVcfSliderRedrawsItsPlotWhenItsDragEnds",
+       [](Rig& r) {
+         r.model.BeginGesture();
+         r.model.DragSlider(Setting::VcfLevel, 80);
+         r.model.EndGesture();
+         r.clock.Advance(milliseconds(500));
+         const unsigned drawn = r.model.PreviewsDrawn();
+         r.model.ReleaseSlider(Setting::VcfLevel);
+         return r.model.PreviewsDrawn() == drawn + 1 && r.model.Preview().words == VcfWords(80, 500);
+       },
+       2, true},
+      {"OnlyASliderHasAReleaseSound",
+       [](Rig& r) {
+         r.model.ReleaseSlider(Setting::Waveform);  // not a slider
+         return r.model.PitchLabel().empty();
+       },
+       0, true},
+  };
+}
+
+class PlayFailures : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(PlayFailures, LeaveTheThrottleAndSaveAsTheWindowDoes) {
+  const FailureCase& c = GetParam();
+  Rig rig;
+  rig.Later();
+  EXPECT_EQ(c.act(rig), c.saveGoesOn);
+  EXPECT_EQ(static_cast<int>(rig.face.plays.size()), c.plays);
+}
+
+INSTANTIATE_TEST_SUITE_P(WindowModel, PlayFailures, ::testing::ValuesIn(FailureCases()),
+                         [](const auto& row) { return row.param.name; });
+
 TEST(WindowModel, APlayTakesTheSettingsOfTheMomentAndRandomDrawsShowTheirPreviews) {
   Rig rig;
   rig.Later();
