@@ -151,6 +151,26 @@ const layoutCases = [
     await page.keyboard.press('ArrowLeft');
     assert.equal(await value('HScroll2'), 499);
   }],
+  ['a drag of the thumb is one change to undo, and its release plays once more', async () => {
+    const page = await openPage(browser, url, { beforeLoad: recordAudio });
+    const thumb = await page.$eval('#HScroll1 .thumb', (e) => { const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });
+    await page.mouse.move(...thumb);
+    await page.mouse.down();
+    for (const dx of [10, 20, 30, 40]) await page.mouse.move(thumb[0] + dx, thumb[1]);
+    const dragged = await page.evaluate(() => window.kivoraPage.HScroll1.value);
+    assert.ok(dragged > 70, String(dragged));
+    assert.equal(await page.$eval('#Label1', (e) => e.textContent), `${dragged}Hz`);
+    // Past the 0.12 s between plays, so the release is heard.
+    await new Promise((done) => setTimeout(done, 250));
+    const before = await page.evaluate(() => window.kivoraStarted.length);
+    assert.ok(before >= 1, 'the drag plays');
+    await page.mouse.up();
+    assert.equal(await page.evaluate(() => window.kivoraStarted.length), before + 1, 'the release plays');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    assert.equal(await page.evaluate(() => window.kivoraPage.HScroll1.value), 70, 'one undo takes the whole drag back');
+  }],
   ['previews: the first pitch mode, an envelope, the VCF plot', async () => {
     const page = await openPage(browser, url, { beforeLoad: recordAudio });
     let { green, width, height } = await greenPixels(page);

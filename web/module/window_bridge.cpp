@@ -26,7 +26,11 @@ using emscripten::val;
 class PageFace final : public window::Face {
  public:
   explicit PageFace(val face) : face_(std::move(face)) {}
-  void PlaySound(const render::SoundParameters& params) override { face_.call<void>("play", SettingsValue(params)); }
+  void PlaySound(const render::SoundParameters& params) override { StartSound(params); }
+  // The page tells of a failed play itself and answers false.
+  bool StartSound(const render::SoundParameters& params) override {
+    return face_.call<bool>("play", SettingsValue(params));
+  }
   void ShowMessage(const std::string& text) override { face_.call<void>("message", text); }
   void PutOnClipboard(const std::string& text) override { face_.call<void>("clipboard", text); }
 
@@ -113,10 +117,12 @@ class PageWindow {
   void BeginGesture() { model_.BeginGesture(); }
   void DragSlider(int setting, int value) { model_.DragSlider(SettingOf(setting), value); }
   void EndGesture() { model_.EndGesture(); }
+  void ReleaseSlider(int setting) { model_.ReleaseSlider(SettingOf(setting)); }
   void ClickTemplate(int index) { model_.ClickTemplate(render::kSoundTemplates.at(static_cast<std::size_t>(index))); }
   void Play() { model_.Play(); }
+  bool Save() { return model_.Save(); }
   void Run(int command) { model_.Run(static_cast<window::Command>(command)); }
-  void Paste(const std::string& text) { model_.Paste(text); }
+  bool Paste(const std::string& text) { return model_.Paste(text); }
   bool Enabled(int command) const { return model_.Enabled(static_cast<window::Command>(command)); }
   std::string CopiedLine() const { return model_.CopiedLine(); }
   void SetLock(int setting, bool locked) { model_.SetLock(SettingOf(setting), locked); }
@@ -216,8 +222,10 @@ EMSCRIPTEN_BINDINGS(kivora_window) {
       .function("beginGesture", &PageWindow::BeginGesture)
       .function("dragSlider", &PageWindow::DragSlider)
       .function("endGesture", &PageWindow::EndGesture)
+      .function("releaseSlider", &PageWindow::ReleaseSlider)
       .function("clickTemplate", &PageWindow::ClickTemplate)
       .function("play", &PageWindow::Play)
+      .function("save", &PageWindow::Save)
       .function("run", &PageWindow::Run)
       .function("paste", &PageWindow::Paste)
       .function("enabled", &PageWindow::Enabled)

@@ -285,7 +285,7 @@ class ScrollBar {
       event.stopPropagation();
       this.element.focus();
       this.thumb.setPointerCapture(event.pointerId);
-      start = { x: event.clientX, left: this.thumb.offsetLeft };
+      start = { x: event.clientX, left: this.thumb.offsetLeft, value: this.value };
       page.model.beginGesture();
     });
     this.thumb.addEventListener('pointermove', (event) => {
@@ -295,10 +295,15 @@ class ScrollBar {
       const value = this.minimum + Math.round((left * (this.maximum - this.minimum)) / Math.max(1, room));
       if (value !== this.value) act(() => page.model.dragSlider(this.setting, value));
     });
+    // A release after the thumb moved is the slider's change once more.
     const release = () => {
       if (!start) return;
+      const moved = this.value !== start.value;
       start = null;
-      act(() => page.model.endGesture());
+      act(() => {
+        page.model.endGesture();
+        if (moved) page.model.releaseSlider(this.setting);
+      });
     };
     this.thumb.addEventListener('pointerup', release);
     this.thumb.addEventListener('pointercancel', release);
@@ -593,7 +598,8 @@ export function playbackBuffer(context, sound) {
   return buffer;
 }
 
-// What only the page can do for the model: play, tell, copy.
+// What only the page can do for the model: play (false when the sound
+// could not start, which the page has told), tell, copy.
 const pageFace = {
   play(settings) {
     try {
@@ -604,8 +610,10 @@ const pageFace = {
       source.connect(clamp);
       source.start();
       page.controls.cmdPlay.disabled = false;
+      return true;
     } catch (error) {
       page.playFailure = reportFailure('play', error);
+      return false;
     }
   },
   // The model's one message: why a paste was refused.
@@ -646,9 +654,7 @@ function download(bytes) {
 
 // Plays, asks for a file, renders afresh and writes it; cancelling ends it.
 async function Command9_Click() {
-  page.playFailure = null;
-  page.model.play();
-  if (page.playFailure) {
+  if (!page.model.save()) {
     await page.playFailure;
     return;
   }
