@@ -771,6 +771,7 @@ const menuCases = [
     const drawn = await page.evaluate(controlState);
     assert.deepEqual(drawn, withoutSeed(kivora.settings(kivora.random(40))));
     assert.equal(await played(page), 1, 'the draw plays');
+    assert.match(await announced(page), /^ランダム：.*ピッチ \d+Hz/, 'a reader hears what changed');
     await later();
     await pressWith(page, ['Control'], 'KeyZ');
     assert.deepEqual(await page.evaluate(controlState), before);
@@ -836,6 +837,9 @@ const menuCases = [
     await page.waitForFunction(() => window.kivoraPage.settings.pitch === 140);
     assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings('--waveform saw --pitch 140')));
     assert.equal(await played(page), 0, 'a paste plays nothing');
+    assert.match(await announced(page), /^貼り付けました：波形 .*、ピッチ 140Hz$/);
+    await pressWith(page, ['Control'], 'KeyV');
+    await page.waitForFunction(() => document.getElementById('announcer').textContent.endsWith('変化なし'));
     const good = await page.evaluate(controlState);
     for (const bad of ['--waveform saw --pich 90', '--pitch 999', '', 'a\nb']) {
       await page.evaluate((text) => navigator.clipboard.writeText(text), bad);

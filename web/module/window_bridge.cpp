@@ -16,6 +16,7 @@
 #include "settings_value.h"
 #include "window/command_news.h"
 #include "window/recipe_text.h"
+#include "window/spoken_words.h"
 #include "window/window_model.h"
 
 namespace kivora::web {
@@ -193,7 +194,7 @@ val Menu() {
   return menu;
 }
 
-std::string WriteLink(const val& settings) {
+render::SoundParameters SettingsOf(const val& settings) {
   render::SoundParameters p;
   p.waveform = settings["waveform"].as<std::int16_t>();
   p.envelope = settings["envelope"].as<std::int16_t>();
@@ -205,7 +206,14 @@ std::string WriteLink(const val& settings) {
   p.resonance = settings["resonance"].as<bool>();
   p.pitch = settings["pitch"].as<std::int16_t>();
   p.vcfLevel = settings["vcfLevel"].as<std::int16_t>();
-  return window::WriteLinkRecipe(p);
+  return p;
+}
+
+std::string WriteLink(const val& settings) { return window::WriteLinkRecipe(SettingsOf(settings)); }
+
+// What a reader is told changed, as the desktop's menu tells it.
+std::string ChangeWords(const val& before, const val& after) {
+  return window::SettingsChangeWords(SettingsOf(before), SettingsOf(after));
 }
 
 }  // namespace
@@ -241,6 +249,7 @@ EMSCRIPTEN_BINDINGS(kivora_window) {
       .function("openLink", &PageWindow::OpenLink)
       .function("link", &PageWindow::Link);
   emscripten::function("menu", &kivora::web::Menu);
+  emscripten::function("changeWords", &kivora::web::ChangeWords);
   emscripten::function("readLink", &kivora::web::ReadLink);
   emscripten::function("writeLink", &kivora::web::WriteLink);
 }

@@ -700,7 +700,7 @@ function runCommand(command) {
     return;
   }
   const possible = page.model.enabled(command);
-  const before = page.recipe;
+  const before = page.settings;
   act(() => page.model.run(command));
   // Copy tells once the clipboard has it.
   if (command !== Command.Copy) tell(command, possible, before);
@@ -713,8 +713,12 @@ function tell(command, possible, before) {
     if (row.nothing) announce(row.nothing);
     return;
   }
-  if (command === Command.Copy) announce(row.done);
-  else announce(page.recipe === before ? `${row.done}：${page.menuTable.noChange}` : row.done);
+  if (command === Command.Copy) {
+    announce(row.done);
+    return;
+  }
+  const changes = page.core.changeWords(before, page.settings);
+  announce(`${row.done}：${changes || page.menuTable.noChange}`);
 }
 
 async function pasteFromClipboard() {
@@ -729,7 +733,7 @@ async function pasteFromClipboard() {
 }
 
 function pasteText(text) {
-  const before = page.recipe;
+  const before = page.settings;
   page.refused = false;
   act(() => page.model.paste(text));
   // A refused paste has said why in its box.
@@ -1240,6 +1244,7 @@ async function start() {
   page.announcer.setAttribute('aria-live', 'polite');
   document.querySelector('main').append(texts, page.announcer);
   const core = await cores;
+  page.core = core;
   page.menuTable = core.menu();
   buildForm1();
   page.kivora = await loading;
