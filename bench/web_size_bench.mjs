@@ -1,60 +1,115 @@
-// The browser module's size and its render speed in headless Chromium,
-// against a baseline folder built from another tree, in one run: wasm and
-// JS glue gzipped (-9), and renderWav's time per call over the same
-// recipes, the two pages timed in turn.
+// The npm package's module: its size and its render speed in headless
+// Chromium, against a baseline built from another tree, in one run. Sizes:
+// kivora.wasm and the JS (kivora-glue.mjs and kivora.mjs), raw and gzipped
+// (-9). Speed: renderWav's time per call over the same recipes, warm (the
+// same few sounds again, their tables built) and cold (a new data length
+// every call, so the render builds its tables), the builds timed in turn.
 //
 //   node bench/web_size_bench.mjs --root SRC --dist DIR [--baseline DIR]   (or KIVORA_WEB_BASELINE=DIR)
-import { readFileSync } from 'node:fs';
-import { join } from 'node:path';
+//
+// DIR is what web/build writes; the package is DIR/npm (a folder without
+// one is taken as the package itself).
+import { existsSync, readFileSync } from 'node:fs';
+import { createServer } from 'node:http';
+import { extname, join } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
-import { launchBrowser, openPage, options, servePage } from '../tests/web/support.mjs';
+import { launchBrowser, options, waveTemplate } from '../tests/web/support.mjs';
 
 const args = process.argv.slice(2);
 const baseline = args.includes('--baseline') ? args[args.indexOf('--baseline') + 1] : process.env.KIVORA_WEB_BASELINE || undefined;
 const { root, dist } = options();
-const folders = [['this build', dist], ...(baseline ? [['baseline', baseline]] : [])];
+const packageOf = (dir) => (existsSync(join(dir, 'npm', 'kivora.mjs')) ? join(dir, 'npm') : dir);
+const folders = [['this build', packageOf(dist)], ...(baseline ? [['baseline', packageOf(baseline)]] : [])];
 
-const gz = (dir, file) => gzipSync(readFileSync(join(dir, file)), { level: 9 }).length;
-const sizes = folders.map(([name, dir]) => {
-  const wasm = gz(dir, 'kivora.wasm');
-  const glue = gz(dir, 'kivora-glue.mjs') + gz(dir, 'kivora.mjs');
-  return { name, wasm, glue, total: wasm + glue };
-});
+const sizeOf = (dir, files) => {
+  const bytes = files.map((file) => readFileSync(join(dir, file)));
+  return {
+    raw: bytes.reduce((sum, b) => sum + b.length, 0),
+    gz: bytes.reduce((sum, b) => sum + gzipSync(b, { level: 9 }).length, 0),
+  };
+};
+const sizes = folders.map(([name, dir]) => ({
+  name,
+  wasm: sizeOf(dir, ['kivora.wasm']),
+  js: sizeOf(dir, ['kivora-glue.mjs', 'kivora.mjs']),
+}));
 
 const recipes = ['', '--waveform Saw', '--waveform Water --envelope Cos --pitch-mode ノイズ --wave-variation --resonance',
   '--template 電話 --pitch 140', "--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --vcf --seed 3"];
+// Templates of 64 data lengths, so a cold round meets a new N on every call.
+const templates = Array.from({ length: 64 }, (_, k) => [...waveTemplate({ rate: 11025, bits: 8, channels: 1, dataLength: 6000 + 97 * k })]);
 
-// Milliseconds per renderWav over the recipes, the median of seven batches.
-function timeRender(kivora, recipes) {
+// Milliseconds per renderWav, the median of seven batches. Cold: the same
+// recipes over the templates in turn, each data length once per lap.
+function timeRender(kivora, recipes, templates, cold) {
+  const bytes = templates.map((t) => new Uint8Array(t));
+  let call = 0;
+  const one = () => {
+    const recipe = recipes[call % recipes.length];
+    if (cold) kivora.renderWav(recipe, bytes[call % bytes.length]);
+    else kivora.renderWav(recipe);
+    ++call;
+  };
   const warmUp = performance.now();
-  while (performance.now() - warmUp < 1500) for (const r of recipes) kivora.renderWav(r);
+  while (performance.now() - warmUp < 1500) one();
   const batches = [];
   for (let b = 0; b < 7; ++b) {
-    let count = 0;
     const start = performance.now();
+    const first = call;
     let now = start;
     while (now - start < 400) {
-      kivora.renderWav(recipes[count++ % recipes.length]);
+      one();
       now = performance.now();
     }
-    batches.push((now - start) / count);
+    batches.push((now - start) / (call - first));
   }
   return batches.sort((a, b) => a - b)[3];
 }
 
+const kTypes = { '.mjs': 'text/javascript', '.wasm': 'application/wasm', '.html': 'text/html' };
+const kPage = '<!doctype html><meta charset="utf-8"><script type="module">' +
+  "import { load } from './kivora.mjs'; window.kivora = await load(); document.body.dataset.ready = '1';</script><body>";
+
+function servePackage(dir) {
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, 'http://localhost').pathname;
+    if (path === '/') {
+      response.writeHead(200, { 'content-type': 'text/html' });
+      response.end(kPage);
+      return;
+    }
+    const file = join(dir, path.slice(1));
+    if (path.includes('..') || !existsSync(file)) {
+      response.writeHead(404);
+      response.end();
+      return;
+    }
+    response.writeHead(200, { 'content-type': kTypes[extname(file)] ?? 'application/octet-stream' });
+    response.end(readFileSync(file));
+  });
+  return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
 const browser = await launchBrowser(root);
-const times = Object.fromEntries(folders.map(([name]) => [name, []]));
+const kinds = ['warm', 'cold'];
+const times = Object.fromEntries(folders.map(([name]) => [name, { warm: [], cold: [] }]));
 try {
   const pages = [];
   for (const [name, dir] of folders) {
-    const { server, url } = await servePage(dir);
-    pages.push({ name, server, page: await openPage(browser, url) });
+    const server = await servePackage(dir);
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${server.address().port}/`);
+    await page.waitForSelector('body[data-ready]', { timeout: 30000 });
+    pages.push({ name, server, page });
   }
   // Alternating rounds, so neither build gets the quieter moments.
   for (let round = 0; round < 3; ++round) {
-    for (const { name, page } of pages) {
-      times[name].push(await page.evaluate(`(${timeRender.toString()})(window.kivoraPage.kivora, ${JSON.stringify(recipes)})`));
+    for (const kind of kinds) {
+      for (const { name, page } of pages) {
+        times[name][kind].push(await page.evaluate(
+          `(${timeRender.toString()})(window.kivora, ${JSON.stringify(recipes)}, ${JSON.stringify(templates)}, ${kind === 'cold'})`));
+      }
     }
   }
   for (const { server } of pages) server.close();
@@ -64,10 +119,21 @@ try {
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log('| Build | wasm gz | glue gz (glue + kivora.mjs) | total gz | Chromium renderWav | time / baseline |');
-console.log('|---|---|---|---|---|---|');
-const base = baseline ? median(times.baseline) : undefined;
+console.log('| Build | wasm raw | wasm gz | JS raw | JS gz (glue + kivora.mjs) | total gz | total / baseline |');
+console.log('|---|---|---|---|---|---|---|');
+const baseTotal = baseline ? sizes[1].wasm.gz + sizes[1].js.gz : undefined;
 for (const s of sizes) {
-  const t = median(times[s.name]);
-  console.log(`| ${s.name} | ${kb(s.wasm)} | ${kb(s.glue)} | ${kb(s.total)} | ${t.toFixed(3)} ms | ${base ? (t / base).toFixed(3) : '-'} |`);
+  const total = s.wasm.gz + s.js.gz;
+  console.log(`| ${s.name} | ${kb(s.wasm.raw)} | ${kb(s.wasm.gz)} | ${kb(s.js.raw)} | ${kb(s.js.gz)} | ${kb(total)} | ${baseTotal ? (total / baseTotal).toFixed(3) : '-'} |`);
+}
+console.log();
+console.log('| Build | Chromium renderWav, warm | time / baseline | cold | time / baseline |');
+console.log('|---|---|---|---|---|');
+for (const [name] of folders) {
+  const cells = kinds.map((kind) => {
+    const t = median(times[name][kind]);
+    const base = baseline ? median(times.baseline[kind]) : undefined;
+    return `${t.toFixed(3)} ms | ${base ? (t / base).toFixed(3) : '-'}`;
+  });
+  console.log(`| ${name} | ${cells.join(' | ')} |`);
 }
