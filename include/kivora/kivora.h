@@ -86,8 +86,9 @@ typedef struct kivora_sound kivora_sound;
 /* Parses a recipe line exactly as kivora-render and the window's paste do:
    names in any case and width, --template, --seed, --format, --container,
    --gain, --norm; quotes and backslashes as a POSIX shell takes them, no
-   shell expansion. Options of a run (-o, --random...) are refused.
-   Returns KIVORA_OK and *sound, or KIVORA_E_RECIPE with kivora-render's
+   shell expansion. Options of a run (-o, --random...) are refused. A
+   line of a recipes file, "coin.wav: --template Command2", is taken with
+   its name dropped, as the paste drops it. Returns KIVORA_OK and *sound, or KIVORA_E_RECIPE with kivora-render's
    message in `error`. */
 KIVORA_API int kivora_sound_parse(const char *recipe, kivora_sound **sound, char *error, size_t error_size);
 

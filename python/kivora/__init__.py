@@ -20,7 +20,6 @@ import array
 import ctypes
 import os
 import pathlib
-import re
 from typing import Optional, Union
 
 __all__ = [
@@ -31,7 +30,6 @@ __all__ = [
 Template = Union[bytes, bytearray, memoryview, str, "os.PathLike[str]", None]
 
 _ERROR_SIZE = 512
-_NAMED_LINE = re.compile(r"\s*[^\s'\"-]\S*:(?:\s+|$)")
 
 
 class KivoraError(Exception):
@@ -197,11 +195,8 @@ class Sound:
     def __init__(self, recipe: str):
         if not isinstance(recipe, str):
             raise TypeError("kivora.Sound: the recipe is a str, not " + type(recipe).__name__)
-        # A line of a batch ("random-7-4.wav: --waveform ...") names its file
-        # first; the name is dropped, as the window's paste drops it.
-        named = _NAMED_LINE.match(recipe)
-        if named:
-            recipe = recipe[named.end():]
+        # A batch line's name ("random-7-4.wav: --waveform ...") is dropped
+        # by the library, as the window's paste drops it.
         handle = ctypes.c_void_p()
         error = ctypes.create_string_buffer(_ERROR_SIZE)
         code = _lib.kivora_sound_parse(recipe.encode("utf-8"), ctypes.byref(handle), error, _ERROR_SIZE)
@@ -349,11 +344,12 @@ def mutate(recipe: str, seed: int) -> str:
     return Sound(recipe).mutate(seed).recipe
 
 
-def variations(recipe: str, count: int, seed: int) -> list:
+def variations(recipe: str, count: int = 8, seed: int = 1) -> list:
     """``count`` recipe lines, the files of ``kivora-render RECIPE --mutate
     --count COUNT --seed SEED``: mutations by SEED, SEED + 1, ... (wrapping
     past 2**64 - 1), each sounding unlike the recipe and the ones before it,
-    for a pool of slightly different sounds to play from."""
+    for a pool of slightly different sounds to play from. By default eight
+    from seed 1, as the npm package's ``variations`` gives."""
     if not isinstance(count, int) or isinstance(count, bool) or count < 0:
         raise ValueError("kivora: count is a whole number 0 or more, not " + repr(count))
     base = Sound(recipe)

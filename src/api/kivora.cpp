@@ -164,7 +164,7 @@ int kivora_sound_parse(const char* line, kivora_sound** sound, char* error, size
     return KIVORA_E_ARGUMENT;
   }
   return Guarded(error, error_size, [&] {
-    recipe::Recipe parsed = recipe::ParseRecipe(std::string_view(line));
+    recipe::Recipe parsed = recipe::ParseNamedRecipe(std::string_view(line));
     recipe::CheckLevelsHaveFormat(parsed);
     return NewSound(std::move(parsed), sound);
   });

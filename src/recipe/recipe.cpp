@@ -132,6 +132,13 @@ Recipe ParseRecipe(std::string_view line) {
   return ParseRecipe(tokens);
 }
 
+Recipe ParseNamedRecipe(std::string_view line) {
+  std::vector<std::string> words = TokenizeRecipe(line);
+  if (!words.empty() && !words.front().starts_with('-') && words.front().ends_with(':')) words.erase(words.begin());
+  const std::vector<std::string_view> tokens(words.begin(), words.end());
+  return ParseRecipe(tokens);
+}
+
 void CheckLevelsHaveFormat(const Recipe& recipe) {
   const Finish& f = recipe.finish;
   const char* first = recipe.gain       ? "--gain"

@@ -34,6 +34,10 @@ CommandLine ParseCommandLine(std::span<const std::string_view> args);
 // output (-o -); an option of the run (-o, --random, --list...) is refused.
 Recipe ParseRecipe(std::span<const std::string_view> tokens);
 Recipe ParseRecipe(std::string_view line);
+// A line as a paste and a game take it: a line of a recipes file
+// ("random-7-4.wav: --waveform ...") names its file first, and the name
+// (a first word ending in ':' that is no option) goes.
+Recipe ParseNamedRecipe(std::string_view line);
 
 // --gain and --norm act on the converted sound, which only --format makes:
 // throws UsageError when either comes without it.

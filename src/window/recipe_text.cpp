@@ -70,12 +70,7 @@ std::string RefusalSentence(const recipe::UsageError& error) {
 }
 
 // Throws UsageError.
-recipe::Recipe ParseLine(std::string_view line) {
-  std::vector<std::string> words = recipe::TokenizeRecipe(line);
-  if (!words.empty() && !words.front().starts_with('-') && words.front().ends_with(':')) words.erase(words.begin());
-  const std::vector<std::string_view> tokens(words.begin(), words.end());
-  return recipe::ParseRecipe(tokens);
-}
+recipe::Recipe ParseLine(std::string_view line) { return recipe::ParseNamedRecipe(line); }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';

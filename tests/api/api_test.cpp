@@ -320,6 +320,45 @@ INSTANTIATE_TEST_SUITE_P(
         LineRefusal{"--random", "--random is not part of a recipe, which holds a sound's settings, --seed, --format and --container"},
         LineRefusal{"-o out.wav", "-o is not part of a recipe, which holds a sound's settings, --seed, --format and --container"}));
 
+// A line of a recipes file names its file first; the name goes, as the
+// window's paste drops it.
+struct NamedLine {
+  const char* line;
+  const char* recipe;  // the same sound without the name; null: refused
+};
+
+class NamedLineTest : public ::testing::TestWithParam<NamedLine> {};
+
+TEST_P(NamedLineTest, NameIsDroppedOrTheLineRefused) {
+  kivora_sound* made = nullptr;
+  char message[512] = "";
+  const int code = kivora_sound_parse(GetParam().line, &made, message, sizeof message);
+  const SoundPtr owned(made);
+  if (GetParam().recipe == nullptr) {
+    EXPECT_EQ(code, KIVORA_E_RECIPE);
+    EXPECT_EQ(made, nullptr);
+    return;
+  }
+  ASSERT_EQ(code, KIVORA_OK) << message;
+  const SoundPtr plain = Parse(GetParam().recipe);
+  EXPECT_EQ(Wav(made), Wav(plain.get()));
+  const std::unique_ptr<char, Free> named(kivora_sound_recipe(made));
+  const std::unique_ptr<char, Free> unnamed(kivora_sound_recipe(plain.get()));
+  EXPECT_STREQ(named.get(), unnamed.get());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, NamedLineTest,
+    ::testing::Values(NamedLine{"coin.wav: --template Command10 --pitch 140", "--template Command10 --pitch 140"},
+                      NamedLine{"random-7-1.wav: --waveform Noise --seed 3", "--waveform Noise --seed 3"},
+                      NamedLine{"  hit.ogg:\t--template Command7  # the quiet tail", "--template Command7"},
+                      NamedLine{"'my coin.wav': --pitch 99", "--pitch 99"},
+                      NamedLine{"コイン: --waveform ＳＡＷ", "--waveform Saw"},
+                      NamedLine{"coin:", ""},
+                      NamedLine{"--pitch: 100", nullptr},
+                      NamedLine{"coin.wav --pitch 99", nullptr},
+                      NamedLine{"a: b: --pitch 99", nullptr}));
+
 TEST(ApiErrors, ExportOptionsNeedKivoraRender) {
   for (const char* line : {"--format 44100,16,1", "--container flac", "--format 8000,8,1 --gain -3"}) {
     const SoundPtr made = Parse(line);

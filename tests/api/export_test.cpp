@@ -1,16 +1,20 @@
 // libkivora-export against kivora-render: export options, containers and
-// floats at any rate give the program's own bytes.
+// floats at any rate give the program's own bytes; and the browser module's
+// resampler against libsoxr's floats.
 #include "kivora/kivora_export.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "../cli/run_render.h"
 #include "recipe/recipe.h"
+#include "sound/resampler.h"
 
 namespace kivora::api {
 namespace {
@@ -103,6 +107,50 @@ TEST_P(ExportTest, FloatsAtAnyRateAreKivoraRendersConversion) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sounds, ExportTest, ::testing::ValuesIn(kExported));
+
+std::vector<float> Floats(const kivora_sound* made, std::uint32_t rate, bool exported) {
+  float* floats = nullptr;
+  std::size_t frames = 0;
+  const int code = exported ? kivora_export_float(made, rate, 1, &floats, &frames)
+                            : kivora_render_float(made, rate, 1, &floats, &frames);
+  EXPECT_EQ(code, KIVORA_OK);
+  const std::unique_ptr<void, Free> owned(floats);
+  return floats == nullptr ? std::vector<float>{} : std::vector<float>(floats, floats + frames);
+}
+
+struct CloseCase {
+  const char* recipe;
+  std::uint32_t rate;
+  friend void PrintTo(const CloseCase& c, std::ostream* os) { *os << '"' << c.recipe << "\" at " << c.rate; }
+};
+
+class ModuleResamplerTest : public ::testing::TestWithParam<CloseCase> {};
+
+// The browser module, without libsoxr, resamples with the sound road's own
+// filter: the same frames, and within -38 dB of libsoxr's floats (they part
+// in the band from 0.456 to 0.5 of 11025 Hz and at the ends; straight-line
+// interpolation misses the noise and 鉄 by -9 to -15 dB).
+TEST_P(ModuleResamplerTest, ComesWithin38DecibelsOfLibsoxr) {
+  const auto made = Made(GetParam().recipe);
+  const std::vector<float> soxr = Floats(made.get(), GetParam().rate, true);
+  const std::vector<float> ours = sound::Resample(Floats(made.get(), 11025, false), 11025, GetParam().rate);
+  ASSERT_EQ(ours.size(), soxr.size());
+  double error = 0.0;
+  double power = 0.0;
+  for (std::size_t k = 0; k < soxr.size(); ++k) {
+    const double difference = static_cast<double>(ours[k]) - soxr[k];
+    error += difference * difference;
+    power += static_cast<double>(soxr[k]) * soxr[k];
+  }
+  EXPECT_LT(10.0 * std::log10(error / power), -38.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rates, ModuleResamplerTest,
+    ::testing::Values(CloseCase{"--template Command22", 48000}, CloseCase{"--waveform Noise --seed 8", 44100},
+                      CloseCase{"--waveform Noise --seed 8", 8000}, CloseCase{"--template Command2 --wave-variation", 8000},
+                      CloseCase{"--template Command3 --pitch 140", 192000}, CloseCase{"", 22050},
+                      CloseCase{"--waveform Noise --seed 2", 11026}, CloseCase{"--template Command22 --seed 4", 96000}));
 
 TEST(Export, RefusalsAreKivoraRenders) {
   // A format no sound device plays is refused before anything is encoded.

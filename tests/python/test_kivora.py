@@ -61,6 +61,9 @@ class Bytes(unittest.TestCase):
         self.assertEqual(kivora.variations(base, count=12, seed=2 ** 64 - 5),
                          [entry.split(": ", 1)[1] for entry in described])
         self.assertEqual(kivora.variations(base, count=0, seed=1), [])
+        # The npm package's defaults: eight from seed 1.
+        self.assertEqual(kivora.variations(base), kivora.variations(base, count=8, seed=1))
+        self.assertEqual(kivora.variations(base)[0], kivora.mutate(base, 1))
 
     def test_export_options_through_libkivora_export(self):
         for line in ("--template 鉄 --format 22050,16,2 --gain 3", "--waveform saw --gain 6 --format 11025,16,1 --seed 4",

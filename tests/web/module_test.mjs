@@ -4,6 +4,7 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import { loadModule, nativeRender, options, requireTools, runCases, scratchDir, sha256, waveTemplate, writeTemplate } from './support.mjs';
 
@@ -41,16 +42,60 @@ const templates = {
   short: writeTemplate(scratch, 'short.wav', waveTemplate({ rate: 22050, bits: 8, channels: 1, dataLength: 10000 })),
 };
 
+// Refusals whose kivora-render words already name the option and what it
+// allows: the module says the same.
 const badRecipes = [
-  ['--bogus'],
   ['--pitch', '300'],
   ['--pitch'],
   ['--waveform', 'Nope'],
   ['--vcf-level', '0'],
   ['--seed', '-1'],
   ['--template', 'nothing'],
-  ['--vcf=1'],
-  ['stray'],
+];
+
+// Every other refusal, written for a script: [call, the word it names,
+// its cause, what it says to do]. None points at the command line.
+const moduleRefusals = (kivora) => [
+  [() => kivora.renderWav('--bogus'), "'--bogus'", 'usage', /templates\(\) lists the names/],
+  [() => kivora.renderWav('--p 100'), "'--p'", 'usage', /could be --pitch-mode, --pitch; write the option's whole name/],
+  [() => kivora.renderWav('stray'), "'stray'", 'usage', /is not an option; a recipe is options and their values/],
+  [() => kivora.renderWav('my coin.wav: --pitch 99'), "'my'", 'usage', /"name: " before them is dropped/],
+  [() => kivora.renderWav('--vcf=1'), '--vcf', 'usage', /give --vcf alone to switch it on/],
+  [() => kivora.renderWav("--waveform 'Saw"), "'", 'usage', /single quote .*close it before the line ends/],
+  [() => kivora.renderWav('--waveform "Saw'), '"', 'usage', /double quote .*close it before the line ends/],
+  [() => kivora.renderWav('--waveform Saw\\'), '\\', 'usage', /lone backslash .*double it/],
+  [() => kivora.renderWav('-o coin.wav'), '-o', 'usage', /renderWav returns the file's bytes/],
+  [() => kivora.renderWav('--output=coin.wav'), '-o', 'usage', /renderWav returns the file's bytes/],
+  [() => kivora.renderWav('-o'), '-o', 'usage', /renderWav returns the file's bytes/],
+  [() => kivora.renderWav('--random'), '--random', 'usage', /random\(seed\) gives/],
+  [() => kivora.renderWav('--mutate --count 3'), '--mutate', 'usage', /mutate\(recipe, seed\).*variations\(recipe/],
+  [() => kivora.renderWav('--wav-template a.wav'), '--wav-template', 'usage', /second argument of renderWav/],
+  [() => kivora.renderWav('--describe'), '--describe', 'usage', /describe\(recipe\)/],
+  [() => kivora.renderWav('--list'), '--list', 'usage', /templates\(\) gives/],
+  [() => kivora.renderWav('--help'), '--help', 'usage', /leave it out of the recipe/],
+  [() => kivora.renderWav('--raw=1'), '--raw', 'usage', /leave it out of the recipe/],
+  [() => kivora.renderWav('--format 44100,16,1'), '--format', 'usage', /renderFloat\(recipe, \{ rate, channels \}\)/],
+  [() => kivora.renderWav('--format 44100'), '--format', 'usage', /renderFloat\(recipe/],
+  [() => kivora.renderWav('--format 44100,32f,1 --container opus'), '--container', 'usage', /WAV files only/],
+  [() => kivora.renderWav('--container flac'), '--container', 'usage', /WAV files only; leave it out or give wav/],
+  [() => kivora.renderWav('--container xyz'), '--container', 'usage', /WAV files only/],
+  [() => kivora.renderWav('--norm'), '--norm', 'usage', /leave it out of the recipe/],
+  [() => kivora.renderWav('--gain=-3'), '--gain', 'usage', /leave it out of the recipe/],
+  ...['--remove-dc', '--length 0.5', '--fade 10', '--trim', '--trim=-50', '--loudness -16', '--true-peak -2'].map((line) =>
+    [() => kivora.describe(line), line.split(/[ =]/)[0], 'usage', /does not edit \(kivora-render does, with --format\); leave it out/]),
+  [() => kivora.recipeOf({ waveform: 0 }), 'envelope', 'usage', /is missing; give it as settings\(\) does/],
+  [() => kivora.recipeOf({ ...kivora.settings(''), pitch: 300 }), 'pitch', 'usage', /give recipeOf a value settings\(\) gives/],
+  [() => kivora.recipeOf(null), 'recipeOf', 'usage', /settings\(\) returns/],
+  [() => kivora.renderWav(42), 'recipe', 'usage', /a string of options/],
+  [() => kivora.renderWav('', [1, 2]), 'template', 'usage', /undefined for the bundled one/],
+  [() => kivora.random(-1), 'seed', 'usage', /a whole number 0\.\.18446744073709551615/],
+  [() => kivora.variations('', { count: -1 }), 'count', 'usage', /a whole number 0 or more/],
+  [() => kivora.pool('', { count: 0 }), 'count', 'usage', /1 or more/],
+  [() => kivora.renderFloat('', { rate: 7999 }), 'rate', 'usage', /8000\.\.192000.*the AudioContext's sampleRate/],
+  [() => kivora.renderFloat('', { rate: 44100.5 }), 'rate', 'usage', /8000\.\.192000/],
+  [() => kivora.renderFloat('', { channels: 9 }), 'channels', 'usage', /1\.\.8/],
+  [() => kivora.play('', {}), 'context', 'usage', /the AudioContext to play in/],
+  [() => kivora.play('', { context: fakeContext(), volume: -1 }), 'volume', 'usage', /0 or more/],
 ];
 
 const header = waveTemplate({ rate: 11025, bits: 8, channels: 1 });
@@ -139,8 +184,61 @@ const failed = await runCases([
         assert.deepEqual(split[c], expected.filter((_, k) => k % channels === c), `${recipe} channel ${c}`);
       }
     }
-    assert.throws(() => kivora.renderFloat('', { rate: 48000 }), { cause: 'usage', message: /^renderFloat: rate 48000/ });
-    assert.throws(() => kivora.renderFloat('', { channels: 9 }), { cause: 'usage' });
+  }],
+  ['renderFloat at another rate: the resampled sound, close to kivora-render\'s libsoxr floats', () => {
+    // Both are band-limited to the same pass band; they part only in the
+    // band from 0.456 to 0.5 of 11025 Hz and at the ends, below -38 dB of
+    // the sound (straight-line interpolation misses the noise and 鉄 by -9
+    // to -15 dB).
+    for (const [recipe, rate, channels] of [['--template 鉄', 48000, 2], ['--waveform Noise --seed 8', 44100, 1],
+      ['--template 木琴 --wave-variation', 8000, 1], ['--template 電話 --pitch 140', 192000, 1], ['', 22050, 3],
+      ['--waveform Noise --seed 2', 11026, 1], ['--template 鉄 --seed 4', 96000, 1]]) {
+      const native = nativeRender('sh', ['-c', `"$0" ${recipe} --format ${rate},32f,1 --quiet -o -`, render]);
+      assert.equal(native.status, 0, native.stderr);
+      const expected = floatData(native.stdout);
+      const sound = kivora.renderFloat(recipe, { rate, channels });
+      assert.equal(sound.rate, rate);
+      assert.equal(sound.channels.length, channels);
+      let error = 0;
+      let power = 0;
+      for (const [k, value] of expected.entries()) {
+        error += (sound.channels[0][k] - value) ** 2;
+        power += value ** 2;
+      }
+      const decibels = 10 * Math.log10(error / power);
+      assert.ok(decibels < -38, `${recipe} at ${rate}: ${decibels.toFixed(1)} dB from kivora-render's`);
+      for (const data of sound.channels) {
+        assert.ok(data instanceof Float32Array);
+        assert.equal(data.length, expected.length, `${recipe} at ${rate}: kivora-render's frame count`);
+        assert.deepEqual(data, sound.channels[0], 'every channel the same');
+      }
+    }
+    assert.deepEqual(kivora.renderFloat('--template 鉄', { rate: 11025 }), kivora.renderFloat('--template 鉄'));
+  }],
+  ['every other refusal names its word and what a script does about it, with its cause', () => {
+    for (const [call, word, cause, advice] of moduleRefusals(kivora)) {
+      assert.throws(call, (error) => {
+        assert.ok(error instanceof Error);
+        assert.equal(error.cause, cause, error.message);
+        assert.ok(error.message.includes(word), `${JSON.stringify(error.message)} names ${word}`);
+        assert.match(error.message, advice);
+        assert.doesNotMatch(error.message, /see --help|goes after -o|give --format too|\bstandard output\b/);
+        return true;
+      });
+    }
+    // A refusal leaves nothing broken for the next call.
+    assert.equal(sha256(kivora.renderWav(good)), goodHash());
+  }],
+  ['load refuses a wasm it cannot take as a TypeError with the same cause', async () => {
+    const { load } = await import(pathToFileURL(join(dist, 'kivora.mjs')));
+    for (const wasm of [42, {}, true]) {
+      await assert.rejects(load({ wasm }), (error) => {
+        assert.ok(error instanceof TypeError);
+        assert.equal(error.cause, 'usage');
+        assert.match(error.message, /^load\(\{ wasm \}\): give the URL of kivora\.wasm/);
+        return true;
+      });
+    }
   }],
   ['--gain and --norm are refused for what the module does, not with the program\'s "give --format too"', () => {
     for (const [recipe, word] of [['--gain -6', '--gain'], ['--norm', '--norm'], ['--template 鉄 --norm=-1', '--norm']]) {

@@ -131,6 +131,8 @@ const failed = await runCases([
       const samples = kivora.renderSamples('--template 電話');
       const rate: number = samples.rate + samples.bits + samples.channels + samples.bytes.length;
       const floats: Float32Array[] = kivora.renderFloat('--template 鉄', { channels: 2 }).channels;
+      const atContext = kivora.renderFloat('--template 鉄', { rate: new AudioContext().sampleRate });
+      const played: AudioBuffer = new AudioContext().createBuffer(1, atContext.channels[0].length, atContext.rate);
       const lines: string[] = [kivora.random(3), kivora.random(3n), kivora.random('3'), kivora.mutate('--template 鉄', 9),
         ...kivora.variations('--template 鉄', { count: 4, seed: 1 })];
       const context = new AudioContext();
@@ -141,7 +143,7 @@ const failed = await runCases([
       const names: string[] = kivora.templates().templates.map((t) => t.button);
       const format = kivora.checkTemplate(wav);
       try { kivora.renderWav('--bogus'); } catch (error) { const cause: KivoraError['cause'] = (error as KivoraError).cause; void cause; }
-      void [rate, floats, source, described, names, format.samples];
+      void [rate, floats, played, source, described, names, format.samples];
     `);
     run(join(tools, 'tsc'), ['-p', app], app);
     writeFileSync(join(app, 'wrong.ts'), `import { load } from 'kivora'; const k = await load(); k.renderWav(42); k.play('', {});`);
@@ -168,6 +170,11 @@ const failed = await runCases([
       const pool = kivora.pool('--template 鉄', { count: 3 });
       const again = pool.play({ context });
       result.play = [first?.constructor.name, dropped, again?.constructor.name, again?.buffer.sampleRate, again?.buffer.length];
+      // Floats at the context's own rate go into its buffer as they are.
+      const floats = kivora.renderFloat('--template 鉄', { rate: context.sampleRate, channels: 2 });
+      const buffer = context.createBuffer(2, floats.channels[0].length, floats.rate);
+      floats.channels.forEach((data, channel) => buffer.copyToChannel(data, channel));
+      result.atContext = [context.sampleRate, buffer.sampleRate, buffer.length, buffer.getChannelData(1).some((x) => x !== 0)];
       window.kivoraResult = result;
     `);
     run(join(tools, 'esbuild'), ['game.js', '--bundle', '--format=esm', '--platform=browser', '--outfile=site/bundle.js', '--log-level=error'], app);
@@ -197,6 +204,10 @@ const failed = await runCases([
         const result = await page.evaluate(() => window.kivoraResult);
         checkProbe(result, count);
         if (result.play) assert.deepEqual(result.play, ['AudioBufferSourceNode', null, 'AudioBufferSourceNode', 11025, 11025]);
+        if (result.atContext) {
+          const [rate] = result.atContext;
+          assert.deepEqual(result.atContext, [rate, rate, rate, true], 'one second at the context\'s rate');
+        }
         assert.deepEqual(errors, [], path);
         await page.close();
       }

@@ -21,6 +21,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -28,6 +29,7 @@
 #include <vector>
 
 #include "sound/errors.h"
+#include "sound/resampler.h"
 #include "sound/sound_plan.h"
 #include "sound/wav_writer.h"
 #include "sound/wave_template.h"
@@ -466,7 +468,7 @@ EMSCRIPTEN_KEEPALIVE Reply* kivora_web_recipe_of(double waveform, double envelop
     const auto within = [](const char* field, int value, int low, int high) {
       if (value < low || value > high) {
         throw RecipeError(std::string(field) + " " + std::to_string(value) + " is out of range " +
-                          std::to_string(low) + ".." + std::to_string(high));
+                          std::to_string(low) + ".." + std::to_string(high) + "; give recipeOf a value settings() gives");
       }
     };
     within("waveform", p.waveform, 0, render::kWaveformCount - 1);
@@ -553,10 +555,12 @@ EMSCRIPTEN_KEEPALIVE Reply* kivora_web_variations(const char* recipe, std::size_
   });
 }
 
-// The default template's buffer as floats, interleaved over `channels`;
-// `seed` (when not empty) replaces the recipe's noise seed.
+// The default template's buffer as floats at `rate`, interleaved over
+// `channels`; `seed` (when not empty) replaces the recipe's noise seed.
+// Another rate than the buffer's goes through the module's own resampler:
+// close to kivora-render's libsoxr, not its bits.
 EMSCRIPTEN_KEEPALIVE Reply* kivora_web_render_float(const char* recipe, std::size_t recipeSize, int channels,
-                                                    const char* seed, std::size_t seedSize) {
+                                                    const char* seed, std::size_t seedSize, int rate) {
   using namespace kivora::web;
   return Guarded([&](ReplyMaker& reply) {
     auto sound = Parsed(TextOf(recipe, recipeSize));
@@ -568,9 +572,17 @@ EMSCRIPTEN_KEEPALIVE Reply* kivora_web_render_float(const char* recipe, std::siz
     const kivora_format format = kivora_format_default();
     float* samples = nullptr;
     std::size_t frames = 0;
-    Check(kivora_render_float(sound.get(), format.sample_rate, static_cast<std::uint16_t>(channels), &samples, &frames));
-    reply.Data(samples, frames * static_cast<std::size_t>(channels) * sizeof(float));
-    reply.Numbers(format.sample_rate, static_cast<double>(frames));
+    Check(kivora_render_float(sound.get(), format.sample_rate, 1, &samples, &frames));
+    const std::unique_ptr<void, Free> owned(samples);
+    const std::vector<float> converted = kivora::sound::Resample(std::span<const float>(samples, frames),
+                                                                 format.sample_rate, static_cast<std::uint32_t>(rate));
+    const auto width = static_cast<std::size_t>(channels);
+    const std::size_t size = converted.size() * width * sizeof(float);
+    auto* interleaved = static_cast<float*>(std::malloc(std::max<std::size_t>(size, 1)));
+    if (!interleaved) throw std::bad_alloc();
+    for (std::size_t k = 0; k < converted.size(); ++k) std::fill_n(interleaved + k * width, width, converted[k]);
+    reply.Data(interleaved, size);
+    reply.Numbers(rate, static_cast<double>(converted.size()));
   });
 }
 

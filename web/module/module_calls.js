@@ -117,8 +117,8 @@ Module['variations'] = function (recipe, seed, count) {
   return kivoraFailed(reply) || { ok: true, recipes: JSON.parse(reply.text) };
 };
 
-Module['renderFloat'] = function (recipe, channels, seed) {
-  var reply = kivoraCall([recipe, channels, seed], _kivora_web_render_float);
+Module['renderFloat'] = function (recipe, channels, seed, rate) {
+  var reply = kivoraCall([recipe, channels, seed, rate], _kivora_web_render_float);
   if (!reply.ok) return reply;
   var data = reply.data;
   return {

@@ -13,8 +13,9 @@
 
 namespace kivora::web {
 
-// A bad recipe; Message() is kivora-render's message for the same options,
-// every character of it (what() ends at a NUL).
+// A bad recipe; Message() is its message for a caller of the module:
+// kivora-render's, with what its command line says to do put as a script
+// does it, every character of it (what() ends at a NUL).
 class RecipeError : public std::runtime_error {
  public:
   explicit RecipeError(const std::string& message) : std::runtime_error(message), message_(message) {}
@@ -24,9 +25,10 @@ class RecipeError : public std::runtime_error {
   std::string message_;
 };
 
-// The recipe as kivora-render reads it, refused when it asks for what only
-// the native program does (--format, a container other than WAV). Its seed,
-// if none, means the noise of a fresh process.
+// The recipe as kivora-render reads it (a recipes file's "name: " dropped),
+// refused when it asks for what only the native program does (--format, a
+// container other than WAV, the levels and edits of a converted sound). Its
+// seed, if none, means the noise of a fresh process.
 recipe::Recipe ParseWebRecipe(std::string_view line);
 // Its settings and seed, as the page shows them.
 std::string FormatWebRecipe(const recipe::Recipe& recipe);

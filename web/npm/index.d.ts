@@ -4,12 +4,21 @@
 /** Why a call failed: the recipe line, the wave template, its format, or the render. */
 export type KivoraCause = 'usage' | 'template' | 'format' | 'render';
 
-/** The Error every refusal throws; `cause` says what failed. */
+/**
+ * The Error every refusal throws (a TypeError for an argument of the wrong type); `cause` says what
+ * failed. Its message names the recipe's word, the template or the argument, and what to do about it
+ * in a script: "unknown option '--bogus' in the recipe; a recipe holds --template, ...", "-o is an
+ * option of kivora-render's run, not of a recipe: renderWav returns the file's bytes; ...", "--norm:
+ * the browser edition writes the template's own format, which --norm does not change; leave it out
+ * of the recipe". A value out of range keeps kivora-render's words ("--pitch: '300' is out of range,
+ * allowed 70..210"), and so does a refused template, named 'wav.wav' as the page names the one it
+ * is given ("template 'wav.wav' ends at byte 3, inside its 20-byte RIFF header").
+ */
 export interface KivoraError extends Error {
   cause: KivoraCause;
 }
 
-/** A recipe line, such as "--template 電話 --pitch 140" (a "name.wav: ..." batch line is taken too). */
+/** A recipe line, such as "--template 電話 --pitch 140" (a "name.wav: ..." batch line is taken, the name dropped). */
 export type Recipe = string;
 
 /** A whole number 0..18446744073709551615: a number, a bigint or its digits. */
@@ -49,8 +58,13 @@ export interface SoundSamples {
 }
 
 export interface FloatOptions {
-  /** Samples per second; the module renders 11025. */
-  rate?: 11025;
+  /**
+   * Samples per second, 8000..192000, default 11025 (the sound's own): give the AudioContext's
+   * sampleRate. At 11025 the floats are kivora-render's `--format 11025,32f,CHANNELS`; at another
+   * rate they come from the module's own band-limited resampler (flat to 0.456 of the lower rate,
+   * -100 dB past its half), close to kivora-render's libsoxr floats but not their bits.
+   */
+  rate?: number;
   /** 1..8, default 1: each frame copied to every channel. */
   channels?: number;
 }
@@ -130,7 +144,7 @@ export interface Kivora {
   savedWav(recipe?: Recipe, template?: Template | null): Uint8Array;
   /** The sound buffer Play plays. */
   renderSamples(recipe?: Recipe, template?: Template | null): SoundSamples;
-  /** The sound as floats, as --format 11025,32f,CHANNELS gives them. */
+  /** The sound as floats at `rate`, one Float32Array per channel, for `context.createBuffer`. */
   renderFloat(recipe?: Recipe, options?: FloatOptions): FloatSound;
   /** The template's format; throws its refusal. */
   checkTemplate(template: Template): TemplateFormat;

@@ -4,12 +4,15 @@
 //   const kivora = await (await import('./kivora.mjs')).load();
 //   const wav = kivora.renderWav('--template 電話 --pitch 140');   // Uint8Array
 //
-// Bad input throws an Error whose message is kivora-render's and whose
-// `cause` says what failed: 'usage', 'template', 'format' or 'render'.
+// Bad input throws an Error whose message names the word at fault and what
+// to do about it in a script, and whose `cause` says what failed: 'usage',
+// 'template', 'format' or 'render'.
 import KivoraWasm from './kivora-glue.mjs';
 
 const kPlayInterval = 0.12;  // seconds from the last accepted play, as the window drops repeats
 const kMaxSeed = (1n << 64n) - 1n;
+const kBufferRate = 11025;  // the bundled template's: the sound's own samples
+const [kLowestRate, kHighestRate] = [8000, 192000];
 
 function isNode() {
   return typeof process === 'object' && typeof process.versions?.node === 'string';
@@ -42,7 +45,20 @@ async function wasmBytes(given) {
     if (url.protocol === 'file:' && isNode()) return readFileUrl(url);
     return fromResponse(await fetch(url), url);
   }
-  throw new TypeError('load({ wasm }): give the URL of kivora.wasm, a Response (or a promise of one) or its bytes');
+  throw typeError('load({ wasm }): give the URL of kivora.wasm, a Response (or a promise of one) or its bytes');
+}
+
+function usage(message) {
+  const error = new Error(message);
+  error.cause = 'usage';
+  return error;
+}
+
+// A value of the wrong type: a TypeError, with the cause every refusal has.
+function typeError(message) {
+  const error = new TypeError(message);
+  error.cause = 'usage';
+  return error;
 }
 
 function unwrap(result) {
@@ -57,20 +73,19 @@ function asBytes(template) {
   if (template instanceof Uint8Array) return template;
   if (template instanceof ArrayBuffer) return new Uint8Array(template);
   if (ArrayBuffer.isView(template)) return new Uint8Array(template.buffer, template.byteOffset, template.byteLength);
-  throw new TypeError('template: the bytes of a wav file (Uint8Array or ArrayBuffer)');
+  throw typeError('template: the bytes of a wav file (a Uint8Array, an ArrayBuffer or another view of one), or undefined for the bundled one');
 }
-
-// A line of a batch ("random-7-4.wav: --waveform ...") names its file first;
-// the name is dropped, as the window's paste drops it.
-const kNamedLine = /^\s*[^\s'"-]\S*:(?:\s+|$)/;
 
 function recipeText(recipe) {
   if (recipe === undefined || recipe === null) return '';
-  if (typeof recipe !== 'string') throw new TypeError('recipe: an option line such as "--template 電話 --pitch 140"');
-  // UTF-8 has no lone surrogate: it goes in, and comes back in a message,
-  // as U+FFFD, never merged with the next character.
-  return recipe.replace(kNamedLine, '')
-    .replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
+  if (typeof recipe !== 'string') {
+    throw typeError(`recipe: a string of options such as "--template 電話 --pitch 140", not ${typeof recipe}`);
+  }
+  // A batch line's name ("random-7-4.wav: --waveform ...") is dropped by the
+  // module, as the window's paste drops it. UTF-8 has no lone surrogate: it
+  // goes in, and comes back in a message, as U+FFFD, never merged with the
+  // next character.
+  return recipe.replace(/[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/g, '\uFFFD');
 }
 
 const kSettingFields = [
@@ -78,12 +93,6 @@ const kSettingFields = [
   ['bigChange', 'boolean'], ['bpo', 'boolean'], ['vcf', 'boolean'], ['resonance', 'boolean'], ['pitch', 'number'],
   ['vcfLevel', 'number'],
 ];
-
-function usage(message) {
-  const error = new Error(message);
-  error.cause = 'usage';
-  return error;
-}
 
 // A seed as decimal text: a whole number 0..2^64-1 given as a number,
 // a bigint or its digits.
@@ -98,9 +107,20 @@ function seedText(seed, what = 'seed') {
   return value.toString();
 }
 
+// Web Audio's rates, as libkivora-export takes them.
+function sampleRate(rate) {
+  if (!Number.isInteger(rate) || rate < kLowestRate || rate > kHighestRate) {
+    throw usage(`renderFloat: rate is a whole number of samples per second ${kLowestRate}..${kHighestRate}, ` +
+      `not ${rate}; give the AudioContext's sampleRate`);
+  }
+  return rate;
+}
+
 function channelCount(channels) {
   if (channels === undefined) return 1;
-  if (!Number.isInteger(channels) || channels < 1 || channels > 8) throw usage(`channels: 1..8, not ${channels}`);
+  if (!Number.isInteger(channels) || channels < 1 || channels > 8) {
+    throw usage(`renderFloat: channels is a whole number 1..8 (each gets the same samples), not ${channels}`);
+  }
   return channels;
 }
 
@@ -167,8 +187,8 @@ function audioBufferOf(context, sound) {
 
 export async function load(options = {}) {
   const core = await KivoraWasm({ wasmBinary: await wasmBytes(options?.wasm) });
-  const floats = (recipe, channels, seed) => {
-    const { rate, frames, samples } = unwrap(core.renderFloat(recipeText(recipe), channels, seed));
+  const floats = (recipe, channels, seed, rate = kBufferRate) => {
+    const { frames, samples } = unwrap(core.renderFloat(recipeText(recipe), channels, seed, rate));
     const split = [];
     for (let channel = 0; channel < channels; ++channel) {
       const data = new Float32Array(frames);
@@ -226,16 +246,13 @@ export async function load(options = {}) {
       }
       return unwrap(core.recipeOf(settings)).recipe;
     },
-    // The sound as floats, one Float32Array per channel, as kivora-render's
-    // --format 11025,32f,CHANNELS gives them: an AudioBuffer at `rate`
-    // (11025) takes them as they are, and Web Audio plays that at any
-    // context's rate.
-    renderFloat(recipe, { rate = 11025, channels = 1 } = {}) {
-      if (rate !== 11025) {
-        throw usage(`renderFloat: rate ${rate}: the module renders 11025 samples per second; ` +
-          'make the AudioBuffer at that rate (context.createBuffer(channels, length, 11025)) and Web Audio converts it');
-      }
-      return floats(recipe, channelCount(channels), '');
+    // The sound as floats, one Float32Array per channel, for an AudioBuffer
+    // at `rate` (default: the sound's own 11025): at 11025 the floats of
+    // kivora-render's --format 11025,32f,CHANNELS, at another rate the
+    // module's own band-limited resampler's, close to kivora-render's
+    // libsoxr but not its bits.
+    renderFloat(recipe, { rate = kBufferRate, channels = 1 } = {}) {
+      return floats(recipe, channelCount(channels), '', sampleRate(rate));
     },
     // The recipe line of `kivora-render --random --seed SEED`, and of
     // `kivora-render RECIPE --mutate --seed SEED`.
