@@ -3,7 +3,7 @@
 #if KIVORA_NAMES_NFKC
 #include <utf8proc.h>
 #elif defined(__EMSCRIPTEN__)
-#include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #endif
 
 #include <charconv>
