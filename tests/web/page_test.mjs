@@ -250,11 +250,12 @@ const linkCases = [
       assert.ok(await page.$eval('#Command9', (e) => e.checkVisibility()));
     }
   }],
-  ['a link takes every form a paste takes: a named line, export options (with a note), any case', async () => {
+  ['a link takes every form a paste takes: a named line, export options (with a note), any case and width', async () => {
     for (const [fragment, recipe, noted] of [
       ['random-7-4.wav:+--waveform+SAW+--pitch+140+--format+48000,16,2', '--waveform saw --pitch 140', true],
       [encodeURIComponent("coin: --template Breath-Noise --pitch 84"), "--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --pitch 84", false],
       ['--waveform+triangle-wave+--envelope+Fade-In', '--waveform triangle-wave --envelope fade-in', false],
+      [encodeURIComponent("--template 'ブレス　ノイズ' --envelope ﾌｪｰﾄﾞｱｳﾄ"), "--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --envelope フェードアウト", false],
     ]) {
       const page = await openPage(browser, `${url}#${fragment}`);
       assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings(recipe)), fragment);
