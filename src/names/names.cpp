@@ -2,18 +2,51 @@
 
 #if KIVORA_NAMES_NFKC
 #include <utf8proc.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
 #endif
 
 #include <charconv>
 #include <cstdlib>
 #include <memory>
 
+#if !KIVORA_NAMES_NFKC && defined(__EMSCRIPTEN__)
+// The host's own NFKC (browsers and node carry ICU's tables; the module
+// carries no utf8proc). Writes at most `capacity` bytes and gives the
+// length the text needs, or -1 where it is not UTF-8.
+EM_JS(int, kivora_names_nfkc, (const char* text, int size, char* out, int capacity), {
+  var heap = new Uint8Array(wasmMemory.buffer);
+  var decoded;
+  try {
+    decoded = new TextDecoder('utf-8', {fatal: true}).decode(heap.slice(text, text + size));
+  } catch (notUtf8) {
+    return -1;
+  }
+  var bytes = new TextEncoder().encode(decoded.normalize('NFKC'));
+  if (bytes.length <= capacity) heap.set(bytes, out);
+  return bytes.length;
+});
+#endif
+
 namespace kivora::names {
 
 namespace {
 
 std::string Nfkc(std::string_view text) {
-#if !KIVORA_NAMES_NFKC
+#if !KIVORA_NAMES_NFKC && defined(__EMSCRIPTEN__)
+  std::string out(text.size() * 3 + 16, '\0');
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int length = kivora_names_nfkc(text.data(), static_cast<int>(text.size()), out.data(),
+                                         static_cast<int>(out.size()));
+    if (length < 0) return std::string(text);
+    if (static_cast<std::size_t>(length) <= out.size()) {
+      out.resize(static_cast<std::size_t>(length));
+      return out;
+    }
+    out.resize(static_cast<std::size_t>(length));
+  }
+  return std::string(text);
+#elif !KIVORA_NAMES_NFKC
   return std::string(text);
 #else
   utf8proc_uint8_t* mapped = nullptr;

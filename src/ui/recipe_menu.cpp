@@ -17,29 +17,11 @@
 #include "ui/scroll_bar.h"
 #include "ui/spoken_text.h"
 #include "ui/texts.h"
+#include "window/command_news.h"
 
 namespace kivora::ui {
 
 namespace {
-
-// What a reader hears once a command ran, before what changed, and when
-// there was nothing for it to do.
-struct News {
-  std::string_view done;
-  std::string_view nothing;
-};
-
-News NewsOf(RecipeCommand command) {
-  switch (command) {
-    case RecipeCommand::Copy: return {"コピーしました", ""};
-    case RecipeCommand::Paste: return {"貼り付けました", ""};
-    case RecipeCommand::Random: return {"ランダム", ""};
-    case RecipeCommand::Mutate: return {"少し変えました", ""};
-    case RecipeCommand::Undo: return {"元に戻しました", "これ以上元に戻せません"};
-    case RecipeCommand::Redo: return {"やり直しました", "これ以上やり直せません"};
-  }
-  Q_UNREACHABLE();
-}
 
 QList<QKeySequence> ShortcutsOf(const window::CommandRow& row) {
   QList<QKeySequence> keys{QKeySequence(ToQString(row.shortcut))};
@@ -47,7 +29,6 @@ QList<QKeySequence> ShortcutsOf(const window::CommandRow& row) {
   return keys;
 }
 
-constexpr std::string_view kNoChange = "変化なし";
 constexpr std::string_view kMenuHelp = "右クリック、Menu キーか Shift+F10 でレシピのメニュー：";
 
 }  // namespace
@@ -72,7 +53,7 @@ RecipeMenu::RecipeMenu(QWidget& window, Form1Controls& controls, window::WindowM
     menu_->addAction(action);
     window_.addAction(action);  // the shortcut works anywhere in the window
     actions_[static_cast<std::size_t>(row.command)] = action;
-    if (!NewsOf(row.command).nothing.empty()) {
+    if (!window::NewsOf(row.command).nothing.empty()) {
       // A disabled entry takes no shortcut; its keys still say why nothing
       // happens.
       auto* nothing = new QAction(this);
@@ -218,7 +199,7 @@ void RecipeMenu::Run(RecipeCommand command) {
 void RecipeMenu::Tell(RecipeCommand command, bool possible, const render::SoundParameters& before) {
   Announcer* announcer = Announcer::Of(window_);
   if (announcer == nullptr) return;
-  const News news = NewsOf(command);
+  const window::CommandNews news = window::NewsOf(command);
   if (!possible) {
     announcer->Say(ToQString(news.nothing));
     return;
@@ -228,7 +209,7 @@ void RecipeMenu::Tell(RecipeCommand command, bool possible, const render::SoundP
     return;
   }
   const QString changes = SettingsChangeWords(before, model_.Settings());
-  announcer->Say(ToQString(news.done) + "：" + (changes.isEmpty() ? ToQString(kNoChange) : changes));
+  announcer->Say(ToQString(news.done) + "：" + (changes.isEmpty() ? ToQString(window::kNoChangeWords) : changes));
 }
 
 QString RecipeMenu::RecipeLine() const { return QString::fromStdString(model_.CopiedLine()); }

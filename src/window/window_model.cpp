@@ -210,8 +210,9 @@ void WindowModel::Set(Setting setting, int value) {
 
 // The handlers of the controls: what each draws, and which play.
 void WindowModel::OnChanged(Setting setting) {
-  const auto draw = [this](Drawing drawing) {
+  const auto draw = [this, setting](Drawing drawing) {
     preview_ = std::move(drawing);
+    previewSetting_ = setting;
     ++previewsDrawn_;
   };
   switch (setting) {

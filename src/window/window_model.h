@@ -85,6 +85,8 @@ class WindowModel {
   // Moves with every drawing the handlers make, the same one again included:
   // a face repaints the box each time it moves.
   unsigned PreviewsDrawn() const noexcept { return previewsDrawn_; }
+  // The control whose handler drew it, for what a reader is told it shows.
+  std::optional<Setting> PreviewSetting() const noexcept { return previewSetting_; }
   // Label1: the pitch followed by "Hz"; empty until the pitch slider moved.
   const std::string& PitchLabel() const noexcept { return pitchLabel_; }
 
@@ -138,6 +140,7 @@ class WindowModel {
   std::array<bool, 3> listChosen_{};  // no entry until start-up picks one
   Drawing preview_;
   unsigned previewsDrawn_ = 0;
+  std::optional<Setting> previewSetting_;
   std::string pitchLabel_;
   std::optional<SettingsHistory> history_;
   Locks locks_;

@@ -171,6 +171,19 @@ const failed = await runCases([
       assert.throws(() => kivora.random(seed), (error) => error.cause === 'usage' && /^seed: a whole number/.test(error.message));
     }
   }],
+  ['names in any case and width form find what kivora-render finds', () => {
+    for (const [option, value] of [['--template', 'ﾌﾞﾚｽ ﾉｲｽﾞ'], ['--template', 'ブレス　ノイズ'], ['--template', 'ＳＦ'],
+      ['--waveform', 'ＴＲＩＡＮＧＬＥ　ＷＡＶＥ'], ['--waveform', 'チュイーン（？）'], ['--envelope', 'ﾌｪｰﾄﾞｱｳﾄ'],
+      ['--envelope', 'フェード　イン／アウト'], ['--pitch-mode', '周波数ＳＱＵＡＲＥ変動'], ['--waveform', 'ｓａｗ－ｗａｖｅ']]) {
+      const native = nativeRender(render, [option, value, '--describe']);
+      assert.equal(native.status, 0, native.stderr);
+      assert.equal(kivora.describe(`${option} '${value}'`), native.stdout.toString().trim(), `${option} ${value}`);
+    }
+    for (const [option, value] of [['--waveform', 'ＮＯＰＥ'], ['--template', 'ﾌｧﾝ']]) {
+      assert.notEqual(nativeRender(render, [option, value, '--describe']).status, 0);
+      assert.throws(() => kivora.describe(`${option} '${value}'`), (error) => error.cause === 'usage', `${option} ${value}`);
+    }
+  }],
   ['renderFloat gives kivora-render\'s --format 11025,32f floats, a Float32Array per channel', () => {
     for (const [recipe, channels] of [['--template 鉄', 2], ['--waveform Noise --seed 8', 1], ['--template 木琴 --wave-variation', 2]]) {
       const native = nativeRender('sh', ['-c', `"$0" ${recipe} --format 11025,32f,${channels} -o -`, render]);

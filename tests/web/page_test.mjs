@@ -4,8 +4,10 @@
 //
 //   node page_test.mjs --root SRC --dist DIR --render KIVORA_RENDER --check layout|link|play|save|a11y|load
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { mkdirSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 import {
   launchBrowser, loadModule, nativeRender, openPage, options, requireTools, runCases, scratchDir, servePage,
@@ -149,6 +151,26 @@ const layoutCases = [
     await page.keyboard.press('ArrowLeft');
     assert.equal(await value('HScroll2'), 499);
   }],
+  ['a drag of the thumb is one change to undo, and its release plays once more', async () => {
+    const page = await openPage(browser, url, { beforeLoad: recordAudio });
+    const thumb = await page.$eval('#HScroll1 .thumb', (e) => { const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });
+    await page.mouse.move(...thumb);
+    await page.mouse.down();
+    for (const dx of [10, 20, 30, 40]) await page.mouse.move(thumb[0] + dx, thumb[1]);
+    const dragged = await page.evaluate(() => window.kivoraPage.HScroll1.value);
+    assert.ok(dragged > 70, String(dragged));
+    assert.equal(await page.$eval('#Label1', (e) => e.textContent), `${dragged}Hz`);
+    // Past the 0.12 s between plays, so the release is heard.
+    await new Promise((done) => setTimeout(done, 250));
+    const before = await page.evaluate(() => window.kivoraStarted.length);
+    assert.ok(before >= 1, 'the drag plays');
+    await page.mouse.up();
+    assert.equal(await page.evaluate(() => window.kivoraStarted.length), before + 1, 'the release plays');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    assert.equal(await page.evaluate(() => window.kivoraPage.HScroll1.value), 70, 'one undo takes the whole drag back');
+  }],
   ['previews: the first pitch mode, an envelope, the VCF plot', async () => {
     const page = await openPage(browser, url, { beforeLoad: recordAudio });
     let { green, width, height } = await greenPixels(page);
@@ -200,8 +222,10 @@ const linkCases = [
     await page.click('#Check4');
     await page.click('#HScroll1 .arrow.up');
     const address = page.url();
-    const recipe = decodeURIComponent(new URL(address).hash.slice(1));
-    assert.equal(recipe, kivora.describe('--template ハープ --vcf --pitch 77'));
+    const fragment = new URL(address).hash.slice(1);
+    assert.match(fragment, /^[-+a-z0-9]+$/, 'short and readable: ASCII names, + between words');
+    assert.deepEqual(linkSettings(fragment), withoutSeed(kivora.settings('--template ハープ --vcf --pitch 77')));
+    assert.ok(fragment.length < kivora.describe('--template ハープ --vcf --pitch 77').length, fragment);
     const again = await openPage(browser, address);
     assert.deepEqual(await again.evaluate(controlState), await page.evaluate(controlState));
   }],
@@ -212,13 +236,33 @@ const linkCases = [
     await page.click('#copy-link');
     await page.waitForFunction(() => document.getElementById('link-status').textContent !== '');
     const copied = await page.evaluate(() => navigator.clipboard.readText());
-    assert.equal(decodeURIComponent(new URL(copied).hash.slice(1)), kivora.describe('--template 鉄'));
+    assert.deepEqual(linkSettings(new URL(copied).hash.slice(1)), withoutSeed(kivora.settings('--template 鉄')));
   }],
-  ['a bad link shows kivora-render\'s message and keeps the window', async () => {
-    const page = await openPage(browser, link('--pitch 999'));
-    const native = nativeRender(render, ['--pitch', '999', '-o', '-']);
-    assert.equal(await messageText(page), `${tables.failures.play.render}\n${native.stderr.replace(/^kivora-render: /, '').trimEnd()}`);
-    assert.ok(await page.$eval('#Command9', (e) => e.checkVisibility()));
+  ['a bad link says it is the link and which word, keeps the address and starts with the defaults', async () => {
+    const defaults = await (await openPage(browser, url)).evaluate(controlState);
+    for (const [recipe, word] of [['--pitch 999', '「999」'], ['--waveform saw --pich 140', '「--pich」'], ['--seed', '「--seed」']]) {
+      const page = await openPage(browser, link(recipe));
+      const status = await page.$eval('#page-status', (e) => e.textContent);
+      assert.ok(status.startsWith('リンクのレシピを読めません。') && status.includes(word), status);
+      assert.equal(page.url(), link(recipe), 'the address as it was sent');
+      assert.deepEqual(await page.evaluate(controlState), defaults, recipe);
+      assert.equal(await page.$('.message'), null, recipe);
+      assert.ok(await page.$eval('#Command9', (e) => e.checkVisibility()));
+    }
+  }],
+  ['a link takes every form a paste takes: a named line, export options (with a note), any case and width', async () => {
+    for (const [fragment, recipe, noted] of [
+      ['random-7-4.wav:+--waveform+SAW+--pitch+140+--format+48000,16,2', '--waveform saw --pitch 140', true],
+      [encodeURIComponent("coin: --template Breath-Noise --pitch 84"), "--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --pitch 84", false],
+      ['--waveform+triangle-wave+--envelope+Fade-In', '--waveform triangle-wave --envelope fade-in', false],
+      [encodeURIComponent("--template 'ブレス　ノイズ' --envelope ﾌｪｰﾄﾞｱｳﾄ"), "--template 'ﾌﾞﾚｽ ﾉｲｽﾞ' --envelope フェードアウト", false],
+    ]) {
+      const page = await openPage(browser, `${url}#${fragment}`);
+      assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings(recipe)), fragment);
+      const status = await page.$eval('#page-status', (e) => (e.hidden ? '' : e.textContent));
+      assert.equal(status.includes('--format'), noted, status);
+      assert.equal(page.url(), `${url}#${fragment}`, 'a good link is kept as it was sent, too');
+    }
   }],
 ];
 
@@ -226,26 +270,32 @@ linkCases.push(['every template button sets what kivora-render --template gives'
   const page = await openPage(browser, url);
   for (const t of tables.templates) {
     await page.click(`#${t.button}`);
-    const recipe = decodeURIComponent(new URL(page.url()).hash.slice(1));
     const native = nativeRender(render, ['--template', t.button, '--describe']);
     assert.equal(native.status, 0, native.stderr);
-    assert.equal(recipe, native.stdout.toString().trimEnd(), t.button);
-    assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings(recipe)), t.button);
+    const expected = withoutSeed(kivora.settings(native.stdout.toString()));
+    assert.deepEqual(await page.evaluate(controlState), expected, t.button);
+    assert.deepEqual(linkSettings(new URL(page.url()).hash.slice(1)), expected, t.button);
   }
 }]);
 
-linkCases.push(['a broken link starts with the defaults, says so and plays', async () => {
+linkCases.push(['a broken link starts with the defaults, says so, keeps the address and plays', async () => {
   const defaults = await (await openPage(browser, url)).evaluate(controlState);
   for (const fragment of ['%E6%9C', '%', '%ZZ--pitch%20140', `--pitch%20140%${'E6%9C'.repeat(3)}`]) {
     const page = await openPage(browser, `${url}#${fragment}`);
     assert.deepEqual(await page.evaluate(controlState), defaults, fragment);
-    assert.equal(await page.$eval('#page-status', (e) => e.textContent), 'リンクが壊れています。初期設定で始めます。',
-      fragment);
+    assert.ok((await page.$eval('#page-status', (e) => e.textContent)).startsWith('リンクのレシピを読めません。'), fragment);
+    assert.equal(new URL(page.url()).hash, `#${fragment}`, fragment);
     assert.equal(await page.$eval('#cmdPlay', (e) => e.disabled), false, fragment);
     assert.equal(await page.$('.message'), null, fragment);
     assert.deepEqual(page.kivoraErrors, [], fragment);
   }
 }]);
+
+// The settings of a link the page wrote: '+' for a space, no escapes.
+function linkSettings(fragment) {
+  assert.doesNotMatch(fragment, /%/);
+  return withoutSeed(kivora.settings(fragment.replaceAll('+', ' ')));
+}
 
 function withoutSeed(settings) {
   const { seed, ...rest } = settings;
@@ -603,7 +653,264 @@ const a11yCases = [
   }],
 ];
 
-const groups = { layout: layoutCases, link: linkCases, play: playCases, save: saveCases, a11y: a11yCases, load: loadCases };
+// ---- The recipe menu.
+
+// The entries of the open menu (or of its open submenu), as a reader has
+// them.
+async function menuEntries(page, selector = '.recipe-menu:not(.submenu)') {
+  return page.$eval(selector, (menu) => [...menu.children].map((e) => ({
+    role: e.getAttribute('role'),
+    name: e.getAttribute('aria-label') ?? '',
+    disabled: e.getAttribute('aria-disabled') === 'true',
+    checked: e.getAttribute('aria-checked'),
+  })));
+}
+
+const focusedEntry = (page) => page.evaluate(() => {
+  const entry = document.activeElement;
+  return entry?.getAttribute('role')?.startsWith('menuitem') ? entry.getAttribute('aria-label') : null;
+});
+const focusedText = (page) => page.evaluate(() => document.activeElement?.querySelector('.text')?.textContent ?? null);
+
+async function pressWith(page, modifiers, key) {
+  for (const m of modifiers) await page.keyboard.down(m);
+  await page.keyboard.press(key);
+  for (const m of [...modifiers].reverse()) await page.keyboard.up(m);
+}
+
+async function rightClick(page, selector) {
+  const box = await page.$eval(selector, (e) => { const r = e.getBoundingClientRect(); return [r.left + r.width / 2, r.top + r.height / 2]; });
+  await page.mouse.click(box[0], box[1], { button: 'right' });
+  await page.waitForSelector('.recipe-menu');
+}
+
+// Down the open menu to the entry `text`.
+async function focusMenuEntry(page, text) {
+  for (let k = 0; k < 16; ++k) {
+    if ((await focusedText(page)) === text) return;
+    await page.keyboard.press('ArrowDown');
+  }
+  assert.fail(`no entry ${text}`);
+}
+
+async function menuPage(options = {}) {
+  const page = await openPage(browser, url, { beforeLoad: recordAudio, ...options });
+  await browser.defaultBrowserContext().overridePermissions(url, ['clipboard-read', 'clipboard-write', 'clipboard-sanitized-write']);
+  await page.evaluate(() => {
+    let next = 40n;
+    window.kivoraPage.model.setSeedSource(() => String(next++));
+  });
+  return page;
+}
+
+const clipboardText = (page) => page.evaluate(() => navigator.clipboard.readText());
+const played = (page) => page.evaluate(() => window.kivoraStarted.length);
+const later = () => new Promise((done) => setTimeout(done, 200));
+
+const menuCases = [
+  ['the menu holds the window\'s entries with their shortcuts, the lock submenu before undo, as menu roles', async () => {
+    const page = await menuPage();
+    await rightClick(page, '#Frame1');
+    const entries = await menuEntries(page);
+    assert.deepEqual(entries.map((e) => e.role), ['menuitem', 'menuitem', 'separator', 'menuitem', 'menuitem', 'menuitem',
+      'separator', 'menuitem', 'menuitem']);
+    assert.deepEqual(entries.filter((e) => e.role === 'menuitem').map((e) => e.name), ['レシピをコピー Ctrl+C',
+      'レシピを貼り付け Ctrl+V', 'ランダム Ctrl+R', '少し変える Ctrl+M', '固定する項目', '元に戻す Ctrl+Z', 'やり直し Ctrl+Y']);
+    assert.deepEqual(entries.filter((e) => e.disabled).map((e) => e.name), ['元に戻す Ctrl+Z', 'やり直し Ctrl+Y'],
+      'nothing to undo or redo yet');
+    assert.equal(await page.$eval('.recipe-menu', (e) => e.getAttribute('aria-label')), 'レシピ');
+    assert.equal(await focusedEntry(page), null, 'a right click highlights no entry');
+    await page.keyboard.press('ArrowDown');
+    await focusMenuEntry(page, '固定する項目');
+    await page.keyboard.press('ArrowRight');
+    const locks = await menuEntries(page, '.recipe-menu.submenu');
+    assert.deepEqual(locks.map((e) => e.name), ['波形', '音量の変化', 'ピッチ変化', '波形変動', '大変化', 'b.po', 'VCF',
+      'Resonance', 'ピッチ', 'VCFレベル', '', 'すべて解除']);
+    assert.deepEqual(locks.map((e) => e.role), [...Array(10).fill('menuitemcheckbox'), 'separator', 'menuitem']);
+    assert.ok(locks.slice(0, 10).every((e) => e.checked === 'false'));
+    assert.equal(await focusedEntry(page), '波形', 'ArrowRight enters the submenu on its first entry');
+    await page.keyboard.press('Escape');
+    assert.equal(await focusedEntry(page), '固定する項目', 'Escape leaves the submenu for its entry');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$('.recipe-menu'), null);
+  }],
+  ...[
+    ['Shift+F10', (page) => pressWith(page, ['Shift'], 'F10')],
+    ['the Menu key', (page) => page.keyboard.press('ContextMenu')],
+  ].map(([how, open]) => [`${how} opens the menu on the focused control, its first entry highlighted; Escape gives the focus back`, async () => {
+    const page = await menuPage();
+    await page.focus('#Combo2');
+    await open(page);
+    await page.waitForSelector('.recipe-menu');
+    assert.equal(await focusedEntry(page), 'レシピをコピー Ctrl+C');
+    const [menu, combo] = await page.evaluate(() => [document.querySelector('.recipe-menu').getBoundingClientRect(),
+      document.getElementById('Combo2').getBoundingClientRect()].map((r) => ({ x: r.left, y: r.top, right: r.right, bottom: r.bottom })));
+    assert.ok(menu.x >= combo.x && menu.x <= combo.right && menu.y >= combo.y && menu.y <= combo.bottom, 'at the control');
+    assert.equal(await page.$$eval('.recipe-menu', (all) => all.length), 1, 'one menu, not one per event');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$('.recipe-menu'), null);
+    assert.equal(await activeId(page), 'Combo2');
+  }]),
+  ['copy by keyboard from the menu gives the recipe kivora-render --describe prints', async () => {
+    const page = await menuPage();
+    await page.click('#Command16');  // ハープ
+    await page.click('#HScroll1 .arrow.up');
+    await page.click('#Check4 input');
+    await pressWith(page, ['Shift'], 'F10');
+    await page.waitForSelector('.recipe-menu');
+    await page.keyboard.press('Enter');
+    await later();
+    const native = nativeRender(render, ['--template', 'ハープ', '--pitch', '77', '--vcf', '--describe']);
+    assert.equal(await clipboardText(page), native.stdout.toString().trim());
+    assert.equal(await announced(page), 'コピーしました');
+  }],
+  ['Ctrl+R draws kivora-render --random --seed and plays; Ctrl+Z and Ctrl+Y go back and forth silently; Ctrl+M steps as the model does', async () => {
+    const page = await menuPage();
+    await page.click('#Command2');  // 木琴
+    const before = await page.evaluate(controlState);
+    await pressWith(page, ['Control'], 'KeyR');
+    const drawn = await page.evaluate(controlState);
+    assert.deepEqual(drawn, withoutSeed(kivora.settings(kivora.random(40))));
+    assert.equal(await played(page), 1, 'the draw plays');
+    assert.match(await announced(page), /^ランダム：.*ピッチ \d+Hz/, 'a reader hears what changed');
+    await later();
+    await pressWith(page, ['Control'], 'KeyZ');
+    assert.deepEqual(await page.evaluate(controlState), before);
+    await later();
+    await pressWith(page, ['Control'], 'KeyY');
+    assert.deepEqual(await page.evaluate(controlState), drawn);
+    await pressWith(page, ['Control', 'Shift'], 'KeyZ');
+    assert.deepEqual(await page.evaluate(controlState), drawn, 'nothing more to redo');
+    assert.equal(await announced(page), 'これ以上やり直せません', 'and the keys say so');
+    assert.equal(await played(page), 1, 'undo and redo play nothing');
+    await later();
+    await pressWith(page, ['Control'], 'KeyM');
+    const mutated = await page.evaluate(controlState);
+    assert.notDeepEqual(mutated, drawn);
+    assert.equal(await played(page), 2, 'the step plays');
+    // The same model driven by hand, in node.
+    const { default: KivoraWasm } = await import(pathToFileURL(join(dist, 'kivora-glue.mjs')));
+    const core = await KivoraWasm({ wasmBinary: readFileSync(join(dist, 'kivora.wasm')) });
+    const model = new core.Window({ play() {}, message() {}, clipboard() {} });
+    model.start();
+    model.paste(kivora.random(40));
+    model.setSeedSource(() => '41');
+    model.run(3);
+    assert.deepEqual(mutated, model.settings());
+    model.delete();
+    await pressWith(page, ['Control'], 'KeyZ');
+    assert.deepEqual(await page.evaluate(controlState), drawn);
+  }],
+  ['locks from the submenu keep their settings through Ctrl+R and Ctrl+M; すべて解除 clears them', async () => {
+    const page = await menuPage();
+    await page.click('#Command3');  // 電話
+    const kept = await page.evaluate(controlState);
+    for (const name of ['波形', 'ピッチ', 'VCF']) {
+      await page.keyboard.press('ContextMenu');
+      await page.waitForSelector('.recipe-menu');
+      await focusMenuEntry(page, '固定する項目');
+      await page.keyboard.press('ArrowRight');
+      await focusMenuEntry(page, name);
+      await page.keyboard.press('Enter');
+      assert.equal(await page.$('.recipe-menu'), null, 'a lock closes the menu, as a checked entry does');
+    }
+    for (const key of ['KeyR', 'KeyM', 'KeyR']) {
+      await later();
+      await pressWith(page, ['Control'], key);
+      const now = await page.evaluate(controlState);
+      assert.deepEqual([now.waveform, now.pitch, now.vcf], [kept.waveform, kept.pitch, kept.vcf], key);
+    }
+    const random = withoutSeed(kivora.settings(kivora.random(42)));
+    assert.notDeepEqual([random.waveform, random.pitch, random.vcf], [kept.waveform, kept.pitch, kept.vcf], 'the draw alone would change them');
+    await rightClick(page, '#Frame2');
+    await page.hover('.recipe-menu [aria-haspopup="menu"]');
+    await page.waitForSelector('.recipe-menu.submenu');
+    assert.deepEqual((await menuEntries(page, '.recipe-menu.submenu')).filter((e) => e.checked === 'true').map((e) => e.name),
+      ['波形', 'VCF', 'ピッチ']);
+    const unlock = await page.evaluateHandle(() => [...document.querySelectorAll('.recipe-menu.submenu [role="menuitem"]')].at(-1));
+    await unlock.click();
+    assert.deepEqual(await page.evaluate(() => [...Array(10).keys()].filter((k) => window.kivoraPage.model.locked(k))), []);
+  }],
+  ['a good paste sets the controls as one change; a bad one leaves them and shows the model\'s message', async () => {
+    const page = await menuPage();
+    await page.evaluate(() => navigator.clipboard.writeText('random-7-4.wav: --waveform saw --pitch 140 --format 48000,16,2'));
+    await pressWith(page, ['Control'], 'KeyV');
+    await page.waitForFunction(() => window.kivoraPage.settings.pitch === 140);
+    assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings('--waveform saw --pitch 140')));
+    assert.equal(await played(page), 0, 'a paste plays nothing');
+    assert.match(await announced(page), /^貼り付けました：波形 .*、ピッチ 140Hz$/);
+    await pressWith(page, ['Control'], 'KeyV');
+    await page.waitForFunction(() => document.getElementById('announcer').textContent.endsWith('変化なし'));
+    const good = await page.evaluate(controlState);
+    for (const bad of ['--waveform saw --pich 90', '--pitch 999', '', 'a\nb']) {
+      await page.evaluate((text) => navigator.clipboard.writeText(text), bad);
+      await pressWith(page, ['Control'], 'KeyV');
+      const text = await messageText(page);
+      assert.ok(text.startsWith(bad.includes('\n') || bad === '' ? 'クリップボード' : 'レシピを貼り付けられません。'), text);
+      if (bad.includes('pich')) assert.ok(text.includes('「--pich」'), text);
+      await page.keyboard.press('Enter');
+      assert.deepEqual(await page.evaluate(controlState), good, JSON.stringify(bad));
+    }
+    await pressWith(page, ['Control'], 'KeyZ');
+    assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings('')), 'the refusals left nothing to undo');
+  }],
+  ['where the browser refuses the clipboard, a text box takes the paste and shows the copy', async () => {
+    const page = await menuPage({
+      beforeLoad: () => {
+        const refuse = () => Promise.reject(new DOMException('refused', 'NotAllowedError'));
+        Object.defineProperty(navigator, 'clipboard', { value: { readText: refuse, writeText: refuse } });
+      },
+    });
+    await pressWith(page, ['Control'], 'KeyV');
+    await page.waitForSelector('dialog.recipe-text textarea');
+    assert.equal(await page.$eval('dialog.recipe-text .titletext', (e) => e.textContent), 'レシピを貼り付け');
+    await page.keyboard.type('--template 鉄 --pitch 91');
+    await page.click('dialog.recipe-text button');
+    assert.deepEqual(await page.evaluate(controlState), withoutSeed(kivora.settings('--template 鉄 --pitch 91')));
+    await pressWith(page, ['Control'], 'KeyC');
+    await page.waitForSelector('dialog.recipe-text textarea');
+    assert.equal(await page.$eval('dialog.recipe-text textarea', (e) => e.value), kivora.describe('--template 鉄 --pitch 91'));
+    assert.equal(await page.evaluate(() => document.activeElement.selectionEnd - document.activeElement.selectionStart),
+      kivora.describe('--template 鉄 --pitch 91').length, 'selected, ready to copy');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.$('dialog.recipe-text'), null);
+  }],
+  ['the shortcuts belong to the window: the page\'s header keeps its own keys', async () => {
+    const page = await menuPage();
+    const before = await page.evaluate(controlState);
+    await page.focus('#copy-link');
+    await pressWith(page, ['Control'], 'KeyM');
+    await pressWith(page, ['Shift'], 'F10');
+    assert.deepEqual(await page.evaluate(controlState), before);
+    assert.equal(await page.$('.recipe-menu'), null);
+    await page.focus('#Check1 input');
+    await pressWith(page, ['Control'], 'KeyM');
+    assert.notDeepEqual(await page.evaluate(controlState), before, 'in the window they work');
+  }],
+  ['the page\'s font holds every character of the menu and of what a reader hears of it', async () => {
+    const page = await menuPage();
+    const table = await page.evaluate(() => window.kivoraPage.menuTable);
+    const texts = [table.name, table.locksName, table.unlockAll, table.noChange,
+      ...table.commands.flatMap((row) => [row.text, row.done, row.nothing]), ...table.settings.map((row) => row.name)];
+    const script = 'import sys\nfrom fontTools.ttLib import TTFont\ncmap = TTFont(sys.argv[1]).getBestCmap()\n' +
+      'print("".join(sorted({c for c in sys.stdin.read() if ord(c) not in cmap and not c.isspace()})))';
+    const run = spawnSync('/usr/bin/python3', ['-c', script, join(dist, 'kivora-font.ttf')], { input: texts.join('\n') });
+    assert.equal(run.status, 0, run.stderr.toString());
+    assert.equal(run.stdout.toString().trim(), '', 'characters the font lacks');
+  }],
+  ['the shortcuts wait while a box is open', async () => {
+    const page = await menuPage();
+    await page.click('#Command21');
+    await page.waitForSelector('#frmAbout');
+    const before = await page.evaluate(controlState);
+    await pressWith(page, ['Control'], 'KeyR');
+    await pressWith(page, ['Shift'], 'F10');
+    assert.deepEqual(await page.evaluate(controlState), before);
+    assert.equal(await page.$('.recipe-menu'), null);
+  }],
+];
+
+const groups = { menu: menuCases, layout: layoutCases, link: linkCases, play: playCases, save: saveCases, a11y: a11yCases, load: loadCases };
 assert.ok(groups[check], `--check: one of ${Object.keys(groups).join(', ')}`);
 let failed;
 try {

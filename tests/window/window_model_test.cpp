@@ -279,6 +279,46 @@ TEST(WindowModel, ARefusedPasteSaysWhichWordIsWrong) {
   EXPECT_TRUE(rig.face.messages[0].starts_with("レシピを貼り付けられません。"));
 }
 
+// A reader is told which control the drawing belongs to: two controls
+// draw the same flat line.
+struct DrawnByCase {
+  std::string name;
+  std::function<void(Rig&)> act;
+  Setting drawnBy;
+};
+
+class DrawnBy : public ::testing::TestWithParam<DrawnByCase> {};
+
+TEST_P(DrawnBy, ThePreviewNamesTheControlThatDrewIt) {
+  Rig rig;
+  rig.Later();
+  GetParam().act(rig);
+  EXPECT_EQ(rig.model.PreviewSetting(), GetParam().drawnBy);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowModel, DrawnBy,
+    ::testing::Values(DrawnByCase{"StartUpsLastListIsThePitchMode", [](Rig&) {}, Setting::PitchMode},
+                      DrawnByCase{"AnEnvelope", [](Rig& r) { r.model.ChooseEntry(Setting::Envelope, 1); },
+                                  Setting::Envelope},
+                      DrawnByCase{"AWaveformLeavesTheLastDrawing",
+                                  [](Rig& r) {
+                                    r.model.SetSwitch(Setting::BigChange, true);
+                                    r.model.ChooseEntry(Setting::Waveform, 2);
+                                  },
+                                  Setting::BigChange},
+                      DrawnByCase{"UndoRedrawsWhatItSetsBack",
+                                  [](Rig& r) {
+                                    r.model.ChooseEntry(Setting::Envelope, 3);
+                                    r.model.SetSwitch(Setting::WaveVariation, true);
+                                    r.model.Run(Command::Undo);
+                                  },
+                                  Setting::WaveVariation},
+                      DrawnByCase{"TheVcfSlider",
+                                  [](Rig& r) { r.model.MoveSlider(Setting::VcfLevel, SliderMove::LargeUp); },
+                                  Setting::VcfLevel}),
+    [](const auto& row) { return row.param.name; });
+
 TEST(WindowModel, NothingWorksBeforeStartUp) {
   FakeFace face;
   HandClock clock;

@@ -1,10 +1,12 @@
 // The window in a browser: Form1 built from the window's own layout and text
-// tables (tables.json, printed by kivora-web-tables), its handlers as the
-// desktop runs them, Play through Web Audio and SAVE as a download. Sounds
-// come from kivora.mjs, the desktop's render compiled to WebAssembly.
+// tables (tables.json, printed by kivora-web-tables) and driven by the
+// window's own model, compiled to WebAssembly with the render: every event
+// goes to it, and the controls, the preview and the recipe menu show what it
+// holds. The page itself plays through Web Audio, downloads for SAVE and
+// talks to the clipboard. Sounds come from kivora.mjs.
+import KivoraWasm from './kivora-glue.mjs';
 import { load } from './kivora.mjs';
 
-const kPlayInterval = 0.12;  // seconds from the end of the last accepted play
 const kLowestPlaybackRate = 3000;  // Web Audio refuses slower buffers
 const kDownloadName = 'kivora.wav';
 
@@ -14,7 +16,7 @@ const page = {
   controls: {},  // by form name
   template: null,  // the chosen wav.wav's bytes; null: the built-in default
   audio: null,
-  lastPlay: null,
+  model: null,  // the window's model: settings, history, locks, throttle
   reporting: false,
 };
 window.kivoraPage = page;
@@ -66,7 +68,7 @@ function modalDialog(className, caption) {
   // Tab goes round its buttons; it never leaves for the browser.
   box.addEventListener('keydown', (event) => {
     if (event.key !== 'Tab') return;
-    const buttons = [...box.querySelectorAll('button')];
+    const buttons = [...box.querySelectorAll('button, textarea')];
     const at = buttons.indexOf(document.activeElement);
     const next = (at + (event.shiftKey ? buttons.length - 1 : 1)) % buttons.length;
     event.preventDefault();
@@ -159,74 +161,30 @@ async function reportFailure(action, error) {
   page.reporting = false;
 }
 
-// ---- The preview canvas: the window's PreviewCanvas, pixel for pixel.
+// ---- The preview canvas: green on black, the pixels and texts of the
+// model's drawing as the bridge paints them at this canvas's size.
 
 class PreviewCanvas {
   constructor(canvas) {
     this.canvas = canvas;
     this.context = canvas.getContext('2d');
-    this.extent = 1;
-    this.x = 0;
-    this.y = 0;
     this.cls();
   }
   cls() {
     this.context.fillStyle = '#000';
     this.context.fillRect(0, 0, this.canvas.width, this.canvas.height);
-    this.x = 0;
-    this.y = 0;
-  }
-  setScaleWidth(extent) { this.extent = extent; }
-  toPixel(x, y) {
-    return [Math.floor((x * this.canvas.width) / this.extent), Math.floor(((y + 1) * this.canvas.height) / 2)];
-  }
-  setPixel(column, row) {
-    if (column < 0 || row < 0 || column >= this.canvas.width || row >= this.canvas.height) return;
-    this.context.fillStyle = '#00ff00';
-    this.context.fillRect(column, row, 1, 1);
-  }
-  pset(x, y) {
-    const [column, row] = this.toPixel(x, y);
-    this.setPixel(column, row);
-    this.moveTo(x, y);
-  }
-  lineTo(x, y) {
-    let [column, row] = this.toPixel(this.x, this.y);
-    const [toColumn, toRow] = this.toPixel(x, y);
-    const dx = Math.abs(toColumn - column);
-    const dy = -Math.abs(toRow - row);
-    const stepX = column < toColumn ? 1 : -1;
-    const stepY = row < toRow ? 1 : -1;
-    let error = dx + dy;
-    for (;;) {
-      this.setPixel(column, row);
-      if (column === toColumn && row === toRow) break;
-      const twice = 2 * error;
-      if (twice >= dy) {
-        error += dy;
-        column += stepX;
-      }
-      if (twice <= dx) {
-        error += dx;
-        row += stepY;
-      }
-    }
-    this.moveTo(x, y);
-  }
-  moveTo(x, y) {
-    this.x = x;
-    this.y = y;
-  }
-  print(text) {
-    const [column, row] = this.toPixel(this.x, this.y);
-    this.context.font = interfaceFont();
-    this.context.fillStyle = '#00ff00';
-    this.context.textBaseline = 'top';
-    this.context.fillText(text, column, row);
   }
   textWidth(text) {
     this.context.font = interfaceFont();
-    return (this.context.measureText(text).width * this.extent) / this.canvas.width;
+    return this.context.measureText(text).width;
+  }
+  paint({ pixels, texts }) {
+    this.cls();
+    this.context.fillStyle = '#00ff00';
+    for (let k = 0; k < pixels.length; k += 2) this.context.fillRect(pixels[k], pixels[k + 1], 1, 1);
+    this.context.font = interfaceFont();
+    this.context.textBaseline = 'top';
+    for (const { text, column, row } of texts) this.context.fillText(text, column, row);
   }
 }
 
@@ -235,45 +193,18 @@ function interfaceFont() {
   return `${fonts.interfacePt}pt "${fonts.family}"`;
 }
 
-function draws(shape) {
-  page.redrawPreview = () => draws(shape);
-  const canvas = page.preview;
-  canvas.cls();
-  canvas.setScaleWidth(shape.length - 1);
-  canvas.pset(0, shape[0]);
-  for (let k = 1; k < shape.length; ++k) canvas.lineTo(k, shape[k]);
-}
-
-function drawVcfPlot(vcfLevel, extent) {
-  page.redrawPreview = () => drawVcfPlot(vcfLevel, extent);
-  const canvas = page.preview;
-  const texts = page.tables.texts;
-  canvas.cls();
-  canvas.setScaleWidth(extent);
-  canvas.moveTo(0, -0.5);
-  canvas.lineTo(vcfLevel, -0.5);
-  canvas.lineTo(vcfLevel, 0.5);
-  canvas.lineTo(extent, 0.5);
-  canvas.moveTo(0, 0);
-  canvas.print(texts.low);
-  canvas.moveTo(extent - canvas.textWidth(texts.high), 0);
-  canvas.print(texts.high);
-}
-
-// ---- The scroll bar: arrows step by the small change, the track by the
-// large change, the thumb drags. Scroll while dragging, Change when a
-// value change has ended.
+// ---- The scroll bar: its arrows, track, thumb and keys become the model's
+// slider moves; a held arrow or track and a drag of the thumb are one
+// gesture each. It shows the value the model holds.
 
 class ScrollBar {
-  constructor(element, settings, onEvent, { name, valueText }) {
+  constructor(element, settings, { name, valueText, setting }) {
     this.element = element;
     this.valueText = valueText;
+    this.setting = setting;
     this.minimum = settings.minimum;
     this.maximum = settings.maximum;
-    this.smallChange = settings.smallChange;
-    this.largeChange = settings.largeChange;
     this.value = settings.value;
-    this.onEvent = onEvent;
     element.classList.add('scrollbar');
     element.tabIndex = 0;
     // A slider to readers, as the window's is: named for what it sets, its
@@ -295,42 +226,33 @@ class ScrollBar {
     element.append(this.down, this.track, this.up);
     const side = element.offsetHeight || parseInt(element.style.height, 10);
     for (const part of [this.down, this.up, this.thumb]) part.style.width = `${side}px`;
-    this.holdArrow(this.down, () => -this.smallChange);
-    this.holdArrow(this.up, () => this.smallChange);
-    this.holdArrow(this.track, (event) => (event.clientX < this.thumb.getBoundingClientRect().left ? -this.largeChange : this.largeChange), true);
+    this.holdArrow(this.down, () => Move.SmallDown);
+    this.holdArrow(this.up, () => Move.SmallUp);
+    this.holdArrow(this.track, (event) => (event.clientX < this.thumb.getBoundingClientRect().left ? Move.LargeDown : Move.LargeUp), true);
     this.dragThumb();
     element.addEventListener('keydown', (event) => this.key(event));
-    this.show();
+    this.show(this.value);
   }
-  clamp(value) { return Math.min(this.maximum, Math.max(this.minimum, value)); }
-  show() {
+  show(value) {
+    this.value = value;
     const room = this.track.clientWidth - this.thumb.offsetWidth;
     const span = this.maximum - this.minimum;
-    this.thumb.style.left = `${span > 0 ? Math.round(((this.value - this.minimum) * room) / span) : 0}px`;
-    this.element.setAttribute('aria-valuenow', this.value);
-    this.element.setAttribute('aria-valuetext', this.valueText(this.value));
+    this.thumb.style.left = `${span > 0 ? Math.round(((value - this.minimum) * room) / span) : 0}px`;
+    this.element.setAttribute('aria-valuenow', value);
+    this.element.setAttribute('aria-valuetext', this.valueText(value));
   }
-  // By code: a change runs Change, as an assignment does on the desktop.
-  setValue(value, silent = false) {
-    const next = this.clamp(value);
-    if (next === this.value) return;
-    this.value = next;
-    this.show();
-    if (!silent) this.onEvent('change');
+  move(move) {
+    act(() => page.model.moveSlider(this.setting, move));
   }
-  step(delta) {
-    const next = this.clamp(this.value + delta);
-    if (next === this.value) return;
-    this.value = next;
-    this.show();
-    this.onEvent('change');
-  }
-  holdArrow(part, delta, onTrack = false) {
+  holdArrow(part, moveOf, onTrack = false) {
     let timer = null;
+    let held = false;
     const stop = () => {
       clearTimeout(timer);
       timer = null;
       part.classList.remove('pressed');
+      if (held) act(() => page.model.endGesture());
+      held = false;
     };
     part.addEventListener('pointerdown', (event) => {
       if (event.button !== 0 || (onTrack && event.target === this.thumb)) return;
@@ -338,14 +260,16 @@ class ScrollBar {
       this.element.focus();
       part.setPointerCapture(event.pointerId);
       part.classList.add('pressed');
-      const change = delta(event);
+      held = true;
+      page.model.beginGesture();
+      const move = moveOf(event);
       const repeat = (wait) => {
         if (onTrack) {
           // The track pages until the thumb reaches the pointer.
           const thumb = this.thumb.getBoundingClientRect();
           if (event.clientX >= thumb.left && event.clientX < thumb.right) return;
         }
-        this.step(change);
+        this.move(move);
         timer = setTimeout(() => repeat(50), wait);
       };
       repeat(400);
@@ -362,38 +286,36 @@ class ScrollBar {
       this.element.focus();
       this.thumb.setPointerCapture(event.pointerId);
       start = { x: event.clientX, left: this.thumb.offsetLeft, value: this.value };
+      page.model.beginGesture();
     });
     this.thumb.addEventListener('pointermove', (event) => {
       if (!start) return;
       const room = this.track.clientWidth - this.thumb.offsetWidth;
       const left = Math.min(room, Math.max(0, start.left + event.clientX - start.x));
-      const next = this.clamp(this.minimum + Math.round((left * (this.maximum - this.minimum)) / Math.max(1, room)));
-      if (next === this.value) return;
-      this.value = next;
-      this.show();
-      this.onEvent('scroll');
+      const value = this.minimum + Math.round((left * (this.maximum - this.minimum)) / Math.max(1, room));
+      if (value !== this.value) act(() => page.model.dragSlider(this.setting, value));
     });
+    // A release after the thumb moved is the slider's change once more.
     const release = () => {
       if (!start) return;
-      const changed = this.value !== start.value;
+      const moved = this.value !== start.value;
       start = null;
-      this.show();
-      if (changed) this.onEvent('change');
+      act(() => {
+        page.model.endGesture();
+        if (moved) page.model.releaseSlider(this.setting);
+      });
     };
     this.thumb.addEventListener('pointerup', release);
     this.thumb.addEventListener('pointercancel', release);
   }
   key(event) {
-    const steps = {
-      ArrowLeft: -this.smallChange, ArrowUp: -this.smallChange,
-      ArrowRight: this.smallChange, ArrowDown: this.smallChange,
-      PageUp: -this.largeChange, PageDown: this.largeChange,
+    const moves = {
+      ArrowLeft: Move.SmallDown, ArrowUp: Move.SmallDown, ArrowRight: Move.SmallUp, ArrowDown: Move.SmallUp,
+      PageUp: Move.LargeDown, PageDown: Move.LargeUp, Home: Move.ToMinimum, End: Move.ToMaximum,
     };
-    if (event.key in steps) this.step(steps[event.key]);
-    else if (event.key === 'Home') this.setValue(this.minimum);
-    else if (event.key === 'End') this.setValue(this.maximum);
-    else return;
+    if (!(event.key in moves) || event.ctrlKey || event.altKey || event.metaKey) return;
     event.preventDefault();
+    this.move(moves[event.key]);
   }
 }
 
@@ -545,9 +467,10 @@ function buildForm1() {
     HScroll2: (value) => `${value}`,
   };
   for (const settings of page.tables.scrollBars) {
-    const event = settings.name === 'HScroll1' ? HScroll1_Change : HScroll2_Change;
-    page[settings.name] = new ScrollBar(c[settings.name], settings, event,
-      { name: page.tables.spoken.names[settings.name], valueText: spokenValue[settings.name] });
+    page[settings.name] = new ScrollBar(c[settings.name], settings, {
+      name: page.tables.spoken.names[settings.name], valueText: spokenValue[settings.name],
+      setting: settingOf(settings.name),
+    });
   }
   fitToFont();
   c.cmdPlay.disabled = true;
@@ -567,84 +490,77 @@ function fitToFont() {
   }
 }
 
-// ---- Reading and setting the controls.
+// ---- The model's state on the controls. Every event goes to the model;
+// then the controls show what it holds.
 
 const check = (name) => page.controls[name].querySelector('input');
 
-function readSoundParameters() {
+// Runs one of the model's actions and shows what it leaves; the address
+// follows a change of the settings.
+function act(action) {
+  const before = page.recipe;
+  action();
+  show();
+  if (page.recipe !== before) followInAddress();
+}
+
+function show() {
   const c = page.controls;
-  return {
-    waveform: c.Combo1.selectedIndex,
-    envelope: c.Combo2.selectedIndex,
-    pitchMode: c.Combo3.selectedIndex,
-    waveVariation: check('Check1').checked,
-    bigChange: check('Check2').checked,
-    bpo: check('Check3').checked,
-    vcf: check('Check4').checked,
-    resonance: check('Check5').checked,
-    pitch: page.HScroll1.value,
-    vcfLevel: page.HScroll2.value,
-  };
+  const settings = page.model.settings();
+  page.settings = settings;
+  page.recipe = page.model.copiedLine();
+  c.Combo1.selectedIndex = settings.waveform;
+  c.Combo2.selectedIndex = settings.envelope;
+  c.Combo3.selectedIndex = settings.pitchMode;
+  for (const [name, field] of kSwitches) check(name).checked = settings[field];
+  page.HScroll1.show(settings.pitch);
+  page.HScroll2.show(settings.vcfLevel);
+  c.Label1.textContent = page.model.pitchLabel();
+  showPreview();
 }
 
-function currentRecipe() {
-  return page.kivora.recipeOf(readSoundParameters());
+const kSwitches = [['Check1', 'waveVariation'], ['Check2', 'bigChange'], ['Check3', 'bpo'], ['Check4', 'vcf'], ['Check5', 'resonance']];
+
+function showPreview() {
+  const canvas = page.preview;
+  const painted = page.model.preview(canvas.canvas.width, canvas.canvas.height, (text) => canvas.textWidth(text));
+  canvas.paint(painted);
+  page.redrawPreview = showPreview;
+  if (painted.setting >= 0) describePreview(previewWords(painted));
 }
 
-// By code, as a user's choice: the control's own handler runs when the
-// state changes.
-function selectEntry(name, index) {
-  const list = page.controls[name];
-  if (list.selectedIndex === index) return;
-  list.selectedIndex = index;
-  listHandlers[name]?.();
-  controlsChanged();
+// The preview's words, as the window says them: what drew it, then what
+// the drawing looks like.
+function previewWords({ setting, words }) {
+  const control = page.menuTable.settings[setting].control;
+  const names = page.tables.spoken.names;
+  const element = page.controls[control];
+  if (element.matches('select')) return `${names[control]}「${element.options[element.selectedIndex].text}」：${words}`;
+  if (control.startsWith('Check')) return `「${element.querySelector('span').textContent}」：${words}`;
+  return `${names[control]} ${page[control].value}：${words}`;
 }
 
-function setCheck(name, checked) {
-  const box = check(name);
-  if (box.checked === checked) return;
-  box.checked = checked;
-  checkHandlers[name]?.();
-  controlsChanged();
-}
-
-function controlsChanged() {
-  // Until start-up has picked every list's first entry there is no recipe.
+// The address carries the settings once the user changes them: the short
+// link the model writes, nothing for the defaults. Until then it keeps what
+// was opened, good or bad.
+function followInAddress() {
   if (!page.ready) return;
-  const hash = `#${encodeURIComponent(currentRecipe())}`;
-  if (location.hash !== hash) history.replaceState(null, '', hash);
+  const link = page.model.link();
+  const address = `${location.pathname}${location.search}${link ? `#${link}` : ''}`;
+  if (`${location.pathname}${location.search}${location.hash}` !== address) history.replaceState(null, '', address);
 }
 
-// A link's recipe sets the controls; sliders move without playing.
-function applyRecipe(recipe) {
-  const settings = page.kivora.settings(recipe);
-  selectEntry('Combo1', settings.waveform);
-  selectEntry('Combo2', settings.envelope);
-  selectEntry('Combo3', settings.pitchMode);
-  setCheck('Check1', settings.waveVariation);
-  setCheck('Check2', settings.bigChange);
-  setCheck('Check3', settings.bpo);
-  setCheck('Check4', settings.vcf);
-  setCheck('Check5', settings.resonance);
-  page.HScroll1.setValue(settings.pitch, true);
-  page.HScroll2.setValue(settings.vcfLevel, true);
-  controlsChanged();
-}
-
-// A link cut short or mistyped (#%E6%9C, #%) is no recipe: the page starts
-// with the defaults and says so.
-function applyHash(hash = location.hash) {
-  try {
-    const recipe = decodeURIComponent(hash.replace(/^#/, ''));
-    if (recipe) applyRecipe(recipe);
-  } catch (error) {
-    if (error instanceof URIError) {
-      showPageStatus('リンクが壊れています。初期設定で始めます。');
-      return;
-    }
-    reportFailure('play', { cause: 'render', message: error.message });
-  }
+// A #recipe link sets the controls as a paste does; a refused one leaves
+// them and the address as they are and says which word is wrong.
+function openLink(hash) {
+  const fragment = hash.replace(/^#/, '');
+  const status = document.getElementById('page-status');
+  status.hidden = true;
+  if (!fragment) return;
+  const read = page.model.openLink(fragment);
+  show();
+  if (!read.ok) showPageStatus(read.refusal);
+  else if (read.note) showPageStatus(read.note);
 }
 
 // ---- Web Audio: every accepted play is a new source; all of them meet in
@@ -682,99 +598,36 @@ export function playbackBuffer(context, sound) {
   return buffer;
 }
 
-function Play() {
-  const now = performance.now() / 1000;
-  if (page.lastPlay !== null && now - page.lastPlay <= kPlayInterval) return;
-  const sound = page.kivora.renderSamples(currentRecipe(), page.template ?? undefined);
-  const { context, clamp } = audioOutput();
-  const source = context.createBufferSource();
-  source.buffer = playbackBuffer(context, sound);
-  source.connect(clamp);
-  source.start();
-  page.controls.cmdPlay.disabled = false;
-  page.lastPlay = performance.now() / 1000;  // after the render and the start
-}
-
-function playCatching() {
-  try {
-    Play();
-    return null;
-  } catch (error) {
-    return error;
-  }
-}
-
-// ---- The handlers, as the window runs them.
-
-function cmdPlay_Click() {
-  const failure = playCatching();
-  if (failure) reportFailure('play', failure);
-}
-
-function HScroll1_Change() {
-  const failure = playCatching();
-  page.controls.Label1.textContent = `${page.HScroll1.value}${page.tables.texts.hz}`;
-  controlsChanged();
-  if (failure) reportFailure('play', failure);
-}
-
-function HScroll2_Change() {
-  const failure = playCatching();
-  drawVcfPlot(page.HScroll2.value, page.HScroll2.maximum);
-  const { value, maximum } = page.HScroll2;
-  describePreview(`${page.tables.spoken.names.HScroll2} ${value}：${
-    page.tables.spoken.previews.vcf.replace('%1', value).replace('%2', maximum)}`);
-  controlsChanged();
-  if (failure) reportFailure('play', failure);
-}
-
-// The preview's words, as the window says them: what was chosen, then
-// what the drawing looks like.
-function listPreviewWords(name, words) {
-  const list = page.controls[name];
-  return `${page.tables.spoken.names[name]}「${list.options[list.selectedIndex].text}」：${words}`;
-}
-
-const listHandlers = {
-  Combo2: () => {
-    const index = page.controls.Combo2.selectedIndex;
-    const shape = page.tables.previews.envelopes[index];
-    if (shape) {
-      draws(shape);
-      describePreview(listPreviewWords('Combo2', page.tables.spoken.previews.envelopes[index]));
+// What only the page can do for the model: play (false when the sound
+// could not start, which the page has told), tell, copy.
+const pageFace = {
+  play(settings) {
+    try {
+      const sound = page.kivora.renderSamples(page.kivora.recipeOf(settings), page.template ?? undefined);
+      const { context, clamp } = audioOutput();
+      const source = context.createBufferSource();
+      source.buffer = playbackBuffer(context, sound);
+      source.connect(clamp);
+      source.start();
+      page.controls.cmdPlay.disabled = false;
+      return true;
+    } catch (error) {
+      page.playFailure = reportFailure('play', error);
+      return false;
     }
   },
-  Combo3: () => {
-    const index = page.controls.Combo3.selectedIndex;
-    const shape = page.tables.previews.pitchModes[index];
-    if (shape) {
-      draws(shape);
-      describePreview(listPreviewWords('Combo3', page.tables.spoken.previews.pitchModes[index]));
-    }
+  // The model's one message: why a paste was refused.
+  message(text) {
+    page.refused = true;
+    messageBox(page.tables.title, text);
+  },
+  clipboard(text) {
+    const copied = navigator.clipboard?.writeText ? navigator.clipboard.writeText(text) : Promise.reject();
+    copied.then(() => tell(Command.Copy, true), () => recipeTextBox(Command.Copy, text));
   },
 };
 
-const checkCaption = (name) => page.controls[name].querySelector('span').textContent;
-
-const checkHandlers = {
-  Check1: () => {
-    draws(page.tables.previews.waveVariation);
-    describePreview(`「${checkCaption('Check1')}」：${page.tables.spoken.previews.waveVariation}`);
-  },
-  Check2: () => {
-    draws(page.tables.previews.bigChange);
-    describePreview(`「${checkCaption('Check2')}」：${page.tables.spoken.previews.bigChange}`);
-  },
-};
-
-function Template_Click(tmpl) {
-  selectEntry('Combo1', tmpl.waveform);
-  selectEntry('Combo2', tmpl.envelope);
-  selectEntry('Combo3', tmpl.pitchMode);
-  setCheck('Check1', tmpl.waveVariation);
-  setCheck('Check2', tmpl.bigChange);
-  announce(`${tmpl.caption}：${page.tables.spoken.templates.find((t) => t.button === tmpl.button).sets}`);
-}
+// ---- The handlers: each forwards its event to the model.
 
 async function pickSaveFile() {
   if (typeof window.showSaveFilePicker !== 'function') return 'download';
@@ -801,15 +654,14 @@ function download(bytes) {
 
 // Plays, asks for a file, renders afresh and writes it; cancelling ends it.
 async function Command9_Click() {
-  const failure = playCatching();
-  if (failure) {
-    await reportFailure('play', failure);
+  if (!page.model.save()) {
+    await page.playFailure;
     return;
   }
   const target = await pickSaveFile();
   if (target === null) return;
   try {
-    const bytes = page.kivora.savedWav(currentRecipe(), page.template ?? undefined);
+    const bytes = page.kivora.savedWav(page.recipe, page.template ?? undefined);
     if (target === 'download') {
       download(bytes);
     } else {
@@ -821,6 +673,360 @@ async function Command9_Click() {
   } catch (error) {
     reportFailure('save', error.cause ? error : { cause: 'write', message: error.message });
   }
+}
+
+function Template_Click(index) {
+  const tmpl = page.tables.templates[index];
+  act(() => page.model.clickTemplate(index));
+  announce(`${tmpl.caption}：${page.tables.spoken.templates[index].sets}`);
+}
+
+// ---- The recipe menu: the model's commands and locks, on a right click,
+// the Menu key or Shift+F10, and each command on its shortcut anywhere in
+// the window.
+
+// The model's enums, by their order.
+const Move = { SmallDown: 0, SmallUp: 1, LargeDown: 2, LargeUp: 3, ToMinimum: 4, ToMaximum: 5 };
+const Command = { Copy: 0, Paste: 1, Random: 2, Mutate: 3, Undo: 4, Redo: 5 };
+
+function commandRow(command) {
+  return page.menuTable.commands.find((row) => row.command === command);
+}
+
+function runCommand(command) {
+  if (!page.ready) return;
+  if (command === Command.Paste) {
+    pasteFromClipboard();
+    return;
+  }
+  const possible = page.model.enabled(command);
+  const before = page.settings;
+  act(() => page.model.run(command));
+  // Copy tells once the clipboard has it.
+  if (command !== Command.Copy) tell(command, possible, before);
+}
+
+// What a reader hears once a command ran, or why it did nothing.
+function tell(command, possible, before) {
+  const row = commandRow(command);
+  if (!possible) {
+    if (row.nothing) announce(row.nothing);
+    return;
+  }
+  if (command === Command.Copy) {
+    announce(row.done);
+    return;
+  }
+  const changes = page.core.changeWords(before, page.settings);
+  announce(`${row.done}：${changes || page.menuTable.noChange}`);
+}
+
+async function pasteFromClipboard() {
+  let text;
+  try {
+    text = await navigator.clipboard.readText();
+  } catch {
+    recipeTextBox(Command.Paste, '');
+    return;
+  }
+  pasteText(text);
+}
+
+function pasteText(text) {
+  const before = page.settings;
+  page.refused = false;
+  act(() => page.model.paste(text));
+  // A refused paste has said why in its box.
+  if (!page.refused) tell(Command.Paste, true, before);
+}
+
+// Where the browser keeps its clipboard to itself: the recipe in a text box
+// to copy from, or an empty one to paste into.
+function recipeTextBox(command, text) {
+  const row = commandRow(command);
+  const box = modalDialog('recipe-text', row.text);
+  const body = document.createElement('div');
+  body.className = 'body';
+  const field = document.createElement('textarea');
+  field.value = text;
+  field.readOnly = command === Command.Copy;
+  field.spellcheck = false;
+  field.setAttribute('aria-label', row.text);
+  const ok = document.createElement('button');
+  ok.type = 'button';
+  ok.textContent = 'OK';
+  const before = document.activeElement;
+  const close = () => {
+    box.close();
+    box.remove();
+    before?.focus?.();
+  };
+  ok.addEventListener('click', () => {
+    const value = field.value;
+    close();
+    if (command === Command.Paste) pasteText(value);
+  });
+  box.addEventListener('cancel', (event) => {
+    event.preventDefault();
+    close();
+  });
+  box.addEventListener('keydown', (event) => event.stopPropagation());
+  body.append(field, ok);
+  box.append(body);
+  document.body.append(box);
+  box.showModal();
+  field.focus();
+  field.select();
+}
+
+class RecipeMenu {
+  constructor(table) {
+    this.table = table;
+    this.root = null;
+    this.before = null;
+  }
+  get open() { return this.root !== null; }
+
+  // At a point of the viewport; from the keyboard with its first entry
+  // highlighted, so a reader says it and Enter runs it.
+  popup(x, y, fromKeyboard) {
+    if (!page.ready || document.querySelector('dialog[open]')) return;
+    this.close(false);
+    this.before = document.activeElement;
+    this.root = this.build(this.table.name, this.entries(), null);
+    document.body.append(this.root);
+    this.place(this.root, x, y);
+    this.root.addEventListener('focusout', (event) => {
+      if (this.root && !this.root.contains(event.relatedTarget)) this.close(false);
+    });
+    if (fromKeyboard) this.items(this.root)[0]?.focus();
+    else this.root.focus();
+  }
+
+  entries() {
+    const model = page.model;
+    const list = [];
+    for (const row of this.table.commands) {
+      if (row.command === Command.Undo) list.push({ submenu: this.lockEntries(), text: this.table.locksName });
+      if (row.separatorBefore) list.push({ separator: true });
+      list.push({
+        text: row.text, shortcut: row.shortcut, keys: [row.shortcut, row.otherShortcut].filter(Boolean),
+        enabled: model.enabled(row.command), run: () => runCommand(row.command),
+      });
+    }
+    return list;
+  }
+
+  lockEntries() {
+    const model = page.model;
+    return [
+      ...this.table.settings.map((row) => ({
+        text: row.name, checked: model.locked(row.setting),
+        run: () => model.setLock(row.setting, !model.locked(row.setting)),
+      })),
+      { separator: true },
+      { text: this.table.unlockAll, run: () => model.unlockAll() },
+    ];
+  }
+
+  build(name, entries, parentItem) {
+    const menu = document.createElement('div');
+    menu.className = 'recipe-menu';
+    menu.setAttribute('role', 'menu');
+    menu.setAttribute('aria-label', name);
+    menu.tabIndex = -1;
+    for (const entry of entries) {
+      if (entry.separator) {
+        const line = document.createElement('div');
+        line.className = 'separator';
+        line.setAttribute('role', 'separator');
+        menu.append(line);
+        continue;
+      }
+      const item = document.createElement('div');
+      item.tabIndex = -1;
+      const text = document.createElement('span');
+      text.className = 'text';
+      text.textContent = entry.text;
+      const keys = document.createElement('span');
+      keys.className = 'keys';
+      keys.textContent = entry.shortcut ?? '';
+      item.append(text, keys);
+      if ('checked' in entry) {
+        item.setAttribute('role', 'menuitemcheckbox');
+        item.setAttribute('aria-checked', String(entry.checked));
+      } else {
+        item.setAttribute('role', 'menuitem');
+      }
+      // The shortcut in the entry's name too: readers otherwise hear none.
+      item.setAttribute('aria-label', entry.shortcut ? `${entry.text} ${entry.shortcut}` : entry.text);
+      if (entry.keys?.length) item.setAttribute('aria-keyshortcuts', entry.keys.map((k) => k.replace('Ctrl', 'Control')).join(' '));
+      if (entry.enabled === false) item.setAttribute('aria-disabled', 'true');
+      if (entry.submenu) {
+        item.setAttribute('aria-haspopup', 'menu');
+        item.setAttribute('aria-expanded', 'false');
+        item.classList.add('has-submenu');
+        item.kivoraSubmenu = entry.submenu;
+        item.addEventListener('click', () => this.openSubmenu(item, true));
+        item.addEventListener('pointerenter', () => this.openSubmenu(item, false));
+      } else {
+        item.addEventListener('click', () => this.activate(item, entry));
+        item.addEventListener('pointerenter', () => {
+          this.closeSubmenuOf(menu);
+          item.focus();
+        });
+      }
+      menu.append(item);
+    }
+    menu.addEventListener('keydown', (event) => this.key(event, menu, parentItem));
+    menu.addEventListener('contextmenu', (event) => event.preventDefault());
+    return menu;
+  }
+
+  // Inside the viewport, as a desktop menu stays on the screen.
+  place(menu, x, y) {
+    menu.style.left = '0px';
+    menu.style.top = '0px';
+    const { width, height } = menu.getBoundingClientRect();
+    menu.style.left = `${Math.max(0, Math.min(x, innerWidth - width))}px`;
+    menu.style.top = `${Math.max(0, Math.min(y, innerHeight - height))}px`;
+  }
+
+  items(menu) {
+    return [...menu.children].filter((e) => e.getAttribute('role')?.startsWith('menuitem') && e.getAttribute('aria-disabled') !== 'true');
+  }
+
+  openSubmenu(item, focusFirst) {
+    const menu = item.parentElement;
+    if (!item.kivoraSubmenuOpen) {
+      this.closeSubmenuOf(menu);
+      const submenu = this.build(item.getAttribute('aria-label'), item.kivoraSubmenu, item);
+      submenu.classList.add('submenu');
+      this.root.append(submenu);
+      const box = item.getBoundingClientRect();
+      this.place(submenu, box.right - 3, box.top - 3);
+      item.kivoraSubmenuOpen = submenu;
+      item.setAttribute('aria-expanded', 'true');
+      item.setAttribute('aria-controls', submenu.id = `${menu.id || 'recipe-menu'}-locks`);
+    }
+    if (focusFirst) this.items(item.kivoraSubmenuOpen)[0]?.focus();
+    else item.focus();
+  }
+
+  closeSubmenuOf(menu) {
+    for (const item of menu.children) {
+      if (!item.kivoraSubmenuOpen) continue;
+      // The focus stays in the menu, so that it does not close as well.
+      if (item.kivoraSubmenuOpen.contains(document.activeElement)) item.focus();
+      item.kivoraSubmenuOpen.remove();
+      item.kivoraSubmenuOpen = null;
+      item.setAttribute('aria-expanded', 'false');
+    }
+  }
+
+  key(event, menu, parentItem) {
+    event.stopPropagation();
+    const items = this.items(menu);
+    const at = items.indexOf(document.activeElement);
+    const focus = (k) => items[(k + items.length) % items.length]?.focus();
+    const item = items[at];
+    switch (event.key) {
+      case 'ArrowDown': focus(at + 1); break;
+      case 'ArrowUp': focus(at < 0 ? -1 : at - 1); break;
+      case 'Home': focus(0); break;
+      case 'End': focus(-1); break;
+      case 'ArrowRight':
+        if (item?.kivoraSubmenu) this.openSubmenu(item, true);
+        break;
+      case 'ArrowLeft':
+        if (parentItem) {
+          this.closeSubmenuOf(parentItem.parentElement);
+          parentItem.focus();
+        }
+        break;
+      case 'Escape':
+        if (parentItem) {
+          this.closeSubmenuOf(parentItem.parentElement);
+          parentItem.focus();
+        } else {
+          this.close(true);
+        }
+        break;
+      case 'Enter':
+      case ' ':
+        if (item) item.click();
+        break;
+      case 'Tab':
+        this.close(true);
+        break;
+      default:
+        return;
+    }
+    event.preventDefault();
+  }
+
+  activate(item, entry) {
+    if (item.getAttribute('aria-disabled') === 'true') return;
+    this.close(true);
+    entry.run();
+  }
+
+  close(restoreFocus) {
+    if (!this.root) return;
+    const root = this.root;
+    this.root = null;
+    root.remove();
+    if (restoreFocus) this.before?.focus?.();
+  }
+}
+
+function connectMenu() {
+  page.menu = new RecipeMenu(page.menuTable);
+  const form = document.getElementById('form1-window');
+  form.addEventListener('contextmenu', (event) => {
+    event.preventDefault();
+    if (page.menu.open) return;
+    // From the keyboard the browser gives no pointer: the menu opens on the
+    // focused control.
+    if (event.button !== 2) {
+      openMenuOnFocus();
+      return;
+    }
+    page.menu.popup(event.clientX, event.clientY, false);
+  });
+  document.addEventListener('pointerdown', (event) => {
+    if (page.menu.open && !page.menu.root.contains(event.target)) page.menu.close(false);
+  }, true);
+  document.addEventListener('keydown', (event) => {
+    if (document.querySelector('dialog[open]') || page.menu.open) return;
+    // The window's keys, in the window: the page's header keeps the browser's.
+    if (event.target !== document.body && !event.target.closest?.('#form1-window')) return;
+    if ((event.key === 'F10' && event.shiftKey) || event.key === 'ContextMenu') {
+      event.preventDefault();
+      openMenuOnFocus();
+      return;
+    }
+    if (!event.ctrlKey || event.altKey || event.metaKey) return;
+    const command = shortcutCommand(event);
+    if (command === undefined) return;
+    // Text the user selected on the page is what Ctrl+C copies.
+    if (command === Command.Copy && getSelection()?.toString()) return;
+    event.preventDefault();
+    runCommand(command);
+  });
+}
+
+function openMenuOnFocus() {
+  const focus = document.activeElement?.closest('#Form1 [data-control]') ?? page.controls.cmdPlay;
+  const box = focus.getBoundingClientRect();
+  page.menu.popup(box.left + box.width / 2, box.top + box.height / 2, true);
+}
+
+// Ctrl+letter, and Ctrl+Shift+letter, as the menu's rows give them.
+function shortcutCommand(event) {
+  const letter = event.code.startsWith('Key') ? event.code.slice(3) : event.key.toUpperCase();
+  const pressed = `Ctrl+${event.shiftKey ? 'Shift+' : ''}${letter}`;
+  return page.menuTable.commands.find((row) => row.shortcut === pressed || row.otherShortcut === pressed)?.command;
 }
 
 // ---- The About box, from its own layout table.
@@ -941,7 +1147,7 @@ function connectHeader() {
     document.getElementById('template-name').textContent = '既定';
   });
   document.getElementById('copy-link').addEventListener('click', async () => {
-    controlsChanged();
+    followInAddress();
     const status = document.getElementById('link-status');
     try {
       await navigator.clipboard.writeText(location.href);
@@ -974,28 +1180,27 @@ function showTooltipOnKeyboardFocus(button) {
   for (const event of ['blur', 'pointerdown', 'keydown']) button.addEventListener(event, hide);
 }
 
+// The model's setting for a control's form name.
+function settingOf(control) {
+  return page.menuTable.settings.find((row) => row.control === control).setting;
+}
+
 function connectHandlers() {
   const c = page.controls;
-  c.cmdPlay.addEventListener('click', cmdPlay_Click);
+  c.cmdPlay.addEventListener('click', () => page.model.play());
   for (const name of ['Combo1', 'Combo2', 'Combo3']) {
-    c[name].addEventListener('change', () => {
-      listHandlers[name]?.();
-      controlsChanged();
-    });
+    c[name].addEventListener('change', () => act(() => page.model.chooseEntry(settingOf(name), c[name].selectedIndex)));
   }
-  for (const name of ['Check1', 'Check2', 'Check3', 'Check4', 'Check5']) {
-    check(name).addEventListener('change', () => {
-      checkHandlers[name]?.();
-      controlsChanged();
-    });
+  for (const [name] of kSwitches) {
+    check(name).addEventListener('change', () => act(() => page.model.setSwitch(settingOf(name), check(name).checked)));
   }
-  for (const tmpl of page.tables.templates) {
-    c[tmpl.button].addEventListener('click', () => Template_Click(tmpl));
+  page.tables.templates.forEach((tmpl, index) => {
+    c[tmpl.button].addEventListener('click', () => Template_Click(index));
     showTooltipOnKeyboardFocus(c[tmpl.button]);
-  }
+  });
   c.Command9.addEventListener('click', Command9_Click);
   c.Command21.addEventListener('click', Command21_Click);
-  window.addEventListener('hashchange', () => applyHash());
+  window.addEventListener('hashchange', () => openLink(location.hash));
 }
 
 // The font may arrive after Play is ready: then what it measures is fitted
@@ -1008,8 +1213,14 @@ function fontArrived() {
 async function start() {
   // The module and the wasm were asked for with the page (index.html's
   // preloads); the tables come meanwhile.
-  const loading = load();
+  const wasm = fetch('kivora.wasm').then((response) => {
+    if (!response.ok) throw new Error(`kivora.wasm: ${response.status} ${response.statusText}`);
+    return response.arrayBuffer();
+  }).then((bytes) => new Uint8Array(bytes));
+  const loading = load({ wasm });
+  const cores = wasm.then((wasmBinary) => KivoraWasm({ wasmBinary }));
   loading.catch(() => {});
+  cores.catch(() => {});
   const response = await fetch('tables.json');
   page.tables = await response.json();
   const fonts = page.tables.fonts;
@@ -1032,18 +1243,21 @@ async function start() {
   page.announcer.setAttribute('role', 'status');
   page.announcer.setAttribute('aria-live', 'polite');
   document.querySelector('main').append(texts, page.announcer);
+  const core = await cores;
+  page.core = core;
+  page.menuTable = core.menu();
   buildForm1();
   page.kivora = await loading;
+  page.model = new core.Window(pageFace);
   connectHandlers();
   connectHeader();
+  connectMenu();
   const opened = location.hash;
   // Start-up: the lists' first entries, which draw the first previews.
-  selectEntry('Combo1', 0);
-  selectEntry('Combo2', 0);
-  selectEntry('Combo3', 0);
+  page.model.start();
+  show();
   page.ready = true;
-  applyHash(opened);
-  controlsChanged();
+  openLink(opened);
   page.controls.cmdPlay.disabled = false;
   // As the window starts: the focus on Play.
   page.controls.cmdPlay.focus();
