@@ -18,6 +18,7 @@
 #include "render/catalog.h"
 #include "resources/strings.h"
 #include "resources/version.h"
+#include "sound/json_text.h"
 #include "window/layout.h"
 #include "window/previews.h"
 #include "window/sentences.h"
@@ -28,23 +29,7 @@ namespace {
 
 using namespace kivora;
 
-std::string Json(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
+std::string Json(std::string_view text) { return sound::JsonString(text); }
 
 std::string Number(double value) {
   char text[32];

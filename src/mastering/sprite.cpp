@@ -1,7 +1,8 @@
 #include "mastering/sprite.h"
 
 #include <charconv>
-#include <cstdio>
+
+#include "sound/json_text.h"
 
 namespace kivora::mastering {
 
@@ -14,23 +15,7 @@ std::string Number(double value) {
   return std::string(text, result.ptr);
 }
 
-std::string Quoted(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-      out += escaped;
-    } else {
-      out += c;  // UTF-8 passes as it is
-    }
-  }
-  return out + '"';
-}
+std::string Quoted(std::string_view text) { return sound::JsonString(text); }
 
 }  // namespace
 

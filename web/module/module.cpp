@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "sound/errors.h"
+#include "sound/json_text.h"
 #include "sound/resampler.h"
 #include "sound/sound_plan.h"
 #include "sound/wav_writer.h"
@@ -183,22 +184,7 @@ class Json {
     return *this;
   }
   Json& String(std::string_view text) {
-    static constexpr char kHex[] = "0123456789abcdef";
-    out_ += '"';
-    for (const char c : text) {
-      const auto byte = static_cast<unsigned char>(c);
-      if (c == '"' || c == '\\') {
-        out_ += '\\';
-        out_ += c;
-      } else if (byte < 0x20) {
-        out_ += "\\u00";
-        out_ += kHex[byte >> 4];
-        out_ += kHex[byte & 15];
-      } else {
-        out_ += c;
-      }
-    }
-    out_ += '"';
+    sound::AppendJsonString(out_, text);
     return *this;
   }
   Json& Field(std::string_view name) {
