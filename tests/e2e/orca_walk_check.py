@@ -207,6 +207,18 @@ starts.append(float("inf"))
 for holder in holders:
     holder.kill()
 
+
+def last_step_heard():
+    said = " | ".join(text for at, text in spoken_lines() if at >= starts[-2])
+    return all(phrase in said for phrase in WALK[-1][1])
+
+
+# SAVE's news comes once the file is written, which a loaded machine can
+# stretch past the quiet spell settle() waits for; Orca's log lags too.
+deadline = time.monotonic() + 15
+while not last_step_heard() and time.monotonic() < deadline:
+    time.sleep(0.2)
+
 spoken = spoken_lines()
 for step, (keys, phrases, *_) in enumerate(WALK):
     lines = [text for at, text in spoken if starts[step] <= at < starts[step + 1]]
