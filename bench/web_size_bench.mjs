@@ -5,10 +5,12 @@
 // same few sounds again, their tables built) and cold (a new data length
 // every call, so the render builds its tables), the builds timed in turn.
 //
-//   node bench/web_size_bench.mjs --root SRC --dist DIR [--baseline DIR]   (or KIVORA_WEB_BASELINE=DIR)
+//   node bench/web_size_bench.mjs --root SRC --dist DIR [--baseline [NAME=]DIR]...
+//                                 (or KIVORA_WEB_BASELINE=[NAME=]DIR)
 //
 // DIR is what web/build writes; the package is DIR/npm (a folder without
-// one is taken as the package itself).
+// one is taken as the package itself). Each baseline gets its own ratio
+// column, named NAME (default: baseline, baseline 2, ...).
 import { existsSync, readFileSync } from 'node:fs';
 import { createServer } from 'node:http';
 import { extname, join } from 'node:path';
@@ -17,10 +19,18 @@ import { gzipSync } from 'node:zlib';
 import { launchBrowser, options, waveTemplate } from '../tests/web/support.mjs';
 
 const args = process.argv.slice(2);
-const baseline = args.includes('--baseline') ? args[args.indexOf('--baseline') + 1] : process.env.KIVORA_WEB_BASELINE || undefined;
+const given = args.flatMap((arg, i) => (arg === '--baseline' && i + 1 < args.length ? [args[i + 1]] : []));
+if (given.length === 0 && process.env.KIVORA_WEB_BASELINE) given.push(process.env.KIVORA_WEB_BASELINE);
+const baselines = given.map((text, i) => {
+  const named = /^([^=/]+)=(.+)$/.exec(text);
+  return named ? [named[1], named[2]] : [i === 0 ? 'baseline' : `baseline ${i + 1}`, text];
+});
 const { root, dist } = options();
 const packageOf = (dir) => (existsSync(join(dir, 'npm', 'kivora.mjs')) ? join(dir, 'npm') : dir);
-const folders = [['this build', packageOf(dist)], ...(baseline ? [['baseline', packageOf(baseline)]] : [])];
+const folders = [['this build', packageOf(dist)], ...baselines.map(([name, dir]) => [name, packageOf(dir)])];
+const names = folders.map(([name]) => name);
+if (new Set(names).size !== names.length) throw new Error(`two builds named alike: ${names.join(', ')}`);
+const baseNames = baselines.map(([name]) => name);
 
 const sizeOf = (dir, files) => {
   const bytes = files.map((file) => readFileSync(join(dir, file)));
@@ -93,7 +103,7 @@ function servePackage(dir) {
 
 const browser = await launchBrowser(root);
 const kinds = ['warm', 'cold'];
-const times = Object.fromEntries(folders.map(([name]) => [name, { warm: [], cold: [] }]));
+const times = Object.fromEntries(names.map((name) => [name, { warm: [], cold: [] }]));
 try {
   const pages = [];
   for (const [name, dir] of folders) {
@@ -119,21 +129,26 @@ try {
 
 const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-console.log('| Build | wasm raw | wasm gz | JS raw | JS gz (glue + kivora.mjs) | total gz | total / baseline |');
-console.log('|---|---|---|---|---|---|---|');
-const baseTotal = baseline ? sizes[1].wasm.gz + sizes[1].js.gz : undefined;
+const ratios = (value, baseValue) => baseNames.map((base) => (value / baseValue(base)).toFixed(3));
+const over = baseNames.map((base) => ` / ${base}`);
+const rule = (n) => `|${'---|'.repeat(n)}`;
+const totalOf = (s) => s.wasm.gz + s.js.gz;
+const sizeOfBuild = Object.fromEntries(sizes.map((s) => [s.name, s]));
+console.log(`| Build | wasm raw | wasm gz | JS raw | JS gz (glue + kivora.mjs) | total gz |${over.map((o) => ` total${o} |`).join('')}`);
+console.log(rule(6 + baseNames.length));
 for (const s of sizes) {
-  const total = s.wasm.gz + s.js.gz;
-  console.log(`| ${s.name} | ${kb(s.wasm.raw)} | ${kb(s.wasm.gz)} | ${kb(s.js.raw)} | ${kb(s.js.gz)} | ${kb(total)} | ${baseTotal ? (total / baseTotal).toFixed(3) : '-'} |`);
+  const cells = ratios(totalOf(s), (base) => totalOf(sizeOfBuild[base]));
+  console.log(`| ${s.name} | ${kb(s.wasm.raw)} | ${kb(s.wasm.gz)} | ${kb(s.js.raw)} | ${kb(s.js.gz)} | ${kb(totalOf(s))} |${cells.map((c) => ` ${c} |`).join('')}`);
 }
 console.log();
-console.log('| Build | Chromium renderWav, warm | time / baseline | cold | time / baseline |');
-console.log('|---|---|---|---|---|');
-for (const [name] of folders) {
+const kindHeads = kinds.map((kind) => ` ${kind === 'warm' ? 'Chromium renderWav, warm' : 'cold'} |${over.map((o) => ` time${o} |`).join('')}`);
+console.log(`| Build |${kindHeads.join('')}`);
+console.log(rule(1 + kinds.length * (1 + baseNames.length)));
+for (const name of names) {
   const cells = kinds.map((kind) => {
     const t = median(times[name][kind]);
-    const base = baseline ? median(times.baseline[kind]) : undefined;
-    return `${t.toFixed(3)} ms | ${base ? (t / base).toFixed(3) : '-'}`;
+    const cell = ratios(t, (base) => median(times[base][kind]));
+    return ` ${t.toFixed(3)} ms |${cell.map((c) => ` ${c} |`).join('')}`;
   });
-  console.log(`| ${name} | ${cells.join(' | ')} |`);
+  console.log(`| ${name} |${cells.join('')}`);
 }

@@ -10,6 +10,17 @@
 #include "recipe/values.h"
 #include "render/catalog.h"
 
+// A build that never shows --help (the browser module) defines
+// KIVORA_OPTION_HELP=0 and carries none of its texts.
+#ifndef KIVORA_OPTION_HELP
+#define KIVORA_OPTION_HELP 1
+#endif
+#if KIVORA_OPTION_HELP
+#define KIVORA_HELP(text) text
+#else
+#define KIVORA_HELP(text) ""
+#endif
+
 namespace kivora::recipe {
 
 namespace {
@@ -53,7 +64,7 @@ OptionRow ListRow(std::string name, std::string valueName, std::string help, std
 }
 
 OptionRow SwitchRow(std::string name, std::size_t caption, SwitchField given, bool SoundParameters::*setting) {
-  OptionRow row = Row(name, "", "switch \"" + std::string(render::kSwitchCaptions[caption]) + "\" on", "", true);
+  OptionRow row = Row(name, "", KIVORA_HELP("switch \"" + std::string(render::kSwitchCaptions[caption]) + "\" on"), "", true);
   row.apply = [given](CommandLine& line, const OptionRow&, const GivenOption&) { line.recipe.overrides.*given = true; };
   row.print = [name, setting](const Recipe& recipe, std::string& line) {
     if (recipe.params.*setting) line += " --" + name;
@@ -104,15 +115,15 @@ std::string FormatText(const OutputFormat& format) {
 
 void AddSoundRows(std::vector<OptionRow>& rows) {
   rows.push_back(ListRow("waveform", "K",
-                         "waveform, list index 0..13, its text (\"TRIANGLE WAVE\")\nor its ASCII name (triangle-wave)",
+                         KIVORA_HELP("waveform, list index 0..13, its text (\"TRIANGLE WAVE\")\nor its ASCII name (triangle-wave)"),
                          render::kWaveformNames, render::kWaveforms, "a waveform", &SettingOverrides::waveform,
                          &SoundParameters::waveform));
   rows.push_back(ListRow("envelope", "E",
-                         "envelope, list index 0..4, its text (\"フェードアウト\")\nor its ASCII name (fade-out)",
+                         KIVORA_HELP("envelope, list index 0..4, its text (\"フェードアウト\")\nor its ASCII name (fade-out)"),
                          render::kEnvelopeNames, render::kEnvelopes, "an envelope", &SettingOverrides::envelope,
                          &SoundParameters::envelope));
   rows.push_back(ListRow("pitch-mode", "M",
-                         "pitch mode, list index 0..2, its text (\"周波数固定\")\nor its ASCII name (fixed)",
+                         KIVORA_HELP("pitch mode, list index 0..2, its text (\"周波数固定\")\nor its ASCII name (fixed)"),
                          render::kPitchModeNames, render::kPitchModes, "a pitch mode", &SettingOverrides::pitchMode,
                          &SoundParameters::pitchMode));
   rows.push_back(SwitchRow("wave-variation", 0, &SettingOverrides::waveVariation, &SoundParameters::waveVariation));
@@ -120,17 +131,17 @@ void AddSoundRows(std::vector<OptionRow>& rows) {
   rows.push_back(SwitchRow("bpo", 2, &SettingOverrides::bpo, &SoundParameters::bpo));
   rows.push_back(SwitchRow("vcf", 3, &SettingOverrides::vcf, &SoundParameters::vcf));
   rows.push_back(SwitchRow("resonance", 4, &SettingOverrides::resonance, &SoundParameters::resonance));
-  rows.push_back(SliderRow("pitch", "P", "pitch slider, 70..210 (default 70)", render::kMinPitch, render::kMaxPitch,
+  rows.push_back(SliderRow("pitch", "P", KIVORA_HELP("pitch slider, 70..210 (default 70)"), render::kMinPitch, render::kMaxPitch,
                            &SettingOverrides::pitch, &SoundParameters::pitch));
-  rows.push_back(SliderRow("vcf-level", "C", "VCF slider, 1..500 (default 50)", render::kMinVcfLevel,
+  rows.push_back(SliderRow("vcf-level", "C", KIVORA_HELP("VCF slider, 1..500 (default 50)"), render::kMinVcfLevel,
                            render::kMaxVcfLevel, &SettingOverrides::vcfLevel, &SoundParameters::vcfLevel));
 }
 
 void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
   OptionRow& tmpl =
       rows.emplace_back(Row("template", "NAME",
-                            "a sound template by caption (\"木琴\"), button name\n(Command2) or ASCII name "
-                            "(xylophone); its five settings\ncome first, the options above override them",
+                            KIVORA_HELP("a sound template by caption (\"木琴\"), button name\n(Command2) or ASCII name "
+                            "(xylophone); its five settings\ncome first, the options above override them"),
                             TemplatesAllowed(), true));
   tmpl.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.soundTemplate = names::FindTemplate(option.value);
@@ -141,8 +152,8 @@ void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
   };
   OptionRow& seed = rows.emplace_back(
       Row("seed", "S",
-          "seed the \"Noise\" generator (0..18446744073709551615)\nso the sound is reproducible; with --random, "
-          "also the\nsettings drawn",
+          KIVORA_HELP("seed the \"Noise\" generator (0..18446744073709551615)\nso the sound is reproducible; with --random, "
+          "also the\nsettings drawn"),
           SeedRange(), true));
   seed.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.seed = ParseSeed(option.value);
@@ -154,16 +165,16 @@ void AddTemplateAndSeedRows(std::vector<OptionRow>& rows) {
 
 void AddFileRows(std::vector<OptionRow>& rows) {
   OptionRow& wavTemplate = rows.emplace_back(
-      Row("wav-template", "PATH", "wave template to take the format from\n(default: wav.wav beside this program)",
+      Row("wav-template", "PATH", KIVORA_HELP("wave template to take the format from\n(default: wav.wav beside this program)"),
           "a path", false));
   wavTemplate.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.wavTemplate = NonEmpty(self, option.value, "path");
   };
-  rows.push_back(FlagRow("raw", "write only the rendered samples, no WAV header", &CommandLine::raw));
+  rows.push_back(FlagRow("raw", KIVORA_HELP("write only the rendered samples, no WAV header"), &CommandLine::raw));
   OptionRow& format = rows.emplace_back(
       Row("format", "RATE,BITS,CHANNELS",
-          "convert the one second the window plays (8-bit, at the\ntemplate's rate) to RATE 8000..192000 Hz, BITS "
-          "8, 16,\n24 or 32f (float), CHANNELS 1 or 2, e.g. 44100,16,2",
+          KIVORA_HELP("convert the one second the window plays (8-bit, at the\ntemplate's rate) to RATE 8000..192000 Hz, BITS "
+          "8, 16,\n24 or 32f (float), CHANNELS 1 or 2, e.g. 44100,16,2"),
           std::string(kFormatAllowed), true));
   format.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.format = ParseFormat(option.value);
@@ -173,8 +184,8 @@ void AddFileRows(std::vector<OptionRow>& rows) {
   };
   OptionRow& container = rows.emplace_back(
       Row("container", "C",
-          "wav, flac, ogg (Vorbis), opus, aiff, au, caf, w64 or mp3\n(those this build writes are listed below); by "
-          "default\nfrom the output's extension, or wav when it has none",
+          KIVORA_HELP("wav, flac, ogg (Vorbis), opus, aiff, au, caf, w64 or mp3\n(those this build writes are listed below); by "
+          "default\nfrom the output's extension, or wav when it has none"),
           std::string(kContainerAllowed), true));
   container.apply = [](CommandLine& line, const OptionRow&, const GivenOption& option) {
     line.recipe.container = ParseContainer(option.value);
@@ -216,12 +227,12 @@ OptionRow FinishDecibelsRow(std::string name, std::string valueName, std::string
 
 void AddFinishRows(std::vector<OptionRow>& rows) {
   rows.push_back(FinishSwitchRow("remove-dc",
-                                 "with --format: take the DC offset out (a 20 Hz high-pass)\nbefore the level is set",
+                                 KIVORA_HELP("with --format: take the DC offset out (a 20 Hz high-pass)\nbefore the level is set"),
                                  &Finish::removeDc));
   OptionRow& length = rows.emplace_back(
       Row("length", "SECONDS",
-          "with --format: make the file SECONDS long (0.001..60): cut\nafter a fade-out of --fade, or padded with "
-          "silence",
+          KIVORA_HELP("with --format: make the file SECONDS long (0.001..60): cut\nafter a fade-out of --fade, or padded with "
+          "silence"),
           "0.001..60 seconds", true));
   length.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.recipe.finish.length = ParseSeconds(self.MessageName(), option.value, 1, kMaxLengthMs);
@@ -230,7 +241,7 @@ void AddFinishRows(std::vector<OptionRow>& rows) {
     if (recipe.finish.length) line += " --length " + recipe.finish.length->SecondsText();
   };
   OptionRow& fade = rows.emplace_back(
-      Row("fade", "MS", "the fade-out that ends --length and --trim (0..1000 ms,\ndefault 5)", "0..1000 ms", true));
+      Row("fade", "MS", KIVORA_HELP("the fade-out that ends --length and --trim (0..1000 ms,\ndefault 5)"), "0..1000 ms", true));
   fade.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.recipe.finish.fade = ParseMilliseconds(self.MessageName(), option.value, 0, kMaxFadeMs);
   };
@@ -238,8 +249,8 @@ void AddFinishRows(std::vector<OptionRow>& rows) {
     if (recipe.finish.fade) line += " --fade " + recipe.finish.fade->MillisecondsText();
   };
   OptionRow& trim = rows.emplace_back(Row("trim", "DBFS",
-                                          "with --format: cut the tail where the level stays below\nDBFS (-120..0, "
-                                          "default -60), ending on the fade",
+                                          KIVORA_HELP("with --format: cut the tail where the level stays below\nDBFS (-120..0, "
+                                          "default -60), ending on the fade"),
                                           DecibelsAllowed(-120, 0), true));
   trim.valueOptional = true;
   trim.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
@@ -249,19 +260,19 @@ void AddFinishRows(std::vector<OptionRow>& rows) {
     if (recipe.finish.trim) line += " --trim=" + recipe.finish.trim->Text();
   };
   rows.push_back(FinishDecibelsRow("loudness", "LUFS",
-                                   "with --format: set the integrated loudness (EBU R128)\nto LUFS (-70..0, e.g. -18), "
-                                   "under the --true-peak ceiling",
+                                   KIVORA_HELP("with --format: set the integrated loudness (EBU R128)\nto LUFS (-70..0, e.g. -18), "
+                                   "under the --true-peak ceiling"),
                                    -70, 0, &Finish::loudness));
   rows.push_back(FinishDecibelsRow("true-peak", "DBTP",
-                                   "with --format: lower the level until the true peak is\nat most DBTP (-60..0; with "
-                                   "--loudness, default -1)",
+                                   KIVORA_HELP("with --format: lower the level until the true peak is\nat most DBTP (-60..0; with "
+                                   "--loudness, default -1)"),
                                    -60, 0, &Finish::truePeak));
 }
 
 void AddLevelRows(std::vector<OptionRow>& rows) {
   OptionRow& gain = rows.emplace_back(Row("gain", "DB",
-                                          "with --format: change the level by DB decibels before\nresampling "
-                                          "(-60..60, e.g. -6)",
+                                          KIVORA_HELP("with --format: change the level by DB decibels before\nresampling "
+                                          "(-60..60, e.g. -6)"),
                                           DecibelsAllowed(-kGainLimit, kGainLimit), true));
   gain.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.recipe.gain = ParseDecibels(self.MessageName(), option.value, -kGainLimit, kGainLimit);
@@ -270,8 +281,8 @@ void AddLevelRows(std::vector<OptionRow>& rows) {
     if (recipe.gain) line += " --gain " + recipe.gain->Text();
   };
   OptionRow& norm = rows.emplace_back(Row("norm", "DBFS",
-                                          "with --format: scale the converted sound so its peak\nis DBFS (-60..0, "
-                                          "default -1)",
+                                          KIVORA_HELP("with --format: scale the converted sound so its peak\nis DBFS (-60..0, "
+                                          "default -1)"),
                                           DecibelsAllowed(kNormFloor, 0), true));
   norm.valueOptional = true;
   norm.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
@@ -281,45 +292,45 @@ void AddLevelRows(std::vector<OptionRow>& rows) {
     if (recipe.norm) line += " --norm=" + recipe.norm->Text();
   };
   AddFinishRows(rows);
-  rows.push_back(FlagRow("quiet", "print no warnings", &CommandLine::quiet));
+  rows.push_back(FlagRow("quiet", KIVORA_HELP("print no warnings"), &CommandLine::quiet));
 }
 
 void AddBatchRows(std::vector<OptionRow>& rows) {
   rows.push_back(FlagRow("all-templates",
-                         "render the 19 templates, the options above applied on\ntop, into the folder -o names: "
-                         "<button>-<caption>.<ext>",
+                         KIVORA_HELP("render the 19 templates, the options above applied on\ntop, into the folder -o names: "
+                         "<button>-<caption>.<ext>"),
                          &CommandLine::allTemplates));
   rows.push_back(FlagRow("random",
-                         "draw every setting evenly from --seed S, or from a fresh\nseed; prints the options that "
-                         "reproduce each sound on\nstandard error; options given override the draw",
+                         KIVORA_HELP("draw every setting evenly from --seed S, or from a fresh\nseed; prints the options that "
+                         "reproduce each sound on\nstandard error; options given override the draw"),
                          &CommandLine::random));
   rows.push_back(FlagRow("mutate",
-                         "small random steps away from the settings given (one to\nthree settings each), drawn from "
-                         "--seed S or a fresh\nseed; prints the options of each sound on standard error",
+                         KIVORA_HELP("small random steps away from the settings given (one to\nthree settings each), drawn from "
+                         "--seed S or a fresh\nseed; prints the options of each sound on standard error"),
                          &CommandLine::mutate));
   OptionRow& count = rows.emplace_back(
       Row("count", "K",
-          "with --random or --mutate: K sounds (1..100000) into the\nfolder -o names: random-<seed>-<k>.<ext> or\n"
-          "mutate-<seed>-<k>.<ext>, sound k drawn from seed S + k - 1",
+          KIVORA_HELP("with --random or --mutate: K sounds (1..100000) into the\nfolder -o names: random-<seed>-<k>.<ext> or\n"
+          "mutate-<seed>-<k>.<ext>, sound k drawn from seed S + k - 1"),
           RangeText(1, kMaxCount), false));
   count.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.count = static_cast<std::uint32_t>(ParseInRange(self.MessageName(), option.value, 1, kMaxCount));
   };
   rows.push_back(FlagRow("audible",
-                         "with --random: draw again (from the same seed) a sound\nthat would be silent",
+                         KIVORA_HELP("with --random: draw again (from the same seed) a sound\nthat would be silent"),
                          &CommandLine::audible));
   OptionRow& recipes = rows.emplace_back(
       Row("recipes", "FILE|-",
-          "one sound per line of FILE (- for standard input), lines\nNAME: RECIPE, # comments; each into the "
-          "folder -o names\nas NAME (the container's extension added when it has none)",
+          KIVORA_HELP("one sound per line of FILE (- for standard input), lines\nNAME: RECIPE, # comments; each into the "
+          "folder -o names\nas NAME (the container's extension added when it has none)"),
           "a file name or - (standard input)", false));
   recipes.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.recipes = std::string(NonEmpty(self, option.value, "file name"));
   };
   OptionRow& names = rows.emplace_back(Row(
       "names", "STYLE",
-      "file names of --all-templates: captions (the default,\n<button>-<caption>) or ascii (<number>-<ASCII name>:\n"
-      "10-breath-noise)",
+      KIVORA_HELP("file names of --all-templates: captions (the default,\n<button>-<caption>) or ascii (<number>-<ASCII name>:\n"
+      "10-breath-noise)"),
       "captions or ascii", false));
   names.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     if (SameIgnoringAsciiCase(option.value, "ascii")) {
@@ -334,25 +345,25 @@ void AddBatchRows(std::vector<OptionRow>& rows) {
   };
   OptionRow& sprite = rows.emplace_back(
       Row("sprite", "FILE.json",
-          "with many sounds and --format: write them all into the\none file -o names, in order with a gap, and "
-          "FILE.json,\nwhere each one lies (howler.js and Phaser read it)",
+          KIVORA_HELP("with many sounds and --format: write them all into the\none file -o names, in order with a gap, and "
+          "FILE.json,\nwhere each one lies (howler.js and Phaser read it)"),
           "a file name", false));
   sprite.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.sprite = std::string(NonEmpty(self, option.value, "file name"));
   };
   OptionRow& gap = rows.emplace_back(
-      Row("sprite-gap", "MS", "silence between the sounds of --sprite (0..10000 ms,\ndefault 300)", "0..10000 ms",
+      Row("sprite-gap", "MS", KIVORA_HELP("silence between the sounds of --sprite (0..10000 ms,\ndefault 300)"), "0..10000 ms",
           false));
   gap.apply = [](CommandLine& line, const OptionRow& self, const GivenOption& option) {
     line.spriteGap = ParseMilliseconds(self.MessageName(), option.value, 0, kMaxSpriteGapMs);
   };
-  rows.push_back(FlagRow("describe", "print the sound's settings as the options that\nreproduce it, render nothing",
+  rows.push_back(FlagRow("describe", KIVORA_HELP("print the sound's settings as the options that\nreproduce it, render nothing"),
                          &CommandLine::describe));
 }
 
 void AddRunRows(std::vector<OptionRow>& rows) {
   OptionRow& output = rows.emplace_back(
-      Row("output", "FILE|-", "where to write; - is standard output; a folder (made if\nmissing) for many sounds",
+      Row("output", "FILE|-", KIVORA_HELP("where to write; - is standard output; a folder (made if\nmissing) for many sounds"),
           "a file name or - (standard output)", false));
   output.shortName = 'o';
   output.namedByShort = true;
@@ -360,9 +371,9 @@ void AddRunRows(std::vector<OptionRow>& rows) {
     line.output = std::string(NonEmpty(self, option.value, "file name"));
   };
   rows.push_back(
-      CommandRow("list", '\0', "list the waveforms, envelopes, pitch modes and templates", Command::List, false));
-  rows.push_back(CommandRow("help", 'h', "show this text", Command::Help, true));
-  rows.push_back(CommandRow("version", 'V', "show the version", Command::Version, true));
+      CommandRow("list", '\0', KIVORA_HELP("list the waveforms, envelopes, pitch modes and templates"), Command::List, false));
+  rows.push_back(CommandRow("help", 'h', KIVORA_HELP("show this text"), Command::Help, true));
+  rows.push_back(CommandRow("version", 'V', KIVORA_HELP("show the version"), Command::Version, true));
 }
 
 std::vector<OptionRow> BuildTable() {

@@ -100,6 +100,8 @@ const failed = await runCases([
     // Nothing a browser bundler trips on: no static node: import.
     assert.doesNotMatch(readFileSync(join(dist, 'npm', 'kivora.mjs'), 'utf8'), /import\s[^;]*from\s*['"]node:/);
     assert.doesNotMatch(readFileSync(join(dist, 'npm', 'kivora.mjs'), 'utf8'), /import\(\s*['"]node:/);
+    // The node-only import keeps what tells webpack and Vite to leave it alone, minified or not.
+    assert.match(readFileSync(join(dist, 'npm', 'kivora.mjs'), 'utf8'), /import\(\/\* @vite-ignore \*\/\s*\/\* webpackIgnore: true \*\/\s*\w+\)/);
   }],
   ['installed into a fresh folder, offline', () => {
     writeFileSync(join(app, 'package.json'), JSON.stringify({ name: 'game', private: true, type: 'module' }));
