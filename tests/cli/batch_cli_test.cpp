@@ -222,6 +222,39 @@ TEST_F(BatchCli, FailedFileInTheMiddleIsListedAndTheRestWritten) {
   EXPECT_EQ(ReadBytes(dir_ / "all" / "Command24-ｻｳﾝﾄﾞﾄﾗｯｸ.wav"), AsBytes(single.out));
 }
 
+// Files that cannot be written early, midway and last in a batch large
+// enough to be put in place in several sets while others are still being
+// rendered: each is listed once, in order, and every other file is written.
+TEST_F(BatchCli, FailedFilesAcrossManySetsAreListedAndTheRestWritten) {
+  constexpr int kCount = 400;
+  const std::vector<int> blocked{1, 130, 260, kCount};
+  const auto name = [](int k) { return "random-4-" + std::to_string(k) + ".wav"; };
+  for (const int k : blocked) std::filesystem::create_directories(dir_ / "many" / name(k));
+  const RunResult run =
+      RunRender(WithTemplate({"--random", "--count", std::to_string(kCount), "--seed", "4", "-o", Path("many")}));
+  EXPECT_EQ(run.exitCode, 1);
+  const std::vector<std::string> lines = Lines(run.err);
+  // The drawn settings, any warnings, then the failures.
+  ASSERT_GE(lines.size(), kCount + 1 + blocked.size()) << run.err;
+  const std::vector<std::string> report(lines.end() - static_cast<long>(blocked.size() + 1), lines.end());
+  EXPECT_EQ(report[0], "kivora-render: 4 of 400 files failed:");
+  for (std::size_t k = 0; k < blocked.size(); ++k) {
+    EXPECT_EQ(report[k + 1], "  '" + Path("many/" + name(blocked[k])) + "': Is a directory");
+  }
+  for (int k = 1; k <= kCount; ++k) {
+    const std::filesystem::path file = dir_ / "many" / name(k);
+    const bool isBlocked = std::find(blocked.begin(), blocked.end(), k) != blocked.end();
+    EXPECT_EQ(std::filesystem::is_regular_file(file), !isBlocked) << file;
+  }
+  EXPECT_EQ(Files("many").size(), static_cast<std::size_t>(kCount));
+  // A file of the last set written whole: its recipe line alone gives it.
+  const std::string& line = lines[kCount - 2];
+  ASSERT_EQ(line.rfind("random-4-399.wav: ", 0), 0u) << line;
+  const RunResult single = RunRender(WithTemplate(Joined(Words(line.substr(line.find(": ") + 2)), {"-o", "-"})));
+  ASSERT_EQ(single.exitCode, 0) << single.err;
+  EXPECT_EQ(ReadBytes(dir_ / "many" / "random-4-399.wav"), AsBytes(single.out));
+}
+
 // A folder name that is a file already is a bad command line.
 TEST_F(BatchCli, FolderThatIsAFileIsRefused) {
   WriteBytes(dir_ / "taken", Bytes{1});

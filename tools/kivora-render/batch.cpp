@@ -6,6 +6,7 @@
 #endif
 
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <future>
 #include <mutex>
@@ -54,6 +55,8 @@ void KeepFreedMemory() noexcept {
 // Files written before one sync puts them in place: few syncs, and few
 // descriptors held (one per file until then).
 constexpr std::size_t kCommitEvery = 64;
+// Files added while a commit is still running, before a worker waits for it.
+constexpr std::size_t kHoldAtMost = 2 * kCommitEvery;
 
 // A job's own format and container: a recipe line's may differ from the
 // run's; without a container the file's extension decides.
@@ -79,8 +82,10 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
   std::vector<std::optional<std::string>> reasons(jobs.size());
   // The files go into place kCommitEvery at a time, after one sync for all
   // of them (io::FileSet): a crash leaves each name old or whole.
-  // A commit waits on the disk: it runs beside the rendering, one at a time,
-  // so at most two sets of files hold descriptors.
+  // A commit waits on the disk: it runs beside the rendering, one at a time.
+  // While it runs the workers go on adding files; only when the next set
+  // has grown to kHoldAtMost does a worker wait for it, so the descriptors
+  // held stay bounded however slow the disk.
   io::FileSet files;
   const auto commit = [&] {
     for (auto& [k, reason] : files.Commit()) {
@@ -91,8 +96,20 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
   std::mutex commitLock;
   std::future<void> committing;
   const auto commitBeside = [&] {
-    const std::lock_guard lock(commitLock);
-    if (committing.valid()) committing.get();
+    std::unique_lock lock(commitLock, std::try_to_lock);
+    if (!lock) {
+      // Another worker is handing a set over; wait only past the bound.
+      if (files.Pending() < kHoldAtMost) return;
+      lock.lock();
+    }
+    if (files.Pending() < kCommitEvery) return;  // handed over meanwhile
+    if (committing.valid()) {
+      if (files.Pending() < kHoldAtMost &&
+          committing.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        return;
+      }
+      committing.get();
+    }
     committing = std::async(std::launch::async, commit);
   };
 

@@ -53,8 +53,24 @@ std::string Labelled(const RenderOptions& options, const SoundJob& job) {
   return options.ManySounds() ? job.fileName + ": " + Recipe(job) : Recipe(job);
 }
 
+// Lines for standard error, gathered so that a batch's many lines reach it
+// in one write, not one each. Each line ends where printf's %s would end it.
+void AddLine(std::string& text, std::string_view prefix, const std::string& line) {
+  text += prefix;
+  text += line.c_str();
+  text += '\n';
+}
+
+void AddWarnings(std::string& text, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) AddLine(text, "kivora-render: warning: ", line);
+}
+
+void PutError(const std::string& text) { std::fwrite(text.data(), 1, text.size(), stderr); }
+
 void Warn(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::fprintf(stderr, "kivora-render: warning: %s\n", line.c_str());
+  std::string text;
+  AddWarnings(text, lines);
+  PutError(text);
 }
 
 // The N of the sounds that --mutate and --random --audible compare: the
@@ -102,9 +118,13 @@ int RenderMany(const RenderOptions& options, const kivora::sound::SoundPlan& pla
       RenderBatch(plan, jobs, options, AvailableCores(), progress, notesReport);
   failures.insert(failures.end(), rendered.begin(), rendered.end());
   const std::filesystem::path folder(options.output);
+  std::string warnings;
   for (std::size_t k = 0; k < jobs.size(); ++k) {
-    if (notes[k]) Warn(SoundWarnings(kivora::io::Quoted(folder / jobs[k].fileName), jobs[k], options, *notes[k]));
+    if (notes[k]) {
+      AddWarnings(warnings, SoundWarnings(kivora::io::Quoted(folder / jobs[k].fileName), jobs[k], options, *notes[k]));
+    }
   }
+  PutError(warnings);
   if (failures.empty()) return 0;
   return Fail(1, FailureReport(failures, sounds));
 }
@@ -175,7 +195,9 @@ int main(int argc, char** argv) {
     return Print(text);
   }
   if (drawn) {
-    for (const SoundJob& job : jobs) std::fprintf(stderr, "%s\n", Labelled(options, job).c_str());
+    std::string text;
+    for (const SoundJob& job : jobs) AddLine(text, "", Labelled(options, job));
+    PutError(text);
   }
   try {
     const kivora::sound::SoundPlan plan = PlanOutput(options);
