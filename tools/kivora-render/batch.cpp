@@ -137,7 +137,9 @@ std::vector<BatchFailure> RenderBatch(const sound::SoundPlan& plan, const std::v
       }
       {
         const std::lock_guard lock(reportLock);
-        reasons[k] = std::move(reason);
+        // Only this sound's own failure: once added, its file may already
+        // have been committed beside, and a failed commit's reason must stay.
+        if (reason) reasons[k] = std::move(reason);
         if (!reasons[k] && notesReport) notesReport(k, notes);
         ++done;
         if (progress) progress(done, jobs.size());
